@@ -1,0 +1,18 @@
+// Text at the device boundaries: 8-bit Latin-1 there, UTF-8 inside.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace pa {
+
+std::string Latin1ToUtf8(std::string_view latin1);
+// Characters outside Latin-1 (and malformed UTF-8 bytes) become `replacement`.
+std::string Utf8ToLatin1(std::string_view utf8, char replacement = '?');
+
+// Upper and lower case of UTF-8 text, accented Latin letters included ("ímpar" -> "ÍMPAR").
+std::string UpperCase(std::string_view utf8);
+std::string LowerCase(std::string_view utf8);
+std::string Trim(std::string_view text);  // blanks and control characters at both ends
+
+}  // namespace pa

@@ -1,0 +1,51 @@
+// One database session: runs rendered statements under the connection's lock.
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "common/value.h"
+#include "db/dialect.h"
+#include "db/field.h"
+
+namespace pa::db {
+
+enum class ParamType { Text, Integer, Float, DateTime, Date };
+
+struct BoundParam {
+    ParamType type = ParamType::Text;
+    Value value;  // Empty or Null binds SQL NULL
+};
+
+struct ResultSet {
+    std::vector<FieldDef> fields;
+    std::vector<std::vector<Value>> rows;
+    long long rowsAffected = 0;
+};
+
+class Connection {
+public:
+    virtual ~Connection() = default;
+
+    virtual BackendKind kind() const = 0;
+    // Runs one rendered statement; `params` follow `stmt.params`. Throws DatabaseError.
+    virtual ResultSet execute(const RenderedStatement& stmt,
+                              const std::vector<BoundParam>& params) = 0;
+
+    // Held for a statement's execution and the reading of its rows; recursive, so a caller
+    // may hold it around several statements.
+    std::recursive_mutex& mutex() { return mutex_; }
+
+private:
+    std::recursive_mutex mutex_;
+};
+
+// Wraps a handle the host owns: never closes it.
+std::shared_ptr<Connection> AdoptSqlite(struct sqlite3* db);
+std::shared_ptr<Connection> AdoptPostgres(struct pg_conn* conn);
+// Opens and owns a connection.
+std::shared_ptr<Connection> OpenPostgres(const std::string& conninfo);
+
+}  // namespace pa::db

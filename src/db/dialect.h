@@ -1,0 +1,23 @@
+// Renders the ERP's Oracle-dialect SQL for the backend in use.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pa::db {
+
+enum class BackendKind { Sqlite, Postgres };
+
+struct RenderedStatement {
+    std::string sql;
+    // Parameter names (upper case) in the order the backend numbers them: one entry per distinct
+    // name ($1, $2, ... on PostgreSQL; ?1, ?2, ... on SQLite).
+    std::vector<std::string> params;
+};
+
+// One Oracle statement, or an anonymous block of calls, becomes one or more statements.
+// Throws DialectError naming the construct it cannot render.
+std::vector<RenderedStatement> RenderSql(std::string_view oracleSql, BackendKind backend);
+
+}  // namespace pa::db
