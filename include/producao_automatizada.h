@@ -42,6 +42,9 @@ void LibExit(void);
 /* The error the last export called on this thread left, or "" when it succeeded. */
 const char* PA_UltimoErro(void);
 
+/* The user-interface language DBSync selected: 1 Portuguese, 2 Spanish, 3 English. */
+int PA_IdiomaAtivo(void);
+
 #ifdef __cplusplus
 }
 #endif

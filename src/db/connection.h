@@ -10,6 +10,9 @@
 #include "db/dialect.h"
 #include "db/field.h"
 
+struct sqlite3;
+struct pg_conn;
+
 namespace pa::db {
 
 enum class ParamType { Text, Integer, Float, DateTime, Date };
@@ -26,7 +29,7 @@ struct ResultSet {
 };
 
 class Connection {
-public:
+  public:
     virtual ~Connection() = default;
 
     virtual BackendKind kind() const = 0;
@@ -38,14 +41,16 @@ public:
     // may hold it around several statements.
     std::recursive_mutex& mutex() { return mutex_; }
 
-private:
+  private:
     std::recursive_mutex mutex_;
 };
 
 // Wraps a handle the host owns: never closes it.
-std::shared_ptr<Connection> AdoptSqlite(struct sqlite3* db);
-std::shared_ptr<Connection> AdoptPostgres(struct pg_conn* conn);
-// Opens and owns a connection.
+std::shared_ptr<Connection> AdoptSqlite(sqlite3* db);
+std::shared_ptr<Connection> AdoptPostgres(pg_conn* conn);
+// Owns the handle from now on: closes it when the last user lets go.
+std::shared_ptr<Connection> OwnSqlite(sqlite3* db);
+// Opens and owns a connection; throws DatabaseError with the server's text when it cannot.
 std::shared_ptr<Connection> OpenPostgres(const std::string& conninfo);
 
 }  // namespace pa::db

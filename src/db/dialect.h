@@ -16,8 +16,12 @@ struct RenderedStatement {
     std::vector<std::string> params;
 };
 
-// One Oracle statement, or an anonymous block of calls, becomes one or more statements.
+// One Oracle statement, or an anonymous block of calls, becomes one or more statements (none
+// for a SET ROLE on SQLite, which has no roles).
 // Throws DialectError naming the construct it cannot render.
 std::vector<RenderedStatement> RenderSql(std::string_view oracleSql, BackendKind backend);
+
+// The statement's parameter names (upper case), each once, in order of first appearance.
+std::vector<std::string> ParamNames(std::string_view oracleSql);
 
 }  // namespace pa::db

@@ -16,7 +16,7 @@ struct FieldDef {
 
 // A view of one column in the query's current row.
 class Field {
-public:
+  public:
     Field(const FieldDef& def, const Value& value) : def_(&def), value_(&value) {}
 
     const std::string& name() const { return def_->name; }
@@ -28,7 +28,7 @@ public:
     std::string asString() const { return value_->asText(); }
     TDateTime asDateTime() const { return value_->asDateTime(); }
 
-private:
+  private:
     const FieldDef* def_;
     const Value* value_;
 };

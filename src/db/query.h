@@ -18,7 +18,7 @@ class Query;
 
 // A parameter by name (case-insensitive). Setting it gives its declared type.
 class Param {
-public:
+  public:
     void setAsString(const std::string& v) { set(ParamType::Text, Value(v)); }
     void setAsInteger(int64_t v) { set(ParamType::Integer, Value(v)); }
     void setAsFloat(double v) { set(ParamType::Float, Value(v)); }
@@ -27,12 +27,14 @@ public:
     // Keeps the declared type (Text when none was set) and binds NULL.
     void clear() { value_ = Value::null(); }
     // A nullable value: NULL when Null or Empty, else the value with the given type.
-    void setValue(ParamType type, const Value& v) { set(type, v.isNullOrEmpty() ? Value::null() : v); }
+    void setValue(ParamType type, const Value& v) {
+        set(type, v.isNullOrEmpty() ? Value::null() : v);
+    }
 
     ParamType type() const { return type_; }
     const Value& value() const { return value_; }
 
-private:
+  private:
     void set(ParamType t, Value v) {
         type_ = t;
         value_ = std::move(v);
@@ -42,7 +44,7 @@ private:
 };
 
 class Query {
-public:
+  public:
     explicit Query(std::string databaseName = kDataBase, std::string sql = {});
 
     const std::string& databaseName() const { return databaseName_; }
@@ -66,7 +68,8 @@ public:
     size_t recordCount() const { return result_.rows.size(); }
     void first() { row_ = 0; }
     void next() {
-        if (row_ < result_.rows.size()) ++row_;
+        if (row_ < result_.rows.size())
+            ++row_;
     }
     bool eof() const { return row_ >= result_.rows.size(); }
     size_t recNo() const { return row_; }
@@ -78,7 +81,7 @@ public:
     Field fieldByName(std::string_view name) const;  // throws DatabaseError when missing
     Field field(size_t index) const;
 
-private:
+  private:
     const std::vector<RenderedStatement>& rendered(BackendKind kind);
     ResultSet run();
 

@@ -12,8 +12,10 @@ namespace pa::db {
 inline constexpr const char* kDataBase = "Data_Base";
 
 class Session {
-public:
+  public:
     using Opener = std::function<std::shared_ptr<Connection>()>;
+    // Prepares a connection the session opened itself, before any other statement runs on it.
+    using AfterConnect = std::function<void()>;
 
     static Session& instance();
 
@@ -22,8 +24,10 @@ public:
     // Forgets the name's connection; an adopted handle is released, never closed.
     void detach(const std::string& name);
     // How a name connects on first use when nothing is attached to it (the library's own
-    // connection); the opener runs once, under the session's lock.
-    void setOpener(const std::string& name, Opener opener);
+    // connection). The opener runs once; the new connection is attached, then `after` runs on
+    // it while every other thread's statement waits. When `after` throws, the error reaches the
+    // statement that caused the opening and the connection stays attached.
+    void setOpener(const std::string& name, Opener opener, AfterConnect after = {});
     bool isAttached(const std::string& name) const;
 
     // The connection behind a name: the attached one, or a new one from its opener.
@@ -32,7 +36,7 @@ public:
 
     void clear();  // detaches every name and forgets every opener
 
-private:
+  private:
     struct Impl;
     Session();
     ~Session();

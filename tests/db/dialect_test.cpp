@@ -1,0 +1,120 @@
+#include "db/dialect.h"
+
+#include <gtest/gtest.h>
+
+#include "db/errors.h"
+
+namespace pa::db {
+namespace {
+
+struct Case {
+    const char* oracle;
+    std::vector<std::string> sqlite;
+    std::vector<std::string> postgres;
+};
+
+class DialectRendering : public ::testing::TestWithParam<Case> {};
+
+std::vector<std::string> texts(const std::vector<RenderedStatement>& v) {
+    std::vector<std::string> out;
+    for (const auto& s : v)
+        out.push_back(s.sql);
+    return out;
+}
+
+TEST_P(DialectRendering, RendersForEachBackend) {
+    const Case& c = GetParam();
+    EXPECT_EQ(texts(RenderSql(c.oracle, BackendKind::Sqlite)), c.sqlite) << c.oracle;
+    EXPECT_EQ(texts(RenderSql(c.oracle, BackendKind::Postgres)), c.postgres) << c.oracle;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Oracle, DialectRendering,
+    ::testing::Values(
+        Case{"select a from t where id = :id and x = :ID or y = :other",
+             {"select a from t where id = ?1 and x = ?1 or y = ?2"},
+             {"select a from t where id = $1 and x = $1 or y = $2"}},
+        Case{"select SYSDATE \"Data\" from DUAL",
+             {"select sysdate() \"Data\" from DUAL"},
+             {"select localtimestamp(0) \"Data\" from DUAL"}},
+        Case{"select user \"USER\" from dual",
+             {"select ora_user() \"USER\" from dual"},
+             {"select upper(session_user) \"USER\" from dual"}},
+        Case{"SELECT ornix.seq_lote.NEXTVAL SEQUENCIAL FROM DUAL",
+             {"SELECT nextval('ornix.seq_lote') SEQUENCIAL FROM DUAL"},
+             {"SELECT nextval('ornix.seq_lote') SEQUENCIAL FROM DUAL"}},
+        Case{"select ORNIX.PKG_ORNIX.Get_Empresa EMPRESA from dual",
+             {"select ornix__pkg_ornix__get_empresa() EMPRESA from dual"},
+             {"select ornix.pkg_ornix__get_empresa() EMPRESA from dual"}},
+        Case{"select ornix_pcp.peso_bruto_produto(:p) from dual",
+             {"select ornix_pcp__peso_bruto_produto(?1) from dual"},
+             {"select ornix_pcp.peso_bruto_produto($1) from dual"}},
+        Case{"BEGIN ORNIX.SET_NLS_PARAMETERS; END;",
+             {"SELECT ornix__set_nls_parameters()"},
+             {"SELECT ornix.set_nls_parameters()"}},
+        Case{" begin \n   ornix_ven.pkg_layout_exp.setar_data_utilizacao(:id_layout_exp); \n end; ",
+             {"SELECT ornix_ven__pkg_layout_exp__setar_data_utilizacao(?1)"},
+             {"SELECT ornix_ven.pkg_layout_exp__setar_data_utilizacao($1)"}},
+        Case{"BEGIN ORNIX.PKG_ORNIX.SET_EMPRESA(:empresa); ornix.set_nls_parameters; END;",
+             {"SELECT ornix__pkg_ornix__set_empresa(?1)", "SELECT ornix__set_nls_parameters()"},
+             {"SELECT ornix.pkg_ornix__set_empresa($1)", "SELECT ornix.set_nls_parameters()"}},
+        Case{"delete ornix.ornix_session where name like '*BDE*%'",
+             {"delete FROM ornix.ornix_session where name like '*BDE*%'"},
+             {"delete FROM ornix.ornix_session where name like '*BDE*%'"}},
+        Case{"DELETE FROM t WHERE CHAVE = :Chave",
+             {"DELETE FROM t WHERE CHAVE = ?1"},
+             {"DELETE FROM t WHERE CHAVE = $1"}},
+        Case{"INSERT INTO ORNIX.CLAUSULA_IN ( CHAVE , NUMERO ) VALUES ( :CHAVE , :DADOS )",
+             {"INSERT INTO ORNIX.CLAUSULA_IN ( CHAVE , NUMERO ) VALUES ( ?1 , ?2 )"},
+             {"INSERT INTO ORNIX.CLAUSULA_IN ( CHAVE , NUMERO ) VALUES ( $1 , $2 )"}},
+        // Literals, quoted names and comments pass through untouched.
+        Case{"select ':x', \"USER\", 'sysdate' -- :y user\nfrom t /* :z */ where a = :a;",
+             {"select ':x', \"USER\", 'sysdate' -- :y user\nfrom t /* :z */ where a = ?1"},
+             {"select ':x', \"USER\", 'sysdate' -- :y user\nfrom t /* :z */ where a = $1"}},
+        Case{"select to_char(sysdate, 'dd/mm/yyyy hh24:mi:ss') from dual",
+             {"select to_char(sysdate(), 'dd/mm/yyyy hh24:mi:ss') from dual"},
+             {"select to_char(localtimestamp(0), 'dd/mm/yyyy hh24:mi:ss') from dual"}},
+        Case{"select t.usuario, o.id from ornix.t t join ornix_pcp.op o on o.id = t.id",
+             {"select t.usuario, o.id from ornix.t t join ornix_pcp.op o on o.id = t.id"},
+             {"select t.usuario, o.id from ornix.t t join ornix_pcp.op o on o.id = t.id"}}));
+
+TEST(Dialect, SetRoleDropsThePasswordAndIsNothingOnSqlite) {
+    const char* sql = "SET ROLE ORNIX_USER IDENTIFIED BY :senha";
+    EXPECT_TRUE(RenderSql(sql, BackendKind::Sqlite).empty());
+    auto pg = RenderSql(sql, BackendKind::Postgres);
+    ASSERT_EQ(pg.size(), 1u);
+    EXPECT_EQ(pg[0].sql, "SET ROLE ornix_user");
+    EXPECT_TRUE(pg[0].params.empty());
+}
+
+TEST(Dialect, ParamNamesAreDistinctUpperCaseInOrder) {
+    EXPECT_EQ(ParamNames("select :b, :a, ':c', :B from t where x = :a1"),
+              (std::vector<std::string>{"B", "A", "A1"}));
+}
+
+TEST(Dialect, RefusesWhatItCannotRenderNamingTheConstruct) {
+    struct Bad {
+        const char* sql;
+        const char* names;
+    } cases[] = {
+        {"select * from a, b where a.id = b.id(+)", "(+)"},
+        {"select * from t where rownum = 1", "ROWNUM"},
+        {"select ornix.seq.CURRVAL from dual", "CURRVAL"},
+        {"BEGIN x := 1; END;", "x := 1"},
+        {"BEGIN insert into t values (1); END;", "insert into t"},
+        {"   ", "vazio"},
+    };
+    for (const auto& b : cases) {
+        for (auto kind : {BackendKind::Sqlite, BackendKind::Postgres}) {
+            try {
+                RenderSql(b.sql, kind);
+                ADD_FAILURE() << "rendered: " << b.sql;
+            } catch (const DialectError& e) {
+                EXPECT_NE(std::string(e.what()).find(b.names), std::string::npos) << e.what();
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace pa::db
