@@ -1,0 +1,195 @@
+#include "host/rotinas_banco.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "common/text_encoding.h"
+#include "db/errors.h"
+#include "db/query.h"
+
+namespace pa {
+
+using db::kDataBase;
+using db::Query;
+
+TDateTime DataHoraServidor() {
+    Query q(kDataBase, "select SYSDATE \"Data\" from DUAL");
+    q.open();
+    return q.fieldByName("Data").asDateTime();
+}
+
+double ProximoValorSequencia(const std::string& nomeSequencia) {
+    const std::string nome = Trim(nomeSequencia);
+    try {
+        Query q(kDataBase, "SELECT " + nome + ".NEXTVAL SEQUENCIAL FROM DUAL");
+        q.open();
+        return q.fieldByName("SEQUENCIAL").asFloat();
+    } catch (const std::exception&) {
+        throw std::runtime_error("Sequence " + nome + " não existe!");
+    }
+}
+
+std::string UsuarioAtual() {
+    Query q(kDataBase, "select user \"USER\" from dual");
+    q.open();
+    return q.fieldByName("USER").asString();
+}
+
+Value EmpresaAtual() {
+    Query q(kDataBase, "select ORNIX.PKG_ORNIX.Get_Empresa EMPRESA from dual");
+    q.open();
+    return Value(static_cast<int>(q.fieldByName("EMPRESA").asInteger()));
+}
+
+std::string NomeEmpresa(double codigo) {
+    if (codigo <= 0)
+        return "<Todas>";
+    Query q(kDataBase,
+            "select RAZAO_SOCIAL NOME from ORNIX_FIS.EMPRESA WHERE Codigo_Empresa=:empresa");
+    q.param("empresa").setAsFloat(codigo);
+    q.open();
+    return q.isEmpty() ? std::string() : UpperCase(q.fieldByName("NOME").asString());
+}
+
+std::optional<QImage> LogotipoEmpresa() {
+    try {
+        Query q(kDataBase);
+        q.addLine("SELECT LOGOTIPO FROM ORNIX_FIS.EMPRESA");
+        q.addLine(" WHERE CODIGO_EMPRESA = ORNIX.PKG_ORNIX.GET_EMPRESA");
+        q.open();
+        if (q.isEmpty() || q.fieldByName("LOGOTIPO").isNull())
+            return std::nullopt;
+        const std::string& raw = q.fieldByName("LOGOTIPO").value().asBytes();
+        QImage img;
+        if (!img.loadFromData(reinterpret_cast<const uchar*>(raw.data()),
+                              static_cast<int>(raw.size())))
+            return std::nullopt;
+        return img;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+Value BuscarCampo(const std::string& tabela, const std::string& campo,
+                  const std::string& campoChave, const Value& valorChave,
+                  const std::string& condicao) {
+    Query q(kDataBase);
+    q.addLine("SELECT " + campo + " FROM " + tabela + " WHERE " + campoChave + " = :1");
+    if (!condicao.empty())
+        q.addLine("AND (" + condicao + ")");
+    q.param("1").setAsString(valorChave.asText());
+    q.open();
+    return q.isEmpty() ? Value::null() : q.field(0).value();
+}
+
+Value BuscarConfiguracao(const std::string& coluna) {
+    Query q(kDataBase, "SELECT " + coluna + " FROM ORNIX.CONFIG_ORNIX");
+    q.open();
+    return q.isEmpty() ? Value::null() : q.field(0).value();
+}
+
+void ExcluirClausulaIn(int32_t chave) {
+    Query q(kDataBase, "DELETE ORNIX.CLAUSULA_IN WHERE CHAVE = :Chave");
+    q.param("Chave").setAsInteger(chave);
+    q.execSQL();
+}
+
+void InserirClausulaIn(int32_t chave, const Value& valor) {
+    const char* coluna;
+    switch (valor.kind()) {
+        case Value::Kind::Int:
+        case Value::Kind::Double:
+            coluna = "NUMERO ) ";
+            break;
+        case Value::Kind::DateTime:
+            coluna = "DATA )";
+            break;
+        case Value::Kind::Text:
+            coluna = "CARACTER ) ";
+            break;
+        default:
+            throw std::runtime_error("Tipo de dado inválido!");
+    }
+    Query q(kDataBase);
+    q.addLine("INSERT INTO ORNIX.CLAUSULA_IN ( CHAVE , ");
+    q.addLine(coluna);
+    q.addLine("VALUES ( :CHAVE , :DADOS )");
+    q.param("CHAVE").setAsInteger(chave);
+    q.param("DADOS").setAsString(valor.asText());
+    q.execSQL();
+}
+
+void RegistrarUsoLayout(const std::string& nomeBanco, double idLayout) {
+    Query q(nomeBanco);
+    q.addLine(" begin ");
+    q.addLine("   ornix_ven.pkg_layout_exp.setar_data_utilizacao(:id_layout_exp); ");
+    q.addLine(" end; ");
+    q.param("ID_LAYOUT_EXP").setAsFloat(idLayout);
+    q.execSQL();
+}
+
+std::string LerParametrosSessao() {
+    // A line break inside a row would start a parameter line of its own: fold it into a blank.
+    auto oneLine = [](std::string s) {
+        for (auto& c : s)
+            if (c == '\r' || c == '\n')
+                c = ' ';
+        return s;
+    };
+    Query q(kDataBase,
+            "select * from ornix.ornix_session where name like '*BDE*%' order by n_value");
+    q.open();
+    std::string texto;
+    for (q.first(); !q.eof(); q.next()) {
+        std::string nome = q.fieldByName("name").asString();
+        for (size_t p; (p = nome.find("*BDE*")) != std::string::npos;)
+            nome.erase(p, 5);
+        texto += oneLine(nome) + "=" + oneLine(q.fieldByName("c_value").asString()) + "\n";
+    }
+    Query d(kDataBase, "delete ornix.ornix_session where name like '*BDE*%'");
+    d.execSQL();
+    return texto;
+}
+
+std::string NomeTerminal() {
+    const char* env = std::getenv("ClientName");
+    std::string v = env ? env : "";
+    const std::string t = Trim(v);
+    const bool inutilizavel = t.empty() || t == "Console" || t == "MS Sans Serif" || t.size() < 4 ||
+                              v.find('?') != std::string::npos ||
+                              v.find("\xC3\xBF") != std::string::npos ||
+                              v.find('\xFF') != std::string::npos;
+    if (inutilizavel) {
+        char host[256] = {};
+        gethostname(host, sizeof host - 1);
+        v = std::string(host).substr(0, 15);
+    }
+    return UpperCase(v);
+}
+
+std::u16string DecodificarHexUnicode(const std::string& hex) {
+    auto nib = [](char c) -> int {
+        if (c >= '0' && c <= '9')
+            return c - '0';
+        if (c >= 'a' && c <= 'f')
+            return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F')
+            return c - 'A' + 10;
+        return -1;
+    };
+    std::string bytes;
+    for (size_t i = 0; i + 1 < hex.size(); i += 2) {
+        int hi = nib(hex[i]), lo = nib(hex[i + 1]);
+        if (hi < 0 || lo < 0)
+            break;
+        bytes.push_back(static_cast<char>(hi << 4 | lo));
+    }
+    std::u16string out;
+    for (size_t i = 0; i + 1 < bytes.size(); i += 2)
+        out.push_back(static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
+                                            static_cast<unsigned char>(bytes[i + 1]) << 8));
+    return out;
+}
+
+}  // namespace pa

@@ -1,0 +1,101 @@
+#include "host/data_module.h"
+
+#include <gtest/gtest.h>
+#include <libpq-fe.h>
+
+#include <cstdlib>
+
+#include "common/settings.h"
+#include "db/query.h"
+#include "db/session.h"
+#include "host/rotinas_banco.h"
+#include "support/erp_fixture.h"
+
+namespace pa {
+namespace {
+
+using db::kDataBase;
+using db::Query;
+
+class DataModule : public test::ErpTest {
+  protected:
+    void TearDown() override {
+        for (const char* k : {"PA_DATABASE_BACKEND", "PA_DATABASE_FOLDER", "PA_DATABASE_HOST",
+                              "PA_DATABASE_PORT", "PA_DATABASE_DBNAME", "PA_DATABASE_USER"})
+            unsetenv(k);
+        ReloadSettings();
+        test::ErpTest::TearDown();
+    }
+    void sessionRow(const std::string& name, const std::string& value, double order) {
+        Query q(kDataBase,
+                "insert into ornix.ornix_session (name, c_value, n_value) values "
+                "(:n, :c, :o)");
+        q.param("n").setAsString(name);
+        q.param("c").setAsString(value);
+        q.param("o").setAsFloat(order);
+        q.execSQL();
+    }
+    // Points the deployment settings at this test's database.
+    void configureOwnConnection() {
+        if (GetParam() == db::BackendKind::Sqlite) {
+            setenv("PA_DATABASE_BACKEND", "sqlite", 1);
+            setenv("PA_DATABASE_FOLDER", erp_->location().c_str(), 1);
+        } else {
+            setenv("PA_DATABASE_BACKEND", "postgresql", 1);
+            char* err = nullptr;
+            PQconninfoOption* opts = PQconninfoParse(erp_->location().c_str(), &err);
+            ASSERT_NE(opts, nullptr) << err;
+            for (auto* o = opts; o->keyword; ++o) {
+                if (!o->val)
+                    continue;
+                std::string k = o->keyword;
+                if (k == "host" || k == "port" || k == "dbname" || k == "user")
+                    setenv(("PA_DATABASE_" + QString::fromStdString(k).toUpper().toStdString())
+                               .c_str(),
+                           o->val, 1);
+            }
+            PQconninfoFree(opts);
+        }
+        ReloadSettings();
+    }
+};
+
+TEST_P(DataModule, AdoptionTakesTheHostsParametersAndLanguage) {
+    sessionRow("*BDE*LANGUAGE", "3", 1);
+    sessionRow("*BDE*DEFAULT COMPANY", "5", 2);
+    TDataModule_Library dm;
+    const PA_HandleBanco h = erp_->handle();
+    dm.AdotarConexao(h);
+    EXPECT_EQ(dm.Idioma(), 3);
+    EXPECT_STREQ(TDataModule_Library::NomeIdioma(dm.Idioma()), "English");
+    EXPECT_EQ(dm.Parametro("DEFAULT COMPANY"), "5");
+    EXPECT_EQ(dm.Parametros().size(), 2u);
+    Query q(kDataBase, "select count(*) as n from ornix.ornix_session");
+    q.open();
+    EXPECT_EQ(q.fieldByName("n").asInteger(), 0);
+}
+
+TEST_P(DataModule, LanguageThatIsNotANumberIsPortuguese) {
+    for (const char* idioma : {"x", "", "9"}) {
+        sessionRow("*BDE*LANGUAGE", idioma, 1);
+        TDataModule_Library dm;
+        const PA_HandleBanco h = erp_->handle();
+        dm.AdotarConexao(h);
+        EXPECT_EQ(dm.Idioma(), 1) << idioma;
+    }
+}
+
+TEST_P(DataModule, OwnConnectionIsPreparedBeforeItsFirstQuery) {
+    configureOwnConnection();
+    db::Session::instance().clear();
+    TDataModule_Library dm;
+    EXPECT_FALSE(db::Session::instance().isAttached(kDataBase));
+    // The first statement opens the connection; company 1 is set before it runs.
+    EXPECT_EQ(EmpresaAtual(), Value(1));
+    EXPECT_TRUE(db::Session::instance().isAttached(kDataBase));
+}
+
+PA_BOTH_BACKENDS(DataModule);
+
+}  // namespace
+}  // namespace pa
