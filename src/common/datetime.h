@@ -15,8 +15,11 @@ struct DateParts {
     int year = 1899, month = 12, day = 30, hour = 0, minute = 0, second = 0, msec = 0;
 };
 
+// Encoding an impossible date or time (31/02, 24:00) throws std::invalid_argument; decoding a
+// value outside the years 1 to 9999 (or not a number) throws it too.
 TDateTime EncodeDateTime(const DateParts& p);
 TDateTime EncodeDate(int year, int month, int day);
+std::optional<TDateTime> TryEncodeDateTime(const DateParts& p);  // nullopt when impossible
 DateParts DecodeDateTime(TDateTime t);
 TDateTime DateOf(TDateTime t);  // the date part (time cut off, also for days before 1899)
 

@@ -26,7 +26,8 @@ double Value::asDouble() const {
         case Kind::Text:
         case Kind::Bytes: {
             const auto& s = std::get<std::string>(data_);
-            if (auto v = TryStrToFloat(s)) return *v;
+            if (auto v = TryStrToFloat(s))
+                return *v;
             throw ConversionError("Não foi possível converter '" + s + "' em número");
         }
     }
@@ -41,18 +42,26 @@ int64_t Value::asInt() const {
             return std::get<int64_t>(data_);
         case Kind::Text:
         case Kind::Bytes:
-            if (auto i = TryStrToInt(std::get<std::string>(data_))) return *i;
+            if (auto i = TryStrToInt(std::get<std::string>(data_)))
+                return *i;
             [[fallthrough]];
-        default:
-            return static_cast<int64_t>(std::nearbyint(asDouble()));
+        default: {
+            const double rounded = std::nearbyint(asDouble());
+            // 2^63 is the first double past the int64 range (and NaN fails both tests).
+            if (!(rounded >= -0x1p63 && rounded < 0x1p63))
+                throw ConversionError("O número " + asText() + " não cabe em um inteiro");
+            return static_cast<int64_t>(rounded);
+        }
     }
 }
 
 bool Value::asBool() const {
     if (kind_ == Kind::Text) {
         const auto& s = std::get<std::string>(data_);
-        if (s == "True" || s == "true" || s == "TRUE") return true;
-        if (s == "False" || s == "false" || s == "FALSE") return false;
+        if (s == "True" || s == "true" || s == "TRUE")
+            return true;
+        if (s == "False" || s == "false" || s == "FALSE")
+            return false;
     }
     return asDouble() != 0.0;
 }
@@ -81,14 +90,16 @@ std::string Value::asText() const {
 TDateTime Value::asDateTime() const {
     if (kind_ == Kind::Text) {
         const auto& s = std::get<std::string>(data_);
-        if (auto t = TryStrToDateTime(s)) return *t;
+        if (auto t = TryStrToDateTime(s))
+            return *t;
         throw ConversionError("Não foi possível converter '" + s + "' em data");
     }
     return asDouble();
 }
 
 const std::string& Value::asBytes() const {
-    if (kind_ != Kind::Text && kind_ != Kind::Bytes) throw ConversionError("O valor não é texto");
+    if (kind_ != Kind::Text && kind_ != Kind::Bytes)
+        throw ConversionError("O valor não é texto");
     return std::get<std::string>(data_);
 }
 

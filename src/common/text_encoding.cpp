@@ -1,0 +1,135 @@
+#include "common/text_encoding.h"
+
+namespace pa {
+namespace {
+
+unsigned char Byte(char c) {
+    return static_cast<unsigned char>(c);
+}
+bool IsContinuation(unsigned char b) {
+    return (b & 0xC0) == 0x80;
+}
+
+void AppendUtf8(std::string& out, unsigned codePoint) {
+    if (codePoint < 0x80) {
+        out += static_cast<char>(codePoint);
+    } else {
+        out += static_cast<char>(0xC0 | (codePoint >> 6));
+        out += static_cast<char>(0x80 | (codePoint & 0x3F));
+    }
+}
+
+// The code point of the well-formed UTF-8 sequence at s[i], or -1; `length` is how many bytes
+// it takes, or how many to skip as one malformed unit (its longest valid-looking prefix).
+long DecodeUtf8(std::string_view s, size_t i, size_t& length) {
+    const unsigned char lead = Byte(s[i]);
+    length = 1;
+    if (lead < 0x80)
+        return lead;
+    size_t need;
+    unsigned char low = 0x80, high = 0xBF;  // allowed range of the second byte
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        need = 1;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        need = 2;
+        if (lead == 0xE0)
+            low = 0xA0;  // no overlong forms
+        if (lead == 0xED)
+            high = 0x9F;  // no surrogates
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        need = 3;
+        if (lead == 0xF0)
+            low = 0x90;
+        if (lead == 0xF4)
+            high = 0x8F;  // nothing above U+10FFFF
+    } else {
+        return -1;
+    }
+    long codePoint = lead & (0x3F >> need);
+    for (size_t k = 1; k <= need; ++k) {
+        if (i + k >= s.size())
+            return -1;
+        const unsigned char b = Byte(s[i + k]);
+        if (k == 1 ? (b < low || b > high) : !IsContinuation(b))
+            return -1;
+        codePoint = (codePoint << 6) | (b & 0x3F);
+        length = k + 1;
+    }
+    return codePoint;
+}
+
+// The two-byte sequences of U+00C0..U+00FF start with 0xC3; upper and lower case letters
+// there differ by 0x20 in the second byte, except for the signs x (0x97) and / (0xB7).
+constexpr unsigned char kLatin1Lead = 0xC3;
+constexpr unsigned char kYDiaeresisLead = 0xC5, kYDiaeresisUpper = 0xB8;  // U+0178
+constexpr unsigned char kYDiaeresisLower = 0xBF;                          // U+00FF after 0xC3
+
+}  // namespace
+
+std::string Latin1ToUtf8(std::string_view latin1) {
+    std::string out;
+    out.reserve(latin1.size());
+    for (char c : latin1)
+        AppendUtf8(out, Byte(c));
+    return out;
+}
+
+std::string Utf8ToLatin1(std::string_view utf8, char replacement) {
+    std::string out;
+    out.reserve(utf8.size());
+    for (size_t i = 0; i < utf8.size();) {
+        size_t length;
+        const long codePoint = DecodeUtf8(utf8, i, length);
+        out += codePoint >= 0 && codePoint <= 0xFF ? static_cast<char>(codePoint) : replacement;
+        i += length;
+    }
+    return out;
+}
+
+std::string UpperCase(std::string_view utf8) {
+    std::string out(utf8);
+    for (size_t i = 0; i < out.size(); ++i) {
+        const unsigned char b = Byte(out[i]);
+        if (b >= 'a' && b <= 'z') {
+            out[i] = static_cast<char>(b - 0x20);
+        } else if (b == kLatin1Lead && i + 1 < out.size()) {
+            const unsigned char next = Byte(out[i + 1]);
+            if (next >= 0xA0 && next <= 0xBE && next != 0xB7) {
+                out[++i] = static_cast<char>(next - 0x20);
+            } else if (next == kYDiaeresisLower) {
+                out[i] = static_cast<char>(kYDiaeresisLead);
+                out[++i] = static_cast<char>(kYDiaeresisUpper);
+            }
+        }
+    }
+    return out;
+}
+
+std::string LowerCase(std::string_view utf8) {
+    std::string out(utf8);
+    for (size_t i = 0; i < out.size(); ++i) {
+        const unsigned char b = Byte(out[i]);
+        if (b >= 'A' && b <= 'Z') {
+            out[i] = static_cast<char>(b + 0x20);
+        } else if (i + 1 < out.size()) {
+            const unsigned char next = Byte(out[i + 1]);
+            if (b == kLatin1Lead && next >= 0x80 && next <= 0x9E && next != 0x97) {
+                out[++i] = static_cast<char>(next + 0x20);
+            } else if (b == kYDiaeresisLead && next == kYDiaeresisUpper) {
+                out[i] = static_cast<char>(kLatin1Lead);
+                out[++i] = static_cast<char>(kYDiaeresisLower);
+            }
+        }
+    }
+    return out;
+}
+
+std::string Trim(std::string_view text) {
+    while (!text.empty() && Byte(text.front()) <= ' ')
+        text.remove_prefix(1);
+    while (!text.empty() && Byte(text.back()) <= ' ')
+        text.remove_suffix(1);
+    return std::string(text);
+}
+
+}  // namespace pa

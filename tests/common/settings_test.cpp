@@ -1,0 +1,132 @@
+#include "common/settings.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <map>
+
+#include "tests/common/temp_dir.h"
+
+namespace pa {
+namespace {
+
+constexpr const char* kStationIni =
+    "[database]\n"
+    "backend=postgresql\n"
+    "user=estacao\n"
+    "password=s3nha;#forte\n"
+    "[ports]\n"
+    "COM3=/dev/ttyUSB0\n"
+    "[opc]\n"
+    "library-path=/opt/opc/libopc.so\n";
+
+// Points the settings at a file of the test's own and puts the environment back afterwards.
+class SettingsTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        for (const char* name : {"PA_CONFIG", "XDG_CONFIG_HOME", "HOME", "PA_DATABASE_BACKEND",
+                                 "PA_DATABASE_PASSWORD", "PA_PORTS_COM3", "PA_OPC_LIBRARY_PATH"}) {
+            const char* value = std::getenv(name);
+            saved_[name] = value ? std::optional<std::string>(value) : std::nullopt;
+            unsetenv(name);
+        }
+        file_ = writeIni(kStationIni, 0600);
+        setenv("PA_CONFIG", file_.c_str(), 1);
+        ReloadSettings();
+    }
+    void TearDown() override {
+        for (const auto& [name, value] : saved_) {
+            if (value) {
+                setenv(name.c_str(), value->c_str(), 1);
+            } else {
+                unsetenv(name.c_str());
+            }
+        }
+        ReloadSettings();
+    }
+    std::filesystem::path writeIni(std::string_view text, mode_t mode,
+                                   const std::filesystem::path& name = "station.ini") {
+        const auto file = dir_.write(name, text);
+        chmod(file.c_str(), mode);
+        return file;
+    }
+
+    test::TempDir dir_;
+    std::filesystem::path file_;
+    std::map<std::string, std::optional<std::string>> saved_;
+};
+
+TEST_F(SettingsTest, ReadsTheFile) {
+    EXPECT_EQ(SettingsFilePath(), file_);
+    EXPECT_EQ(Setting("database/backend"), "postgresql");
+    EXPECT_EQ(Setting("Database/User"), "estacao");
+    EXPECT_EQ(Setting("database/password"), "s3nha;#forte");  // no comments after a value
+    EXPECT_EQ(Setting("ports/com3"), "/dev/ttyUSB0");
+    EXPECT_EQ(Setting("database/host"), std::nullopt);
+    EXPECT_EQ(Setting("database/host", "localhost"), "localhost");
+    EXPECT_EQ(Setting("backend"), std::nullopt);
+}
+
+TEST_F(SettingsTest, EnvironmentOverridesTheFile) {
+    setenv("PA_DATABASE_BACKEND", "sqlite", 1);
+    setenv("PA_PORTS_COM3", "/dev/pts/7", 1);
+    setenv("PA_OPC_LIBRARY_PATH", "/usr/lib/libopc.so", 1);
+    setenv("PA_DATABASE_PASSWORD", "", 1);  // set but empty still counts
+    ReloadSettings();
+    EXPECT_EQ(Setting("database/backend"), "sqlite");
+    EXPECT_EQ(Setting("ports/COM3"), "/dev/pts/7");
+    EXPECT_EQ(Setting("opc/library-path"), "/usr/lib/libopc.so");
+    EXPECT_EQ(Setting("database/password", "fallback"), "");
+    EXPECT_EQ(Setting("database/user"), "estacao");
+}
+
+TEST_F(SettingsTest, AreReadOnceUntilReloaded) {
+    EXPECT_EQ(Setting("database/backend"), "postgresql");
+    writeIni("[database]\nbackend=sqlite\n", 0600);
+    setenv("PA_PORTS_COM3", "/dev/pts/9", 1);
+    EXPECT_EQ(Setting("database/backend"), "postgresql");
+    EXPECT_EQ(Setting("ports/COM3"), "/dev/ttyUSB0");
+    ReloadSettings();
+    EXPECT_EQ(Setting("database/backend"), "sqlite");
+    EXPECT_EQ(Setting("ports/COM3"), "/dev/pts/9");
+}
+
+TEST_F(SettingsTest, SecretsComeFromTheFileOnlyWhenOthersCannotReadIt) {
+    chmod(file_.c_str(), 0644);
+    ReloadSettings();
+    EXPECT_EQ(Setting("database/password"), std::nullopt);
+    EXPECT_EQ(Setting("database/user"), "estacao");
+    setenv("PA_DATABASE_PASSWORD", "do-ambiente", 1);
+    ReloadSettings();
+    EXPECT_EQ(Setting("database/password"), "do-ambiente");
+}
+
+TEST_F(SettingsTest, FindsTheFileInTheConfigFolders) {
+    unsetenv("PA_CONFIG");
+    const auto xdgFile =
+        writeIni("[sound]\nerror=/xdg/erro.wav\n", 0600, "xdg/producao_automatizada/station.ini");
+    const auto homeFile = writeIni("[sound]\nerror=/home/erro.wav\n", 0600,
+                                   "home/.config/producao_automatizada/station.ini");
+    setenv("HOME", (dir_.path() / "home").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (dir_.path() / "xdg").c_str(), 1);
+    ReloadSettings();
+    EXPECT_EQ(SettingsFilePath(), xdgFile);
+    EXPECT_EQ(Setting("sound/error"), "/xdg/erro.wav");
+
+    setenv("XDG_CONFIG_HOME", "", 1);
+    ReloadSettings();
+    EXPECT_EQ(SettingsFilePath(), homeFile);
+    EXPECT_EQ(Setting("sound/error"), "/home/erro.wav");
+}
+
+TEST_F(SettingsTest, MissingFileMeansNoSettings) {
+    setenv("PA_CONFIG", (dir_.path() / "absent.ini").c_str(), 1);
+    setenv("PA_DATABASE_BACKEND", "sqlite", 1);
+    ReloadSettings();
+    EXPECT_EQ(Setting("database/user"), std::nullopt);
+    EXPECT_EQ(Setting("database/backend"), "sqlite");
+}
+
+}  // namespace
+}  // namespace pa
