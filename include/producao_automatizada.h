@@ -5,7 +5,7 @@
  *
  * Errors: a C function cannot throw into its caller. An export that fails returns normally
  * and leaves the error's text in PA_UltimoErro(); an export that succeeds clears it. The text
- * is UTF-8 and stays valid until the next export is called on the same thread.
+ * is UTF-8 and stays valid until the next export is called.
  */
 #ifndef PRODUCAO_AUTOMATIZADA_H
 #define PRODUCAO_AUTOMATIZADA_H
@@ -39,7 +39,7 @@ void Ex_F_ProducaoAutomatizada(uintptr_t reservado, uintptr_t modal);
 /* Frees the library's global objects; a second call frees nothing. */
 void LibExit(void);
 
-/* The error the last export called on this thread left, or "" when it succeeded. */
+/* The error the last export left, or "" when it succeeded. */
 const char* PA_UltimoErro(void);
 
 /* The user-interface language DBSync selected: 1 Portuguese, 2 Spanish, 3 English. */

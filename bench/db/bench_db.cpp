@@ -1,5 +1,6 @@
 // One-row select by key and one-row insert through Query, beside the same statements through
-// the raw client calls, on each backend. PostgreSQL needs PA_TEST_PG (./dev bench sets it).
+// the raw client calls (prepared per statement), on each backend; rates are per wall second.
+// PostgreSQL needs PA_TEST_PG (./dev bench sets it).
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
 #include <sqlite3.h>
@@ -35,8 +36,9 @@ PGconn* pgDb() {
     static PGconn* c = [] {
         const char* info = std::getenv("PA_TEST_PG");
         PGconn* p = PQconnectdb(info ? info : "");
-        PQclear(PQexec(p, "drop table if exists box; create table box (id numeric primary key, "
-                          "name text); insert into box select g, 'n' from generate_series(0, 999) g"));
+        PQclear(PQexec(p,
+                       "drop table if exists box; create table box (id numeric primary key, "
+                       "name text); insert into box select g, 'n' from generate_series(0, 999) g"));
         return p;
     }();
     return c;
@@ -84,8 +86,8 @@ void BM_RawSqliteSelect(benchmark::State& s) {
         sqlite3_prepare_v2(db, "select name from box where id = ?1", -1, &st, nullptr);
         sqlite3_bind_double(st, 1, i++ % kRows);
         if (sqlite3_step(st) == SQLITE_ROW)
-            benchmark::DoNotOptimize(std::string(
-                reinterpret_cast<const char*>(sqlite3_column_text(st, 0))));
+            benchmark::DoNotOptimize(
+                std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))));
         sqlite3_finalize(st);
     }
     rate(s);
@@ -112,8 +114,8 @@ void BM_RawPqSelect(benchmark::State& s) {
         std::string id = std::to_string(i++ % kRows);
         const char* v[] = {id.c_str()};
         const Oid t[] = {701};
-        PGresult* r = PQexecParams(c, "select name from box where id = $1", 1, t, v, nullptr,
-                                   nullptr, 0);
+        PGresult* r =
+            PQexecParams(c, "select name from box where id = $1", 1, t, v, nullptr, nullptr, 0);
         benchmark::DoNotOptimize(std::string(PQgetvalue(r, 0, 0)));
         PQclear(r);
     }
@@ -133,14 +135,14 @@ void BM_RawPqInsert(benchmark::State& s) {
     rate(s);
 }
 
-BENCHMARK_CAPTURE(BM_QuerySelect, sqlite, false);
-BENCHMARK(BM_RawSqliteSelect);
-BENCHMARK_CAPTURE(BM_QueryInsert, sqlite, false);
-BENCHMARK(BM_RawSqliteInsert);
-BENCHMARK_CAPTURE(BM_QuerySelect, postgres, true);
-BENCHMARK(BM_RawPqSelect);
-BENCHMARK_CAPTURE(BM_QueryInsert, postgres, true);
-BENCHMARK(BM_RawPqInsert);
+BENCHMARK_CAPTURE(BM_QuerySelect, sqlite, false)->UseRealTime();
+BENCHMARK(BM_RawSqliteSelect)->UseRealTime();
+BENCHMARK_CAPTURE(BM_QueryInsert, sqlite, false)->UseRealTime();
+BENCHMARK(BM_RawSqliteInsert)->UseRealTime();
+BENCHMARK_CAPTURE(BM_QuerySelect, postgres, true)->UseRealTime();
+BENCHMARK(BM_RawPqSelect)->UseRealTime();
+BENCHMARK_CAPTURE(BM_QueryInsert, postgres, true)->UseRealTime();
+BENCHMARK(BM_RawPqInsert)->UseRealTime();
 
 }  // namespace
 

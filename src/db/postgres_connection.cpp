@@ -174,7 +174,7 @@ class PostgresConnection final : public Connection {
             const auto& p = params[i];
             if (p.value.isNullOrEmpty()) {
                 types[i] = p.type == ParamType::Integer    ? kInt8
-                           : p.type == ParamType::Float    ? kFloat8
+                           : p.type == ParamType::Float    ? kNumeric
                            : p.type == ParamType::DateTime ? kTimestamp
                            : p.type == ParamType::Date     ? kDate
                                                            : 0;
@@ -186,7 +186,9 @@ class PostgresConnection final : public Connection {
                     texts[i] = std::to_string(p.value.asInt());
                     break;
                 case ParamType::Float:
-                    types[i] = kFloat8;
+                    // numeric, not float8: it converts implicitly to every number type the ERP's
+                    // columns and routines take (float8 does not reach numeric parameters).
+                    types[i] = kNumeric;
                     texts[i] = numberText(p.value.asDouble());
                     break;
                 case ParamType::DateTime:

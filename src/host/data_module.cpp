@@ -23,7 +23,7 @@ namespace {
 
 // Parameters of a connection the library opens itself. Server, user and password are
 // deployment settings, read when connecting and never kept here.
-const std::vector<std::string> kParametrosConfigurados = {
+constexpr const char* kParametrosConfigurados[] = {
     "NET PROTOCOL=TNS",
     "OPEN MODE=READ/WRITE",
     "SQLQRYMODE=SERVER",
@@ -79,7 +79,8 @@ std::shared_ptr<db::Connection> abrirConexaoPropria() {
 
 }  // namespace
 
-TDataModule_Library::TDataModule_Library() : parametros_(kParametrosConfigurados) {
+TDataModule_Library::TDataModule_Library()
+    : parametros_(std::begin(kParametrosConfigurados), std::end(kParametrosConfigurados)) {
     DataModuleCreate();
     ConfigurarConexaoPropria();
 }

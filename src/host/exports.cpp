@@ -13,7 +13,9 @@
 namespace pa {
 namespace {
 
-thread_local std::string ultimoErro;
+// Exports run on the host's UI thread only. Not thread_local: a thread-local with a destructor
+// would keep the library loaded after the host's dlclose.
+std::string ultimoErro;
 
 template <class F>
 void protegido(F&& f) {
@@ -47,10 +49,12 @@ void FinalizarBiblioteca() {
 }
 
 namespace {
-// Runs when the host loads the library.
-__attribute__((constructor)) void aoCarregar() {
-    protegido([] { InicializarBiblioteca(); });
-}
+// Loading the library initialises it; defined after ultimoErro so that it is constructed first.
+struct Carga {
+    Carga() {
+        protegido([] { InicializarBiblioteca(); });
+    }
+} carga;
 }  // namespace
 
 }  // namespace pa

@@ -7,7 +7,7 @@
 #include "db/query.h"
 #include "host/biblioteca.h"
 #include "producao_automatizada.h"
-#include "support/erp_fixture.h"
+#include "support/fresh_erp.h"
 
 namespace pa {
 namespace {

@@ -9,7 +9,7 @@
 #include "db/query.h"
 #include "db/session.h"
 #include "host/rotinas_banco.h"
-#include "support/erp_fixture.h"
+#include "support/fresh_erp.h"
 
 namespace pa {
 namespace {
@@ -77,6 +77,7 @@ TEST_P(DataModule, AdoptionTakesTheHostsParametersAndLanguage) {
 
 TEST_P(DataModule, LanguageThatIsNotANumberIsPortuguese) {
     for (const char* idioma : {"x", "", "9"}) {
+        db::Session::instance().attach(kDataBase, erp_->connection());
         sessionRow("*BDE*LANGUAGE", idioma, 1);
         TDataModule_Library dm;
         const PA_HandleBanco h = erp_->handle();

@@ -8,7 +8,7 @@
 
 #include "db/query.h"
 #include "host/biblioteca.h"
-#include "support/erp_fixture.h"
+#include "support/fresh_erp.h"
 
 namespace pa {
 namespace {
@@ -31,8 +31,8 @@ TEST_P(RotinasBanco, ServerClockIsTheMachinesClock) {
 }
 
 TEST_P(RotinasBanco, SequenceNamesAreTrimmedAndMissingOnesSaySo) {
-    const double a = ProximoValorSequencia("  ornix.seq_teste_rotinas ");
-    EXPECT_EQ(ProximoValorSequencia("ORNIX.SEQ_TESTE_ROTINAS"), a + 1);
+    const double a = ProximoValorSequencia("  ornix_pcp.sq_lote_entrada ");
+    EXPECT_EQ(ProximoValorSequencia("ORNIX_PCP.SQ_LOTE_ENTRADA"), a + 1);
     for (const char* nome : {"ornix.seq_que_nao_existe", "  ornix.seq_que_nao_existe  "}) {
         try {
             ProximoValorSequencia(nome);
