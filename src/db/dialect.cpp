@@ -252,7 +252,8 @@ void checkCall(const std::vector<Token>& t, size_t from, size_t to) {
     };
     size_t i = from;
     if (i >= to || t[i].kind != Tok::Ident)
-        throw DialectError("Bloco PL/SQL com comando que não é chamada: " + text());
+        throw DialectError(
+            "Bloco PL/SQL com comando que não é chamada nem INSERT, UPDATE ou DELETE: " + text());
     ++i;
     while (i + 1 < to && t[i].kind == Tok::Dot && t[i + 1].kind == Tok::Ident)
         i += 2;
@@ -272,7 +273,8 @@ void checkCall(const std::vector<Token>& t, size_t from, size_t to) {
     while (i < to && t[i].kind == Tok::Space)
         ++i;
     if (i != to)
-        throw DialectError("Bloco PL/SQL com comando que não é chamada: " + text());
+        throw DialectError(
+            "Bloco PL/SQL com comando que não é chamada nem INSERT, UPDATE ou DELETE: " + text());
 }
 
 }  // namespace
@@ -336,6 +338,11 @@ std::vector<RenderedStatement> RenderSql(std::string_view oracleSql, BackendKind
             start = i + 1;
             if (s == f || (f - s == 1 && isKeyword(toks[s], "NULL")))
                 continue;
+            if (isKeyword(toks[s], "INSERT") || isKeyword(toks[s], "UPDATE") ||
+                isKeyword(toks[s], "DELETE")) {
+                out.push_back(Renderer(toks, s, f, backend).render(false));
+                continue;
+            }
             checkCall(toks, s, f);
             RenderedStatement st = Renderer(toks, s, f, backend).render(true);
             st.sql = "SELECT " + st.sql;

@@ -58,6 +58,9 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"BEGIN ORNIX.PKG_ORNIX.SET_EMPRESA(:empresa); ornix.set_nls_parameters; END;",
              {"SELECT ornix__pkg_ornix__set_empresa(?1)", "SELECT ornix__set_nls_parameters()"},
              {"SELECT ornix.pkg_ornix__set_empresa($1)", "SELECT ornix.set_nls_parameters()"}},
+        Case{"BEGIN ORNIX_FIS.PKG_CTB.ZERA(:e); DELETE ORNIX_FIS.INCONSISTENCIA; END;",
+             {"SELECT ornix_fis__pkg_ctb__zera(?1)", "DELETE FROM ORNIX_FIS.INCONSISTENCIA"},
+             {"SELECT ornix_fis.pkg_ctb__zera($1)", "DELETE FROM ORNIX_FIS.INCONSISTENCIA"}},
         Case{"delete ornix.ornix_session where name like '*BDE*%'",
              {"delete FROM ornix.ornix_session where name like '*BDE*%'"},
              {"delete FROM ornix.ornix_session where name like '*BDE*%'"}},
@@ -101,7 +104,7 @@ TEST(Dialect, RefusesWhatItCannotRenderNamingTheConstruct) {
         {"select * from t where rownum = 1", "ROWNUM"},
         {"select ornix.seq.CURRVAL from dual", "CURRVAL"},
         {"BEGIN x := 1; END;", "x := 1"},
-        {"BEGIN insert into t values (1); END;", "insert into t"},
+        {"BEGIN if x then y; end if; END;", "if x then"},
         {"   ", "vazio"},
     };
     for (const auto& b : cases) {

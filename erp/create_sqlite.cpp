@@ -1,0 +1,173 @@
+// Creating and opening the SQLite ERP: erp.db (holding dual) with one attached file per schema.
+#include <sqlite3.h>
+
+#include <memory>
+#include <regex>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "erp/embedded_sql.h"
+#include "erp/erp.h"
+
+namespace erp {
+
+namespace {
+
+constexpr const char* kMainFile = "erp.db";
+
+struct Closer {
+    void operator()(sqlite3* db) const { sqlite3_close(db); }
+};
+using Db = std::unique_ptr<sqlite3, Closer>;
+
+void Exec(sqlite3* db, const std::string& sql, const std::string& what) {
+    char* err = nullptr;
+    if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err) != SQLITE_OK) {
+        std::string message = err ? err : sqlite3_errmsg(db);
+        sqlite3_free(err);
+        throw std::runtime_error(what + ": " + message);
+    }
+}
+
+std::string Quote(const std::string& identifier) {
+    std::string out = "\"";
+    for (char c : identifier)
+        out += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return out + "\"";
+}
+
+Db OpenFolder(const std::filesystem::path& folder, int flags, const std::string& user) {
+    sqlite3* raw = nullptr;
+    const std::string main = (folder / kMainFile).string();
+    const int rc = sqlite3_open_v2(main.c_str(), &raw, flags, nullptr);
+    Db db(raw);
+    if (rc != SQLITE_OK)
+        throw std::runtime_error("cannot open " + main + ": " +
+                                 (raw ? sqlite3_errmsg(raw) : "out of memory"));
+    sqlite3_busy_timeout(raw, 5000);
+    for (const char* schema : kSchemas) {
+        sqlite3_stmt* st = nullptr;
+        const std::string sql = std::string("ATTACH DATABASE ?1 AS ") + schema;
+        const std::string file = (folder / (std::string(schema) + ".db")).string();
+        int arc = sqlite3_prepare_v2(raw, sql.c_str(), -1, &st, nullptr);
+        if (arc == SQLITE_OK) {
+            sqlite3_bind_text(st, 1, file.c_str(), -1, SQLITE_TRANSIENT);
+            arc = sqlite3_step(st);
+        }
+        sqlite3_finalize(st);
+        if (arc != SQLITE_DONE && arc != SQLITE_OK)
+            throw std::runtime_error("cannot attach " + file + ": " + sqlite3_errmsg(raw));
+    }
+    RegisterSqliteRoutines(raw, user);
+    return db;
+}
+
+// SQLite has no sequences: each CREATE SEQUENCE of the schema becomes a row of ornix.sequencia.
+struct Sequence {
+    std::string name;
+    long long start;
+};
+
+std::vector<Sequence> TakeSequences(std::string& schemaSql) {
+    static const std::regex re(
+        R"(CREATE SEQUENCE\s+([a-z_0-9]+\.[a-z_0-9]+)\s+START WITH\s+(\d+)\s*;)");
+    std::vector<Sequence> out;
+    for (std::sregex_iterator it(schemaSql.begin(), schemaSql.end(), re), end; it != end; ++it)
+        out.push_back({(*it)[1], std::stoll((*it)[2])});
+    schemaSql = std::regex_replace(schemaSql, re, "");
+    return out;
+}
+
+void CreateSequences(sqlite3* db, const std::vector<Sequence>& sequences) {
+    for (const auto& s : sequences)
+        Exec(db,
+             "INSERT INTO ornix.sequencia (nome, ultimo_valor, incremento) VALUES ('" + s.name +
+                 "', " + std::to_string(s.start - 1) + ", 1)",
+             "sequence " + s.name);
+}
+
+// Oracle converts a text written into a DATE or NUMBER column; SQLite would keep the text. After
+// every insert or update, such a text is converted in place (or the statement fails).
+void CreateConversionTriggers(sqlite3* db) {
+    for (const char* schema : kSchemas) {
+        std::vector<std::string> tables;
+        {
+            sqlite3_stmt* st = nullptr;
+            const std::string sql = std::string("SELECT name FROM ") + schema +
+                                    ".sqlite_master WHERE type = 'table' ORDER BY name";
+            if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK)
+                throw std::runtime_error(sqlite3_errmsg(db));
+            while (sqlite3_step(st) == SQLITE_ROW)
+                tables.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+            sqlite3_finalize(st);
+        }
+        for (const auto& table : tables) {
+            std::string when, set;
+            sqlite3_stmt* st = nullptr;
+            const std::string sql =
+                std::string("SELECT name, upper(type) FROM pragma_table_info(?1, ?2)");
+            if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK)
+                throw std::runtime_error(sqlite3_errmsg(db));
+            sqlite3_bind_text(st, 1, table.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(st, 2, schema, -1, SQLITE_STATIC);
+            while (sqlite3_step(st) == SQLITE_ROW) {
+                const std::string column =
+                    reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+                const std::string type = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
+                const char* convert = type == "DATE"                 ? "ora_data_implicita"
+                                      : type.rfind("NUMBER", 0) == 0 ? "ora_numero_implicito"
+                                                                     : nullptr;
+                if (!convert)
+                    continue;
+                const std::string c = Quote(column);
+                when +=
+                    (when.empty() ? "" : " OR ") + std::string("typeof(NEW.") + c + ") = 'text'";
+                set += (set.empty() ? "" : ", ") + c + " = CASE WHEN typeof(" + c +
+                       ") = 'text' THEN " + convert + "(" + c + ") ELSE " + c + " END";
+            }
+            sqlite3_finalize(st);
+            if (set.empty())
+                continue;
+            for (const char* event : {"INSERT", "UPDATE"}) {
+                const std::string trigger =
+                    table + "__converte_" + (event[0] == 'I' ? "ins" : "upd");
+                Exec(db,
+                     std::string("CREATE TRIGGER ") + schema + "." + Quote(trigger) + " AFTER " +
+                         event + " ON " + Quote(table) + " WHEN " + when + " BEGIN UPDATE " +
+                         Quote(table) + " SET " + set + " WHERE rowid = NEW.rowid; END",
+                     "conversion trigger of " + std::string(schema) + "." + table);
+            }
+        }
+    }
+}
+
+}  // namespace
+
+void CreateSqlite(const std::filesystem::path& folder, bool demo) {
+    std::filesystem::create_directories(folder);
+    if (std::filesystem::exists(folder / kMainFile))
+        throw std::runtime_error("an ERP already exists in " + folder.string());
+    Db db = OpenFolder(folder, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, "ORNIX");
+    for (const char* schema : kSchemas)
+        Exec(db.get(), std::string("PRAGMA ") + schema + ".synchronous = OFF", "pragma");
+    Exec(db.get(), "BEGIN", "begin");
+    std::string schemaSql(Script("sql/schema.sql"));
+    const auto sequences = TakeSequences(schemaSql);
+    Exec(db.get(), schemaSql, "sql/schema.sql");
+    Exec(db.get(), std::string(Script("sql/sqlite/session.sql")), "sql/sqlite/session.sql");
+    CreateSequences(db.get(), sequences);
+    Exec(db.get(), std::string(Script("sql/reference.sql")), "sql/reference.sql");
+    CreateConversionTriggers(db.get());
+    if (demo)
+        Exec(db.get(), std::string(Script("seed/demo.sql")), "seed/demo.sql");
+    Exec(db.get(), "COMMIT", "commit");
+}
+
+sqlite3* OpenSqlite(const std::filesystem::path& folder, const std::string& user) {
+    if (!std::filesystem::exists(folder / kMainFile))
+        throw std::runtime_error("no ERP in " + folder.string());
+    return OpenFolder(folder, SQLITE_OPEN_READWRITE, user).release();
+}
+
+}  // namespace erp

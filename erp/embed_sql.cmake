@@ -1,0 +1,10 @@
+# Writes OUT: a C++ source holding every script of FILES (paths relative to ROOT) as raw strings.
+set(body "")
+set(count 0)
+foreach(f IN LISTS FILES)
+  file(READ "${ROOT}/${f}" text)
+  string(APPEND body "    {\"${f}\", R\"erp_sql(${text})erp_sql\"},\n")
+  math(EXPR count "${count} + 1")
+endforeach()
+file(WRITE "${OUT}.tmp" "// Generated from erp/ by embed_sql.cmake: do not edit.\n#include \"erp/embedded_sql.h\"\n\nnamespace erp {\n\nnamespace {\nconst EmbeddedScript kScripts[${count}] = {\n${body}};\n}  // namespace\n\nstd::span<const EmbeddedScript> EmbeddedScripts() { return kScripts; }\n\n}  // namespace erp\n")
+file(COPY_FILE "${OUT}.tmp" "${OUT}" ONLY_IF_DIFFERENT)

@@ -1,0 +1,78 @@
+#include "erp/routine_catalog.h"
+
+#include <regex>
+#include <sstream>
+#include <stdexcept>
+
+#include "erp/embedded_sql.h"
+
+namespace erp {
+
+namespace {
+
+std::string Trim(const std::string& s) {
+    const auto b = s.find_first_not_of(" \t\r\n");
+    if (b == std::string::npos)
+        return {};
+    return s.substr(b, s.find_last_not_of(" \t\r\n") - b + 1);
+}
+
+SqlRoutine ParseHeader(const std::string& header) {
+    static const std::regex re(
+        R"(^\s*([a-z_][a-z0-9_]*(?:\.[a-z_][a-z0-9_]*){1,2})\s*\(([^)]*)\)\s+returns\s+([a-z ]+?)\s*$)");
+    std::smatch m;
+    if (!std::regex_match(header, m, re))
+        throw std::runtime_error("malformed routine header: " + header);
+    SqlRoutine r;
+    r.name = m[1];
+    r.returns = m[3];
+    std::stringstream args(m[2].str());
+    for (std::string a; std::getline(args, a, ',');)
+        if (auto t = Trim(a); !t.empty())
+            r.argTypes.push_back(t);
+    return r;
+}
+
+}  // namespace
+
+std::string SqlRoutine::postgresName() const {
+    std::string out = name;
+    if (const auto second = out.find('.', out.find('.') + 1); second != std::string::npos)
+        out.replace(second, 1, "__");
+    return out;
+}
+
+std::string SqlRoutine::sqliteName() const {
+    std::string out;
+    for (char c : name)
+        out += c == '.' ? std::string("__") : std::string(1, c);
+    return out;
+}
+
+std::vector<SqlRoutine> ParseRoutineCatalog(const std::string& text) {
+    static const std::string kMark = "--@";
+    std::vector<SqlRoutine> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind(kMark, 0) == 0) {
+            out.push_back(ParseHeader(line.substr(kMark.size())));
+        } else if (!out.empty()) {
+            out.back().body += line;
+            out.back().body += '\n';
+        }
+    }
+    for (auto& r : out) {
+        r.body = Trim(r.body);
+        if (r.body.empty())
+            throw std::runtime_error("routine without a body: " + r.name);
+    }
+    return out;
+}
+
+const std::vector<SqlRoutine>& SqlRoutines() {
+    static const std::vector<SqlRoutine> routines =
+        ParseRoutineCatalog(std::string(Script("sql/routines.sql")));
+    return routines;
+}
+
+}  // namespace erp

@@ -1,0 +1,58 @@
+-- PostgreSQL: what belongs to one database session. Scratch tables keep their rows per session:
+-- a base table with the session's key (ornix.sessao_atual(), default of the key column) behind
+-- a view of the same name as the ERP's table that shows and changes only the session's rows.
+
+-- The session's key: backend process id and the backend's start, unique for the server's life.
+CREATE FUNCTION ornix.sessao_atual() RETURNS varchar
+    LANGUAGE sql STABLE
+    AS $$ SELECT (a.pid || ':' || extract(epoch FROM a.backend_start))::varchar
+            FROM pg_stat_get_activity(pg_backend_pid()) a $$;
+
+CREATE TABLE ornix.clausula_in_sessao (
+    sessao varchar(60) DEFAULT ornix.sessao_atual() NOT NULL,
+    chave numeric(10),
+    numero numeric,
+    data timestamp(0),
+    caracter varchar(4000)
+);
+CREATE INDEX clausula_in_sessao_chave ON ornix.clausula_in_sessao (sessao, chave);
+CREATE VIEW ornix.clausula_in AS
+    SELECT chave, numero, data, caracter
+      FROM ornix.clausula_in_sessao
+     WHERE sessao = ornix.sessao_atual();
+
+CREATE TABLE ornix.ornix_session_sessao (
+    sessao varchar(60) DEFAULT ornix.sessao_atual() NOT NULL,
+    name varchar(100),
+    c_value varchar(4000),
+    n_value numeric
+);
+CREATE INDEX ornix_session_sessao_sessao ON ornix.ornix_session_sessao (sessao);
+CREATE VIEW ornix.ornix_session AS
+    SELECT name, c_value, n_value
+      FROM ornix.ornix_session_sessao
+     WHERE sessao = ornix.sessao_atual();
+
+-- The companies the session's user may work with.
+CREATE VIEW ornix.empresas_permitidas AS
+    SELECT ue.codigo_empresa
+      FROM ornix.usuario_empresa ue
+     WHERE ue.usuario = upper(session_user);
+
+-- The session's company: a session setting, else the configured default company.
+CREATE FUNCTION ornix.pkg_ornix__set_empresa(p_empresa numeric) RETURNS void
+    LANGUAGE sql
+    AS $$ SELECT set_config('ornix.empresa', coalesce(p_empresa::text, ''), false) $$;
+CREATE FUNCTION ornix.pkg_ornix__get_empresa() RETURNS numeric
+    LANGUAGE sql STABLE
+    AS $$ SELECT coalesce(nullif(current_setting('ornix.empresa', true), '')::numeric,
+                          (SELECT c.codigo_empresa_padrao FROM ornix.config_ornix c)) $$;
+
+-- Date and number formats of the session: dates read as day/month/year, written as ISO (what the
+-- clients parse), Oracle-style date texts for orafce.
+CREATE FUNCTION ornix.set_nls_parameters() RETURNS void
+    LANGUAGE sql
+    AS $$
+        SELECT set_config('DateStyle', 'ISO, DMY', false);
+        SELECT set_config('orafce.nls_date_format', 'DD/MM/YYYY HH24:MI:SS', false);
+    $$;

@@ -1,0 +1,31 @@
+-- SQLite: the per-session tables and views. An SQLite ERP is a single-station embedded database
+-- opened by one process, so these are plain tables. Views in an attached file name their tables
+-- unqualified (SQLite resolves them in the view's own file).
+CREATE TABLE ornix.clausula_in (
+    chave NUMBER(10),
+    numero NUMBER,
+    data DATE,
+    caracter VARCHAR2(4000)
+);
+CREATE INDEX ornix.clausula_in_chave ON clausula_in (chave);
+
+CREATE TABLE ornix.ornix_session (
+    name VARCHAR2(100),
+    c_value VARCHAR2(4000),
+    n_value NUMBER
+);
+
+-- The sequences: last value handed out and step, behind nextval('schema.name').
+CREATE TABLE ornix.sequencia (
+    nome VARCHAR2(61) NOT NULL PRIMARY KEY,
+    ultimo_valor NUMBER NOT NULL,
+    incremento NUMBER DEFAULT 1 NOT NULL
+);
+
+CREATE VIEW ornix.empresas_permitidas AS
+    SELECT ue.codigo_empresa
+      FROM usuario_empresa ue
+     WHERE ue.usuario = ora_user();
+
+CREATE TABLE main.dual (dummy VARCHAR2(1));
+INSERT INTO main.dual (dummy) VALUES ('X');

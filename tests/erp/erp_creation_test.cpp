@@ -1,0 +1,151 @@
+// Creating the ERP: both backends hold the same tables and columns, the demo seed loads, and a
+// database that already holds an ERP is refused.
+#include <gtest/gtest.h>
+
+#include <libpq-fe.h>
+#include <sqlite3.h>
+
+#include <memory>
+#include <set>
+#include <string>
+
+#include "db/errors.h"
+#include "erp/erp.h"
+#include "tests/erp/erp_test_util.h"
+#include "tests/support/fresh_erp.h"
+
+namespace pa::test {
+namespace {
+
+// "schema.table.column" of every table and view of the ERP's schemas.
+std::set<std::string> Columns(FreshErp& erp) {
+    std::set<std::string> out;
+    if (erp.kind() == pa::db::BackendKind::Sqlite) {
+        auto* db = static_cast<sqlite3*>(erp.handle().nativo);
+        for (const char* schema : erp::kSchemas) {
+            const std::string sql = std::string("SELECT m.name, p.name FROM ") + schema +
+                                    ".sqlite_master m, pragma_table_info(m.name, '" + schema +
+                                    "') p WHERE m.type IN ('table', 'view')";
+            sqlite3_stmt* st = nullptr;
+            EXPECT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr), SQLITE_OK)
+                << sqlite3_errmsg(db);
+            while (sqlite3_step(st) == SQLITE_ROW)
+                out.insert(std::string(schema) + "." +
+                           reinterpret_cast<const char*>(sqlite3_column_text(st, 0)) + "." +
+                           reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
+            sqlite3_finalize(st);
+        }
+        return out;
+    }
+    auto* conn = static_cast<PGconn*>(erp.handle().nativo);
+    std::unique_ptr<PGresult, decltype(&PQclear)> r(
+        PQexec(conn,
+               "SELECT table_schema || '.' || table_name || '.' || column_name FROM "
+               "information_schema.columns WHERE table_schema LIKE 'ornix%' AND table_schema <> "
+               "'ornix_compat'"),
+        PQclear);
+    EXPECT_EQ(PQresultStatus(r.get()), PGRES_TUPLES_OK) << PQresultErrorMessage(r.get());
+    for (int i = 0; i < PQntuples(r.get()); ++i)
+        out.insert(PQgetvalue(r.get(), i, 0));
+    return out;
+}
+
+// Objects of one backend's own machinery, not of the ERP's model.
+bool Internal(const std::string& column) {
+    for (const char* prefix :
+         {"ornix.clausula_in_sessao.", "ornix.ornix_session_sessao.", "ornix.sequencia."})
+        if (column.rfind(prefix, 0) == 0)
+            return true;
+    return false;
+}
+
+TEST(ErpCreation, BothBackendsHoldTheSameTablesAndColumns) {
+    FreshErp sqlite(pa::db::BackendKind::Sqlite, false);
+    FreshErp postgres(pa::db::BackendKind::Postgres, false);
+    std::set<std::string> a, b;
+    for (const auto& c : Columns(sqlite))
+        if (!Internal(c))
+            a.insert(c);
+    for (const auto& c : Columns(postgres))
+        if (!Internal(c))
+            b.insert(c);
+    EXPECT_GT(a.size(), 300u);
+    for (const auto& c : a)
+        EXPECT_TRUE(b.count(c)) << c << " only on SQLite";
+    for (const auto& c : b)
+        EXPECT_TRUE(a.count(c)) << c << " only on PostgreSQL";
+    for (const char* needed :
+         {"ornix.clausula_in.caracter", "ornix.ornix_session.n_value",
+          "ornix.config_ornix.utiliza_rendimento", "ornix.empresas_permitidas.codigo_empresa",
+          "ornix_pcp.producao_automatica.origem_automatica", "ornix_pcp.lote_entrada.id_processo",
+          "ornix_fis.inconsistencia_contabilizacao.descricao_erro"})
+        EXPECT_TRUE(a.count(needed)) << needed;
+}
+
+TEST(ErpCreation, SqliteRefusesAFolderThatHoldsAnErpAndOpensOnlyAnErp) {
+    FreshErp erp(pa::db::BackendKind::Sqlite, false);
+    EXPECT_THROW(erp::CreateSqlite(erp.location(), false), std::runtime_error);
+    const auto empty = std::filesystem::path(erp.location()) / "vazia";
+    std::filesystem::create_directory(empty);
+    EXPECT_THROW(erp::OpenSqlite(empty), std::runtime_error);
+}
+
+TEST(ErpCreation, PostgresRefusesADatabaseThatHoldsAnErp) {
+    FreshErp erp(pa::db::BackendKind::Postgres, false);
+    EXPECT_THROW(erp::CreatePostgres(erp.location(), false), std::runtime_error);
+}
+
+TEST(ErpCreation, SqliteSequencesSurviveReopening) {
+    FreshErp erp(pa::db::BackendKind::Sqlite, false);
+    for (int round = 1; round <= 2; ++round) {
+        sqlite3* db = erp::OpenSqlite(erp.location(), "OPERADOR");
+        sqlite3_stmt* st = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(db,
+                                     "SELECT nextval('ornix_pcp.sq_numero_caixa'), ora_user() "
+                                     "FROM dual",
+                                     -1, &st, nullptr),
+                  SQLITE_OK);
+        ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+        EXPECT_EQ(sqlite3_column_int(st, 0), round);
+        EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)), "OPERADOR");
+        sqlite3_finalize(st);
+        sqlite3_close(db);
+    }
+}
+
+class ErpDemo : public ErpTest {};
+
+TEST_P(ErpDemo, SeedHoldsTodaysProduction) {
+    EXPECT_EQ(Scalar("select count(*) n from ornix_pcp.linha_producao where ativa = 1 and "
+                     "utiliza_esteira_automatizada = 1")
+                  .asInt(),
+              2);
+    EXPECT_EQ(Scalar("select count(*) n from ornix_pcp.tabela_pcp where data_programacao = "
+                     "TRUNC(SYSDATE) and situacao = 'A'")
+                  .asInt(),
+              3);
+    EXPECT_EQ(Scalar("select count(*) n from ornix_pcp.pre_etiqueta p join ornix_ven.produto pr "
+                     "on pr.sequencial_produto = p.sequencial_produto")
+                  .asInt(),
+              7);
+    EXPECT_EQ(Scalar("select to_char(hora_inicio_dia, 'HH24:MI') h from ornix_pcp.parametros "
+                     "where codigo_empresa = 1")
+                  .asText(),
+              "00:00");
+    EXPECT_EQ(Scalar("select RAZAO_SOCIAL NOME from ORNIX_FIS.EMPRESA WHERE "
+                     "Codigo_Empresa=:empresa",
+                     {{"empresa", 1.0}})
+                  .asText(),
+              "Frigorífico Demonstração Ltda");
+    EXPECT_EQ(Scalar("SELECT utiliza_rendimento FROM ORNIX.CONFIG_ORNIX").asInt(), 0);
+    EXPECT_EQ(Scalar("select count(*) n from ornix_pcp.parametro_balanca p join "
+                     "ornix_pcp.parametro_balanca_item i on i.id_parametro_balanca = "
+                     "p.id_parametro_balanca where p.estacao = 'ESTACAO01'")
+                  .asInt(),
+              1);
+}
+
+PA_BOTH_BACKENDS(ErpDemo);
+
+}  // namespace
+}  // namespace pa::test
