@@ -24,8 +24,8 @@ struct Opcoes {
 
 void uso() {
     std::fprintf(stderr,
-                 "uso: pa_host (--sqlite PASTA | --postgres CONNINFO | --demo) [--idioma N]\n"
-                 "              [--empresa N] [--nao-modal] [--biblioteca ARQUIVO]\n");
+                 "uso: station_host (--sqlite PASTA | --postgres CONNINFO | --demo) [--idioma N]\n"
+                 "                   [--empresa N] [--nao-modal] [--biblioteca ARQUIVO]\n");
 }
 
 bool lerOpcoes(int argc, char** argv, Opcoes& o) {
