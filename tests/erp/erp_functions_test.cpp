@@ -79,6 +79,8 @@ TEST_P(ErpFunctions, GiveTheErpsResults) {
         // NULL handling
         {"NVL(NULL, 'x')", "x"},
         {"NVL('a', 'x')", "a"},
+        {"TO_CHAR(NVL(CAST(NULL AS NUMERIC), CAST(2.5 AS NUMERIC)))", "2.5"},
+        {"TO_CHAR(NVL(CAST(4 AS NUMERIC), CAST(2.5 AS NUMERIC)))", "4"},
         {"NVL2(NULL, 'a', 'b')", "b"},
         {"NVL2('z', 'a', 'b')", "a"},
         {"COALESCE(NULL, NULL, 'c')", "c"},

@@ -62,9 +62,11 @@ CREATE OPERATOR ornix_compat.- (LEFTARG = timestamp, RIGHTARG = timestamp,
 CREATE OPERATOR ornix_compat.- (LEFTARG = oracle.date, RIGHTARG = oracle.date,
                                 FUNCTION = ornix_compat.dias_entre);
 
--- NVL of texts (also of two untyped literals), and of a numeric column with a value bound as
--- double precision or bigint.
+-- NVL of texts (also of two untyped literals), of two numerics (the exact match keeps the mixed
+-- overloads below from making it ambiguous), and of a numeric with a double precision or bigint.
 CREATE FUNCTION ornix_compat.nvl(text, text) RETURNS text
+    LANGUAGE sql IMMUTABLE AS $$ SELECT coalesce($1, $2) $$;
+CREATE FUNCTION ornix_compat.nvl(numeric, numeric) RETURNS numeric
     LANGUAGE sql IMMUTABLE AS $$ SELECT coalesce($1, $2) $$;
 CREATE FUNCTION ornix_compat.nvl(numeric, double precision) RETURNS numeric
     LANGUAGE sql IMMUTABLE AS $$ SELECT coalesce($1, $2::numeric) $$;

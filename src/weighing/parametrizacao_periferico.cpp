@@ -1,0 +1,292 @@
+#include "weighing/parametrizacao_periferico.h"
+
+#include <cmath>
+
+#include "common/text_encoding.h"
+#include "db/query.h"
+
+namespace pa::weighing {
+namespace {
+
+// Per-item settings fall back to the workstation's; item-only ones come from PBI; the weighing
+// sequence settings fall back to the scale model's.
+constexpr const char* kSql = R"(SELECT /*ROTINASBALANCA*/
+       P.ID_PARAMETRO_BALANCA,
+       NVL(PBI.ARMAZENA_BUFFER, P.ARMAZENA_BUFFER) ARMAZENA_BUFFER,
+       NVL(B.NOME_MODELO_BALANCA, P.BALANCA) NOME_MODELO_BALANCA,
+       NVL(B.ROTINA, 'G') ROTINA,
+       NVL(PBI.PORTA, P.PORTA) PORTA,
+       NVL(PBI.SLEEP, P.SLEEP) SLEEP,
+       NVL(PBI.CARACTER_ESTAB, P.CARACTER_ESTAB) CARACTER_ESTAB,
+       NVL(PBI.CARACTER_ZERADA, P.CARACTER_ZERADA) CARACTER_ZERADA,
+       NVL(PBI.MASCARA_STRING_PESO, P.MASCARA_STRING_PESO) MASCARA_STRING_PESO,
+       NVL(PBI.UTILIZA_ESTABILIZACAO_BALANCA, P.UTILIZA_ESTABILIZACAO_BALANCA) UTILIZA_ESTABILIZACAO_BALANCA,
+       P.UTILIZA_ESTABILIZACAO_BALANCAO,
+       NVL(PBI.TAMANHO_BUFFER, 0) TAMANHO_BUFFER,
+       NVL(PBI.TAMANHO_STRING, P.TAMANHO_STRING) TAMANHO_STRING,
+       NVL(PBI.NUMERO_DECIMAIS, P.NUMERO_DECIMAIS) NUMERO_DECIMAIS,
+       NVL(PBI.CASAS_DECIMAIS_ARREDONDA_PESO, P.CASAS_DECIMAIS_ARREDONDA_PESO) CASAS_DECIMAIS_ARREDONDA_PESO,
+       NVL(PBI.INICIO_STRING, P.INICIO_STRING) INICIO_STRING,
+       NVL(PBI.FIM_STRING, P.FIM_STRING) FIM_STRING,
+       NVL(PBI.POSICOES_PESO, P.POSICOES_PESO) POSICOES_PESO,
+       NVL(PBI.POSICOES_ESTAB, P.POSICOES_ESTAB) POSICOES_ESTAB,
+       NVL(PBI.QUANTIDADE_VERIFICACAO_PESO, P.QUANTIDADE_VERIFICACAO_PESO) QUANTIDADE_VERIFICACAO_PESO,
+       NVL(PBI.VARIACAO_VERIFICACAO_PESO, P.VARIACAO_VERIFICACAO_PESO) VARIACAO_VERIFICACAO_PESO,
+       NVL(PBI.BITS_SEGUNDOS, P.BITS_SEGUNDOS) BITS_SEGUNDOS,
+       NVL(PBI.BITS_DADOS, P.BITS_DADOS) BITS_DADOS,
+       NVL(PBI.BITS_PARADA, P.BITS_PARADA) BITS_PARADA,
+       NVL(PBI.PARIDADE, P.PARIDADE) PARIDADE,
+       NVL(PBI.CONTROLE_FLUXO, P.CONTROLE_FLUXO) CONTROLE_FLUXO,
+       NVL(PBI.INTERVALO_PESO, P.INTERVALO_PESO) INTERVALO_PESO,
+       P.PORTA_LEITOR,
+       P.TIPO_LEITOR,
+       P.STRING_INICIO_LEITOR,
+       P.STRING_FIM_LEITOR,
+       P.BITS_SEGUNDOS_LEITOR,
+       P.BITS_DADOS_LEITOR,
+       P.BITS_PARADA_LEITOR,
+       P.PARIDADE_LEITOR,
+       P.CONTROLE_FLUXO_LEITOR,
+       P.ENVIAR_FEEDBACK_LEITOR_SERIAL,
+       NVL(PBI.FORMA_ENVIO_PESO, B.FORMA_ENVIO_PESO) FORMA_ENVIO_PESO,
+       NVL(PBI.POSICAO_INICIO_SEQ_PESAGEM, B.POSICAO_INICIO_SEQ_PESAGEM) POSICAO_INICIO_SEQ_PESAGEM,
+       NVL(PBI.TAMANHO_SEQ_PESAGEM, B.TAMANHO_SEQ_PESAGEM) TAMANHO_SEQ_PESAGEM,
+       P.ATIVA_LEITOR_2,
+       P.PORTA_LEITOR_2,
+       P.TIPO_LEITOR_2,
+       P.STRING_INICIO_LEITOR_2,
+       P.STRING_FIM_LEITOR_2,
+       P.TAMANHO_STRING_LEITOR_2,
+       P.BITS_SEGUNDOS_LEITOR_2,
+       P.BITS_DADOS_LEITOR_2,
+       P.BITS_PARADA_LEITOR_2,
+       P.PARIDADE_LEITOR_2,
+       P.CONTROLE_FLUXO_LEITOR_2,
+       P.ENV_FEEDBACK_LEITOR_SERIAL_2,
+       P.PORTA_LEITOR_PH,
+       P.TIPO_LEITOR_PH,
+       P.BITS_SEGUNDOS_LEITOR_PH,
+       P.BITS_DADOS_LEITOR_PH,
+       P.BITS_PARADA_LEITOR_PH,
+       P.PARIDADE_LEITOR_PH,
+       P.CONTROLE_FLUXO_LEITOR_PH,
+       P.UTILIZA_LEITOR_PH,
+       P.STRING_INICIO_LEITOR_PH,
+       P.STRING_FIM_LEITOR_PH,
+       P.TAMANHO_STRING_LEITOR_PH,
+       P.TAMANHO_MEDICAO_PH,
+       P.POSICAO_INICIO_MEDICAO_PH,
+       P.NUMERO_DECIMAIS_MEDICAO_PH,
+       P.USA_SPOOL_IMPRESSAO_ETIQUETA,
+       P.TERMINAL_SEM_PORTA_SERIAL,
+       P.UTILIZA_RFID,
+       P.EQUIP_CLAS_UTILIZA,
+       P.EQUIP_CLAS_CONFIRMACAO_AUTO,
+       P.EQUIP_CLAS_CARC_INI_STR,
+       P.EQUIP_CLAS_CARC_FIM_STR,
+       P.EQUIP_CLAS_PORTA,
+       P.EQUIP_CLAS_BITS_SEGUNDOS,
+       P.EQUIP_CLAS_BITS_DADOS,
+       P.EQUIP_CLAS_BITS_PARADA,
+       P.EQUIP_CLAS_PARIDADE,
+       P.EQUIP_CLAS_CONTROLE_FLUXO,
+       P.EQUIP_CLAS_INICIO_TOUCINHO,
+       P.EQUIP_CLAS_TAMANHO_TOUCINHO,
+       P.EQUIP_CLAS_INICIO_LOMBO,
+       P.EQUIP_CLAS_TAMANHO_LOMBO,
+       P.EQUIP_CLAS_INICIO_PCM,
+       P.EQUIP_CLAS_TAMANHO_PCM,
+       PBI.COMANDO_LEITURA_BALANCA,
+       PBI.PROTOCOLO_CAPTURA_PESO,
+       P.TROCAR_PROD_BALANCA_ZERADA,
+       P.PORTA_IMPRESSORA_1,
+       P.PORTA_IMPRESSORA_2,
+       PBI.COMUNICACAO,
+       PBI.IP,
+       PBI.IP_PORTA,
+       P.TERMINAL_DIF,
+       PBI.DETECTAR_PORTA_SERIAL,
+       PBI.ID_PARAMETRO_BALANCA_ITEM
+  FROM ORNIX_PCP.PARAMETRO_BALANCA P
+  LEFT JOIN ORNIX_PCP.PARAMETRO_BALANCA_ITEM PBI
+    ON PBI.ID_PARAMETRO_BALANCA = P.ID_PARAMETRO_BALANCA
+  LEFT JOIN ORNIX_PCP.BALANCA B
+    ON B.ID_BALANCA = PBI.ID_BALANCA
+ WHERE P.ESTACAO = :NOME_ESTACAO
+   AND P.CODIGO_EMPRESA = :CODIGO_EMPRESA
+)";
+
+constexpr const char* kFiltroItem = "   AND PBI.ID_PARAMETRO_BALANCA_ITEM = :ITEM_BALANCA";
+constexpr const char* kFiltroPadrao =
+    "   AND NVL(PBI.PADRAO, 1) = 1\n   AND :ITEM_BALANCA = :ITEM_BALANCA";
+constexpr const char* kOrdem = " ORDER BY PBI.ID_PARAMETRO_BALANCA_ITEM";
+
+// Reads the columns of the current row, with the record's text and number rules.
+class Linha {
+  public:
+    explicit Linha(const db::Query& q) : q_(q) {}
+
+    std::string texto(const char* coluna) const { return q_.fieldByName(coluna).asString(); }
+    std::string maiusculo(const char* coluna) const { return UpperCase(texto(coluna)); }
+    std::string primeiroCaracter(const char* coluna) const {
+        const std::string t = texto(coluna);
+        if (t.empty())
+            return t;
+        size_t n = 1;  // a whole UTF-8 sequence
+        while (n < t.size() && (static_cast<unsigned char>(t[n]) & 0xC0) == 0x80)
+            ++n;
+        return t.substr(0, n);
+    }
+    int32_t inteiro(const char* coluna) const {
+        return static_cast<int32_t>(q_.fieldByName(coluna).asInteger());
+    }
+    int16_t inteiro16(const char* coluna) const {
+        return static_cast<int16_t>(q_.fieldByName(coluna).asInteger());
+    }
+    double real(const char* coluna) const { return q_.fieldByName(coluna).asFloat(); }
+    double realInteiro(const char* coluna) const { return std::nearbyint(real(coluna)); }
+    bool igualAUm(const char* coluna) const { return inteiro(coluna) == 1; }
+
+    TParidadePeriferico paridade(const char* coluna) const {
+        const std::string t = maiusculo(coluna);
+        if (t == "NENHUM")
+            return TParidadePeriferico::ppNenhum;
+        if (t == "PAR")
+            return TParidadePeriferico::ppPar;
+        if (t == "ÍMPAR")
+            return TParidadePeriferico::ppImpar;
+        if (t == "MARCA")
+            return TParidadePeriferico::ppMarca;
+        return TParidadePeriferico::ppEspaco;
+    }
+    TControleFluxo fluxo(const char* coluna) const {
+        const std::string t = maiusculo(coluna);
+        if (t == "HARDWARE")
+            return TControleFluxo::cfHardware;
+        if (t == "SOFTWARE")
+            return TControleFluxo::cfSoftware;
+        return TControleFluxo::cfNenhum;
+    }
+
+  private:
+    const db::Query& q_;
+};
+
+}  // namespace
+
+std::string SqlParametrizacaoPerifericoPadrao() {
+    return std::string(kSql) + kFiltroPadrao + "\n" + kOrdem;
+}
+
+TParametrizacaoPeriferico CarregarParametrizacaoPeriferico(int32_t codigoEmpresa,
+                                                           const std::string& nomeEstacao,
+                                                           int32_t itemBalanca) {
+    TParametrizacaoPeriferico r;
+    db::Query q(db::kDataBase);
+    q.setSQL(std::string(kSql) + (itemBalanca != 0 ? kFiltroItem : kFiltroPadrao) + "\n" + kOrdem);
+    q.param("NOME_ESTACAO").setAsString(nomeEstacao);
+    q.param("CODIGO_EMPRESA").setAsInteger(codigoEmpresa);
+    q.param("ITEM_BALANCA").setAsInteger(itemBalanca);
+    q.open();
+    if (q.isEmpty())
+        return r;
+
+    const Linha l(q);
+    r.Parametrizado = true;
+    r.ArmazenaBuffer = l.igualAUm("ARMAZENA_BUFFER");
+    r.Balanca = l.maiusculo("NOME_MODELO_BALANCA");
+    r.TipoRotinaBalanca = l.maiusculo("ROTINA");
+    r.PortaComunicacao = l.maiusculo("PORTA");
+    r.TempoEspera = l.inteiro("SLEEP");
+    r.CaracterEstab = l.primeiroCaracter("CARACTER_ESTAB");
+    r.CaracterOsc = l.primeiroCaracter("CARACTER_ZERADA");
+    r.MascaraStringPeso = l.texto("MASCARA_STRING_PESO");
+    r.UtilizaEstabilizacaoBalanca = l.inteiro("UTILIZA_ESTABILIZACAO_BALANCA");
+    r.UtilizaEstabilizacaoBalancao = l.inteiro("UTILIZA_ESTABILIZACAO_BALANCAO");
+    r.TamanhoBuffer = l.inteiro("TAMANHO_BUFFER");
+    r.TamanhoString = l.inteiro("TAMANHO_STRING");
+    r.NumeroDecimais = l.inteiro("NUMERO_DECIMAIS");
+    r.CaracterInicio = l.inteiro("INICIO_STRING");
+    r.CaracterFim = l.inteiro("FIM_STRING");
+    r.PosicoesInicioPeso = l.inteiro("POSICOES_PESO");
+    r.PosicoesInicioEstab = l.inteiro("POSICOES_ESTAB");
+    r.QuantidadeVerificacaoPeso = l.inteiro("QUANTIDADE_VERIFICACAO_PESO");
+    r.VariacaoVerificacaoPeso = l.realInteiro("VARIACAO_VERIFICACAO_PESO");
+    r.BitsSegundos = l.inteiro("BITS_SEGUNDOS");
+    r.BitsDados = l.inteiro("BITS_DADOS");
+    r.BitsParada = l.real("BITS_PARADA");
+    r.Paridade = l.paridade("PARIDADE");
+    r.ControleFluxo = l.fluxo("CONTROLE_FLUXO");
+    r.IntervaloPeso = l.inteiro("INTERVALO_PESO");
+    r.PortaComunicacaoLeitor = l.maiusculo("PORTA_LEITOR");
+    r.TipoLeitor = l.texto("TIPO_LEITOR");
+    r.StringInicioLeitor = l.texto("STRING_INICIO_LEITOR");
+    r.StringFimLeitor = l.texto("STRING_FIM_LEITOR");
+    r.BitsSegundosLeitor = l.inteiro("BITS_SEGUNDOS_LEITOR");
+    r.BitsDadosLeitor = l.inteiro("BITS_DADOS_LEITOR");
+    r.BitsParadaLeitor = l.real("BITS_PARADA_LEITOR");
+    r.ParidadeLeitor = l.paridade("PARIDADE_LEITOR");
+    r.ControleFluxoLeitor = l.fluxo("CONTROLE_FLUXO_LEITOR");
+    r.EnviarFeedBackLeitorSerial = l.inteiro("ENVIAR_FEEDBACK_LEITOR_SERIAL");
+    r.FormaEnvioPeso = l.inteiro("FORMA_ENVIO_PESO");
+    r.PosicaoInicioIndicadorPesagem = l.inteiro("POSICAO_INICIO_SEQ_PESAGEM");
+    r.TamanhoIndicadorPesagem = l.inteiro("TAMANHO_SEQ_PESAGEM");
+    r.AtivaLeitor2 = l.inteiro("ATIVA_LEITOR_2");
+    r.PortaComunicacaoLeitor2 = l.maiusculo("PORTA_LEITOR_2");
+    r.TipoLeitor2 = l.texto("TIPO_LEITOR_2");
+    r.StringInicioLeitor2 = l.texto("STRING_INICIO_LEITOR_2");
+    r.StringFimLeitor2 = l.texto("STRING_FIM_LEITOR_2");
+    r.BitsSegundosLeitor2 = l.inteiro("BITS_SEGUNDOS_LEITOR_2");
+    r.BitsDadosLeitor2 = l.inteiro("BITS_DADOS_LEITOR_2");
+    r.BitsParadaLeitor2 = l.real("BITS_PARADA_LEITOR_2");
+    r.ParidadeLeitor2 = l.paridade("PARIDADE_LEITOR_2");
+    r.ControleFluxoLeitor2 = l.fluxo("CONTROLE_FLUXO_LEITOR_2");
+    r.EnviarFeedBackLeitorSerial2 = l.inteiro("ENV_FEEDBACK_LEITOR_SERIAL_2");
+    r.PortaComunicacaoLeitorPH = l.maiusculo("PORTA_LEITOR_PH");
+    r.TipoLeitorPH = l.texto("TIPO_LEITOR_PH");
+    r.BitsSegundosLeitorPH = l.inteiro("BITS_SEGUNDOS_LEITOR_PH");
+    r.BitsDadosLeitorPH = l.inteiro("BITS_DADOS_LEITOR_PH");
+    r.BitsParadaLeitorPH = l.real("BITS_PARADA_LEITOR_PH");
+    r.ParidadeLeitorPH = l.paridade("PARIDADE_LEITOR_PH");
+    r.ControleFluxoLeitorPH = l.fluxo("CONTROLE_FLUXO_LEITOR_PH");
+    r.TerminalPossuiLeitorPH = l.inteiro("UTILIZA_LEITOR_PH");
+    r.StringInicioLeitorPH = l.texto("STRING_INICIO_LEITOR_PH");
+    r.StringFimLeitorPH = l.texto("STRING_FIM_LEITOR_PH");
+    r.TamanhoMedicaoPH = l.inteiro("TAMANHO_MEDICAO_PH");
+    r.PosicaoInicioMedicaoPH = l.inteiro("POSICAO_INICIO_MEDICAO_PH");
+    r.NumeroDecimaisMedicaoPH = l.inteiro("NUMERO_DECIMAIS_MEDICAO_PH");
+    r.UsaSpoolImpressaoEtiqueta = l.igualAUm("USA_SPOOL_IMPRESSAO_ETIQUETA");
+    r.TerminalSemPortaSerial = l.inteiro("TERMINAL_SEM_PORTA_SERIAL");
+    r.utilizaRFID = l.inteiro("UTILIZA_RFID");
+    r.EquipClasConfirmacaoAuto = l.igualAUm("EQUIP_CLAS_CONFIRMACAO_AUTO");
+    r.EquipClasCarcIniStr = l.texto("EQUIP_CLAS_CARC_INI_STR");
+    r.EquipClasCarcFimStr = l.texto("EQUIP_CLAS_CARC_FIM_STR");
+    r.EquipClasPortaComunicacao = l.maiusculo("EQUIP_CLAS_PORTA");
+    r.EquipClasBitsSegundos = l.inteiro("EQUIP_CLAS_BITS_SEGUNDOS");
+    r.EquipClasBitsDados = l.inteiro("EQUIP_CLAS_BITS_DADOS");
+    r.EquipClasBitsParada = l.realInteiro("EQUIP_CLAS_BITS_PARADA");
+    r.EquipClasParidade = l.paridade("EQUIP_CLAS_PARIDADE");
+    r.EquipClasControleFluxo = l.fluxo("EQUIP_CLAS_CONTROLE_FLUXO");
+    r.PosicaoInicialToucinho = l.inteiro16("EQUIP_CLAS_INICIO_TOUCINHO");
+    r.TamanhoToucinho = l.inteiro16("EQUIP_CLAS_TAMANHO_TOUCINHO");
+    r.PosicaoInicialLombo = l.inteiro16("EQUIP_CLAS_INICIO_LOMBO");
+    r.TamanhoLombo = l.inteiro16("EQUIP_CLAS_TAMANHO_LOMBO");
+    r.PosicaoCarneMagra = l.inteiro16("EQUIP_CLAS_INICIO_PCM");
+    r.TamanhoCarneMagra = l.inteiro16("EQUIP_CLAS_TAMANHO_PCM");
+    r.ComandoLeituraPrix = l.inteiro16("COMANDO_LEITURA_BALANCA");
+    r.protocoloBalancaPrix = l.inteiro16("PROTOCOLO_CAPTURA_PESO");
+    r.trocarProdBalancaZerada = l.inteiro16("TROCAR_PROD_BALANCA_ZERADA");
+    r.protocoloCapturaPeso = l.inteiro16("PROTOCOLO_CAPTURA_PESO");
+    r.portaImpressora1 = l.texto("PORTA_IMPRESSORA_1");
+    r.portaImpressora2 = l.texto("PORTA_IMPRESSORA_2");
+    r.balancaComunicacao = l.texto("COMUNICACAO");
+    r.balancaIP = l.texto("IP");
+    r.balancaIpPorta = l.inteiro16("IP_PORTA");
+    r.terminalDIF = l.inteiro16("TERMINAL_DIF");
+    r.detectar_porta_serial = l.inteiro16("DETECTAR_PORTA_SERIAL");
+    r.id_parametro_balanca_item = l.real("ID_PARAMETRO_BALANCA_ITEM");
+    r.id_parametro_balanca = l.real("ID_PARAMETRO_BALANCA");
+    return r;
+}
+
+}  // namespace pa::weighing
