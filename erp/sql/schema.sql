@@ -139,7 +139,40 @@ CREATE TABLE ornix_ven.layout_exp (
     ativo NUMBER(1) DEFAULT 1,
     layout CLOB,
     data_utilizacao DATE,
+    prefixo VARCHAR2(20),
+    extensao VARCHAR2(10),
+    tipo VARCHAR2(2),
+    sql CLOB,
+    layout_etiqueta CLOB,
+    layout_etiqueta_300dpi CLOB,
+    layout_etiqueta_600dpi CLOB,
+    novo_layout NUMBER(1) DEFAULT 0,
     PRIMARY KEY (id_layout_exp)
+);
+
+-- An export layout's output lines (one per record, by ordem; fixo 1: fields padded to tamanho)
+-- and the fields of each line: tipo 'V' a column of the layout's sql, 'U' the same holding
+-- UTF-16 text in hexadecimal, anything else the constant conteudo.
+CREATE TABLE ornix_ven.layout_exp_registro (
+    id_layout_exp_registro NUMBER(10) NOT NULL,
+    id_layout_exp NUMBER(10) NOT NULL,
+    ordem NUMBER(6),
+    fixo NUMBER(1) DEFAULT 0,
+    descricao VARCHAR2(100),
+    PRIMARY KEY (id_layout_exp_registro)
+);
+
+CREATE TABLE ornix_ven.layout_exp_campo (
+    id_layout_exp_campo NUMBER(10) NOT NULL,
+    id_layout_exp_registro NUMBER(10) NOT NULL,
+    ordem NUMBER(6),
+    nome VARCHAR2(60),
+    tipo VARCHAR2(1),
+    conteudo VARCHAR2(4000),
+    formato VARCHAR2(60),
+    tamanho NUMBER(6),
+    elimina_espaco_vazio NUMBER(1) DEFAULT 0,
+    PRIMARY KEY (id_layout_exp_campo)
 );
 
 CREATE TABLE ornix_ven.ordem_venda (
@@ -393,6 +426,8 @@ CREATE TABLE ornix_pcp.item_tabela_pcp (
     unidade_produzida_pallet VARCHAR2(1),
     enderecar_automaticamente NUMBER(1),
     id_endereco_almoxarifado NUMBER(10),
+    id_layout_exp NUMBER(10),
+    id_layout_exp_reprocesso NUMBER(10),
     PRIMARY KEY (id_item_tabela_pcp)
 );
 
@@ -505,6 +540,14 @@ CREATE TABLE ornix_pcp.producao_automatica (
     PRIMARY KEY (id_producao_automatica)
 );
 
+-- Second copies of box labels, with the reason and the workstation that printed them.
+CREATE TABLE ornix_pcp.segunda_via (
+    id_lote_entrada NUMBER(12),
+    id_motivo_segunda_via NUMBER(10),
+    estacao VARCHAR2(60),
+    data_criacao DATE
+);
+
 -- Scale models; rotina 'G' selects the generic frame parser.
 CREATE TABLE ornix_pcp.balanca (
     id_balanca NUMBER(6) NOT NULL,
@@ -606,6 +649,7 @@ CREATE TABLE ornix_pcp.parametro_balanca (
     porta_impressora_1 VARCHAR2(100),
     porta_impressora_2 VARCHAR2(100),
     terminal_dif NUMBER(1),
+    resolucao_impressora_zebra VARCHAR2(1),
     PRIMARY KEY (id_parametro_balanca),
     UNIQUE (codigo_empresa, estacao)
 );

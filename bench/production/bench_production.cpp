@@ -1,0 +1,78 @@
+// Boxes per second through the production cycle with a scripted link on a fresh demo ERP, on
+// each backend, and the statements one recorded box sends. PostgreSQL needs PA_TEST_PG
+// (./dev bench sets it).
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+
+#include "db/query.h"
+#include "db/session.h"
+#include "production/ciclo_producao.h"
+#include "tests/production/conexao_contada.h"
+#include "tests/production/roteiro.h"
+#include "tests/support/fresh_erp.h"
+
+namespace {
+
+using pa::production::TCicloProducao;
+using pa::production::test::Registro;
+using pa::production::test::TAmbienteRoteiro;
+using pa::production::test::TConexaoContada;
+
+constexpr int kCaixas = 400;
+constexpr long kPrimeiraPreEtiqueta = 3000000;
+
+void Exec(const std::string& sql) {
+    pa::db::Query q(pa::db::kDataBase, sql);
+    q.execSQL();
+}
+
+// A demo ERP whose order 101 takes every box and kCaixas pre-labels waiting on line 1.
+std::shared_ptr<TConexaoContada> Preparar(pa::test::FreshErp& erp) {
+    auto conexao = std::make_shared<TConexaoContada>(erp.connection());
+    pa::db::Session::instance().attach(pa::db::kDataBase, conexao);
+    Exec(
+        "update ornix_pcp.item_tabela_pcp set quantidade_produzir = 1000000 "
+        "where id_item_tabela_pcp = 1011");
+    for (int i = 0; i < kCaixas; ++i)
+        Exec(
+            "insert into ornix_pcp.pre_etiqueta (id_pre_etiqueta, id_linha_producao, "
+            "sequencial_produto, id_tabela_pcp, id_item_tabela_pcp, quantidade, amostra) "
+            "values (" +
+            std::to_string(kPrimeiraPreEtiqueta + i) + ", 1, 1001, 101, 1011, 4, 'N')");
+    return conexao;
+}
+
+void BM_CaixaGravada(benchmark::State& state, pa::db::BackendKind kind) {
+    pa::test::FreshErp erp(kind);
+    auto conexao = Preparar(erp);
+    TAmbienteRoteiro ambiente;
+    TCicloProducao ciclo(ambiente, {1, 0, 0, "ESTACAO01", "Torfresma"});
+    long pre = kPrimeiraPreEtiqueta;
+    long comandos = 0;
+    for (auto _ : state) {
+        ambiente.leituras.push_back({Registro(123456, pre++, "04", "18930")});
+        const long antes = conexao->comandos;
+        ciclo.Execute();
+        comandos = conexao->comandos - antes;  // the last box: the first one's one-offs excluded
+    }
+    state.counters["caixas/s"] =
+        benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["comandos/caixa"] = double(comandos);
+    state.counters["respostas_ok"] = double(ambiente.respostas.size());
+    pa::db::Session::instance().clear();
+}
+
+BENCHMARK_CAPTURE(BM_CaixaGravada, sqlite, pa::db::BackendKind::Sqlite)
+    ->Iterations(kCaixas)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_CaixaGravada, postgres, pa::db::BackendKind::Postgres)
+    ->Iterations(kCaixas)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

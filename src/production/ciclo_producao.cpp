@@ -1,0 +1,326 @@
+#include "production/ciclo_producao.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "common/number_text.h"
+#include "host/rotinas_banco.h"
+#include "production/campos.h"
+#include "production/consultas_janela.h"
+#include "production/dados_item.h"
+#include "production/mensagens_erro.h"
+#include "production/ordem_producao.h"
+#include "production/registro_producao.h"
+#include "production/tara.h"
+
+namespace pa::production {
+
+namespace {
+
+// Longest message the production record holds.
+constexpr size_t kTamanhoMensagem = 4000;
+
+TEtapaEtiqueta& SemEtiqueta() {
+    static TEtapaEtiqueta nenhuma;
+    return nenhuma;
+}
+
+TEtapaSeparacaoLote& SemSeparacaoLote() {
+    static TEtapaSeparacaoLote nenhuma;
+    return nenhuma;
+}
+
+// Characters from the 1-based position, as many as there are.
+std::string Copiar(const std::string& s, size_t posicao, size_t quantos = std::string::npos) {
+    if (posicao - 1 >= s.size())
+        return {};
+    return s.substr(posicao - 1, quantos);
+}
+
+std::string SemBrancos(const std::string& s) {
+    const auto b = s.find_first_not_of(' ');
+    if (b == std::string::npos)
+        return {};
+    return s.substr(b, s.find_last_not_of(' ') - b + 1);
+}
+
+// The text cut to at most n bytes without splitting a UTF-8 character.
+std::string Truncar(const std::string& s, size_t n) {
+    if (s.size() <= n)
+        return s;
+    while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80)
+        --n;
+    return s.substr(0, n);
+}
+
+// Origin code of a line's process type; another type keeps the previous origin.
+void DefinirOrigem(const std::string& tipoProcesso, std::string& Origem) {
+    static const std::pair<const char*, const char*> kOrigens[] = {
+        {"D", "P"}, {"E", "E"}, {"M", "M"}, {"I", "I"}, {"T", "T"}};
+    for (const auto& [tipo, origem] : kOrigens)
+        if (tipoProcesso == tipo)
+            Origem = origem;
+}
+
+}  // namespace
+
+double Numero(const Value& v) {
+    if (v.kind() == Value::Kind::Text && SemBrancos(v.asText()).empty())
+        return 0;
+    return v.asDouble();
+}
+
+double NumeroPreEtiqueta(const std::string& FNumeroCaixa) {
+    return TryStrToFloat(FNumeroCaixa).value_or(0);
+}
+
+TCicloProducao::TCicloProducao(TAmbienteCiclo& ambiente, TSelecaoEstacao selecao)
+    : TCicloProducao(ambiente, std::move(selecao), SemEtiqueta(), SemSeparacaoLote()) {}
+
+TCicloProducao::TCicloProducao(TAmbienteCiclo& ambiente, TSelecaoEstacao selecao,
+                               TEtapaEtiqueta& etiqueta, TEtapaSeparacaoLote& separacao)
+    : selecao(std::move(selecao)),
+      Q_LinhaProducao(db::kDataBase, kSqlLinhaProducao),
+      Q_Parametros(db::kDataBase, kSqlParametros),
+      Q_OrdemProducaoDefault(db::kDataBase, kSqlOrdemProducaoDefault),
+      Q_Prioridade_OP(db::kDataBase, kSqlPrioridadeOP),
+      Q_OrdemProducao(db::kDataBase, kSqlOrdemProducao),
+      Q_DetalhesProduto(db::kDataBase, kSqlDetalhesProduto),
+      Q_ValidarEtiqueta(db::kDataBase, kSqlValidarEtiqueta),
+      Q_Tara(db::kDataBase, kSqlTara),
+      Q_InsereLoteEntrada(db::kDataBase, kSqlInsereLoteEntrada),
+      Q_InsereProducao_Automatica(db::kDataBase, kSqlInsereProducaoAutomatica),
+      ambiente_(ambiente),
+      etiqueta_(etiqueta),
+      separacao_(separacao) {}
+
+void TCicloProducao::LimparDadosCaixa() {
+    ambiente_.LimparRetornosPerifericos();
+    caixa.Limpar();
+}
+
+void TCicloProducao::Execute() {
+    ambiente_.Monitoragem("Inicio do Execute ");
+    ambiente_.Aguardando();
+    while (!ambiente_.Terminado()) {
+        try {
+            LimparDadosCaixa();
+            caixa.FRetorno = ambiente_.LeituraEsteira(caixa);
+            if (!caixa.FRetorno.empty())
+                ProcessarCaixa();
+            if (!caixa.vERRO.empty())
+                CaminhoErro();
+        } catch (const std::exception& e) {
+            ambiente_.SinalizarFalhaCiclo();
+            RegistrarFalha(e.what());
+            ambiente_.ExecutaBotaoAtualizar();
+            return;
+        }
+    }
+}
+
+void TCicloProducao::ProcessarCaixa() {
+    ambiente_.Sincronizar();
+    LerCaixa();
+    if (caixa.vERRO.empty())
+        CarregarDadosItem(caixa.FCodigoProduto);
+    if (caixa.vERRO.empty())
+        DefinirAlmoxarifado();
+    if (caixa.vERRO.empty())
+        VerificarLimitesPecas();
+    if (caixa.vERRO.empty())
+        VerificarPeso();
+    if (caixa.vERRO.empty())
+        VerificarRastreabilidadePecas();
+    if (caixa.vERRO.empty())
+        separacao_.SepararLote(*this);
+    if (caixa.vERRO.empty())
+        RegistrarCaixa();
+}
+
+void TCicloProducao::LerCaixa() {
+    auto& c = caixa;
+    if (!c.vERRO.empty())
+        return;
+    const std::string codigo = SemBrancos(Copiar(c.FRetorno, 1, 9));
+    if (!codigo.empty()) {
+        const auto numero = TryStrToInt(codigo);
+        if (!numero)
+            throw ConversionError("'" + codigo + "' não é um número inteiro válido");
+        c.FCodigoProduto = std::to_string(*numero);
+    }
+    if (c.FCodigoProduto.empty() || c.FCodigoProduto == "0")
+        c.vERRO = kErro0001;
+
+    if (c.vERRO.empty()) {
+        c.FNumeroCaixa = Copiar(c.FRetorno, 10, 10);
+        if (c.FNumeroCaixa.empty() || c.FNumeroCaixa == "0000000000")
+            c.vERRO = kErro0001;
+    }
+    c.FTemperatura = Copiar(c.FRetorno, 20, 1);
+    c.FTipoLinha = Copiar(c.FRetorno, 21, 1);
+
+    if (c.vERRO.empty())
+        VerificarPreEtiqueta();
+
+    if (c.vERRO.empty()) {
+        c.FPeso = Copiar(c.FRetorno, 26);
+        if (const auto g = c.FPeso.find('g'); g != std::string::npos)
+            c.FPeso.erase(g, 1);
+        const auto gramas = TryStrToFloat(c.FPeso);
+        c.Peso_Gravar = gramas ? *gramas / 1000 : 0;
+        if (!gramas || c.Peso_Gravar <= 0)
+            c.vERRO = kErro0002;
+    }
+
+    if (c.vERRO.empty()) {
+        c.FPecas = Copiar(c.FRetorno, 23, 2);
+        if (selecao.vEsteira == "Asuan" && (c.FPecas.empty() || c.FPecas == "00"))
+            c.vERRO = kErro0010;
+    }
+
+    if (c.vERRO.empty()) {
+        c.Operacao = Campo(Q_LinhaProducao, "Tipo_Processo").asText();
+        c.v_origem = c.Operacao;
+        DefinirOrigem(c.Operacao, c.Origem);
+        c.producao = c.reprocessa = c.reimpressao = false;
+        if (c.utiliza_rendimento.isNullOrEmpty()) {
+            const Value v = BuscarConfiguracao("utiliza_rendimento");
+            c.utiliza_rendimento = v.isNullOrEmpty() ? Value(0) : v;
+        }
+    }
+}
+
+void TCicloProducao::VerificarPreEtiqueta() {
+    auto& c = caixa;
+    const double preEtiqueta = NumeroPreEtiqueta(c.FNumeroCaixa);
+
+    db::Query gerada(db::kDataBase,
+                     "select id_lote_entrada from ornix_pcp.producao_automatica "
+                     "where id_pre_etiqueta = :id_pre_etiqueta and id_lote_entrada is not null");
+    gerada.param("id_pre_etiqueta").setAsFloat(preEtiqueta);
+    gerada.open();
+    if (!gerada.isEmpty()) {
+        c.vERRO = kErro0005;
+        return;
+    }
+
+    db::Query pre(db::kDataBase,
+                  "select pe.id_pre_etiqueta, pe.id_linha_producao, pe.amostra, "
+                  "pe.data_coleta_amostra, l.codigo_empresa "
+                  "from ornix_pcp.pre_Etiqueta pe "
+                  "join ornix_pcp.linha_producao l on l.id_linha_producao = pe.id_linha_producao "
+                  "where pe.id_pre_etiqueta = :id_pre_etiqueta");
+    pre.param("id_pre_etiqueta").setAsFloat(preEtiqueta);
+    pre.open();
+    if (pre.isEmpty()) {
+        c.vERRO = kErro0004;
+    } else {
+        c.vLinhaProducao = static_cast<int32_t>(pre.fieldByName("id_linha_producao").asInteger());
+        c.codigo_empresa = pre.fieldByName("codigo_empresa").asFloat();
+    }
+    if (c.vERRO.empty()) {
+        Q_LinhaProducao.close();
+        Q_LinhaProducao.param("id_linha_producao").setAsInteger(c.vLinhaProducao);
+        Q_LinhaProducao.open();
+        if (Q_LinhaProducao.isEmpty())
+            c.vERRO = kErro0014;
+        else
+            c.vImprimiEtiquetaErro =
+                static_cast<int32_t>(Numero(Campo(Q_LinhaProducao, "imprime_etiqueta_erro")));
+    }
+    if (!pre.isEmpty() && Campo(pre, "amostra").asText() == "S" &&
+        Campo(pre, "data_coleta_amostra").isNullOrEmpty())
+        c.vERRO = kErro0018;
+}
+
+void TCicloProducao::DefinirAlmoxarifado() {
+    auto& c = caixa;
+    const Value linha = Campo(Q_LinhaProducao, "codigo_almoxarifado_producao");
+    if (selecao.codigo_almoxarifado_processo > 0)
+        c.codigo_almoxarifado = selecao.codigo_almoxarifado_processo;
+    else if (!linha.isNullOrEmpty())
+        c.codigo_almoxarifado = Numero(linha);
+    else
+        c.codigo_almoxarifado = Numero(Campo(Q_OrdemProducao, "codigo_almoxarifado"));
+}
+
+void TCicloProducao::ReabrirParametros() {
+    Q_Parametros.close();
+    Q_Parametros.param("codigo_empresa").setAsFloat(selecao.codigo_empresa);
+    Q_Parametros.open();
+}
+
+void TCicloProducao::RegistrarCaixa() {
+    auto& c = caixa;
+    {
+        db::Query seq(db::kDataBase,
+                      "select ornix_pcp.sq_lote_entrada.nextval id_lote_entrada from dual");
+        seq.open();
+        c.vIdLoteEntrada = seq.fieldByName("id_lote_entrada").asFloat();
+    }
+    if (!Q_Parametros.active())
+        ReabrirParametros();
+    c.v_especieMovimento = BuscarCampo("ORNIX_MAT.TIPO_MOVIMENTACAO", "CODIGO_ESPECIE",
+                                       "CODIGO_TIPO_MOVIMENTACAO", Campo(Q_Parametros, "producao"))
+                               .asText();
+    const std::string numeroCaixa = MontarNumeroCaixa();
+    InserirLoteEntrada(numeroCaixa);
+    if (selecao.vEsteira != "Asuan")
+        VerificaQuantidadeProduzida();
+
+    TRegistroProducao registro;
+    registro.id_linha_producao = Value(static_cast<double>(c.vLinhaProducao));
+    registro.id_pre_etiqueta = Value(NumeroPreEtiqueta(c.FNumeroCaixa));
+    registro.id_lote_entrada = Value(c.vIdLoteEntrada);
+    registro.data_producao = c.data_producao;
+    registro.id_tabela_pcp = Value(TryStrToFloat(c.numero_op).value_or(0));
+    registro.mensagem_erro = kMensagemLoteGerado;
+    InserirProducaoAutomatica(registro);
+
+    etiqueta_.ImprimirEtiquetaCaixa(*this, 1, numeroCaixa);
+
+    if (selecao.vEsteira == "Torfresma")
+        ambiente_.ResponderControlador(kRespostaOk);
+    ambiente_.Aguardando();
+    ambiente_.ExecutaBotaoAtualizar();
+}
+
+void TCicloProducao::CaminhoErro() {
+    auto& c = caixa;
+    TRegistroProducao registro;
+    registro.id_linha_producao = NuloSeZero(c.vLinhaProducao);
+    registro.id_tabela_pcp =
+        c.numero_op.empty() ? Value::null() : Value(TryStrToFloat(c.numero_op).value_or(0));
+    if (!c.FNumeroCaixa.empty() && c.vERRO != kErro0004)
+        registro.id_pre_etiqueta = Value(NumeroPreEtiqueta(c.FNumeroCaixa));
+    registro.id_lote_entrada = c.vIdLoteEntrada > 0 ? Value(c.vIdLoteEntrada) : Value::null();
+    registro.data_producao = c.data_producao;
+    registro.mensagem_erro = c.vERRO;
+    const double chave = InserirProducaoAutomatica(registro);
+
+    if (c.vImprimiEtiquetaErro == 1)
+        etiqueta_.ImpressaoErro(*this, 1, c.idioma_padrao, FloatToStr(chave));
+    if (selecao.vEsteira == "Torfresma")
+        ambiente_.ResponderControlador(kPrefixoRespostaErro + c.vERRO);
+    ambiente_.Aguardando();
+    ambiente_.ExecutaBotaoAtualizar();
+}
+
+// The failure record names what happened: the box's message when a check had failed, else the
+// failure itself. It carries this box's order (Null without one), never a previous box's.
+void TCicloProducao::RegistrarFalha(const std::string& causa) {
+    auto& c = caixa;
+    TRegistroProducao registro;
+    registro.id_linha_producao = Value(static_cast<double>(c.vLinhaProducao));
+    if (const auto numero = TryStrToFloat(c.FNumeroCaixa))
+        registro.id_pre_etiqueta = Value(*numero);
+    registro.id_lote_entrada = c.vIdLoteEntrada > 0 ? Value(c.vIdLoteEntrada) : Value::null();
+    registro.data_producao = c.data_producao;
+    registro.id_tabela_pcp =
+        c.numero_op.empty() ? Value::null() : Value(TryStrToFloat(c.numero_op).value_or(0));
+    registro.mensagem_erro = Truncar(c.vERRO.empty() ? causa : c.vERRO, kTamanhoMensagem);
+    InserirProducaoAutomatica(registro);
+}
+
+}  // namespace pa::production

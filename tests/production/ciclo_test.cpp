@@ -1,0 +1,617 @@
+// The production cycle driven by a scripted link on a fresh demo ERP, on SQLite and PostgreSQL:
+// the rows a recorded box leaves, one error row per failing box, order choice, dates, item
+// closing and the unexpected-failure path.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "common/datetime.h"
+#include "common/number_text.h"
+#include "db/query.h"
+#include "db/session.h"
+#include "host/rotinas_banco.h"
+#include "production/ciclo_producao.h"
+#include "production/mensagens_erro.h"
+#include "tests/production/roteiro.h"
+#include "tests/support/fresh_erp.h"
+
+namespace pa::production {
+namespace {
+
+using test::Leitura;
+using test::Registro;
+using test::TAmbienteRoteiro;
+
+constexpr double kNulo = -1;  // an expected Null column
+
+void Exec(const std::string& sql) {
+    db::Query q(db::kDataBase, sql);
+    q.execSQL();
+}
+
+std::unique_ptr<db::Query> Abrir(const std::string& sql) {
+    auto q = std::make_unique<db::Query>(db::kDataBase, sql);
+    q->open();
+    return q;
+}
+
+double Coluna(const db::Query& q, const char* nome) {
+    const auto f = q.fieldByName(nome);
+    return f.isNull() ? kNulo : f.asFloat();
+}
+
+// Runs the cycle over the readings; the station stops when they run out.
+void Rodar(TAmbienteRoteiro& ambiente, std::vector<Leitura> leituras,
+           const std::string& esteira = "Torfresma") {
+    ambiente.leituras.assign(leituras.begin(), leituras.end());
+    TCicloProducao ciclo(ambiente, {1, 0, 0, "ESTACAO01", esteira});
+    ciclo.Execute();
+}
+
+// A label step that records the hand-offs it gets; it can fail the box label as a failed
+// hand-off does.
+class TEtiquetaRegistrada : public TEtapaEtiqueta {
+  public:
+    bool falharCaixa = false;
+    std::vector<std::string> chamadas;
+    void ImprimirEtiquetaCaixa(TCicloProducao& ciclo, int qtd,
+                               const std::string& numeroCaixa) override {
+        chamadas.push_back("caixa " + std::to_string(qtd) + " " + numeroCaixa);
+        if (falharCaixa)
+            ciclo.caixa.vERRO = kErro9992;
+    }
+    bool ImpressaoErro(TCicloProducao& ciclo, int qtd, double idioma,
+                       const std::string& NumeroCaixa) override {
+        chamadas.push_back("erro " + std::to_string(qtd) + " " + FloatToStr(idioma) + " " +
+                           NumeroCaixa);
+        return true;
+    }
+};
+
+// A lot step that takes every box as a sample.
+class TSeparacaoAmostra : public TEtapaSeparacaoLote {
+  public:
+    void SepararLote(TCicloProducao& ciclo) override { ciclo.caixa.vERRO = kErro0020; }
+};
+
+const char* const kRegistros =
+    "select id_producao_automatica, id_linha_producao, id_pre_etiqueta, id_lote_entrada, "
+    "id_tabela_pcp, data_producao, usuario_criacao, string_plc, mensagem_erro, "
+    "origem_automatica from ornix_pcp.producao_automatica order by id_producao_automatica";
+
+// A box of product 123456 (order 101, item 1011: gross 20 kg, pieces 1 to 6, tare 0.93 kg for
+// four pieces: 0.8 box + 0.05 outer wrapping + 4 x 0.02).
+std::string CaixaContraFile(long preEtiqueta = 1234501, const std::string& gramas = "18930",
+                            const std::string& pecas = "04") {
+    return Registro(123456, preEtiqueta, pecas, gramas);
+}
+
+class CicloTest : public pa::test::ErpTest {};
+
+TEST_P(CicloTest, RecordedBoxLeavesOneEntryLotAndItsProductionRecord) {
+    TAmbienteRoteiro ambiente;
+    const std::string registro = CaixaContraFile();
+    Rodar(ambiente, {{registro}});
+
+    const TDateTime hoje = Date();
+    auto lote = Abrir("select * from ornix_pcp.lote_entrada");
+    ASSERT_EQ(lote->recordCount(), 1u);
+    const struct {
+        const char* coluna;
+        double valor;
+    } numeros[] = {
+        {"peso", 18.0},
+        {"quantidade", 4},
+        {"tara_total", 0.93},
+        {"tara_embalagem", 0.13},
+        {"tara_caixa", 0.8},
+        {"tipo_movimento", 10},
+        {"estorno", 0},
+        {"segunda_via", 0},
+        {"reprocessamento", 0},
+        {"reimpressao", 0},
+        {"producao", 1},
+        {"liberado", 0},
+        {"codigo_almoxarifado", 1},
+        {"id_idioma", 1},
+        {"id_tabela_pcp", 101},
+        {"id_item_tabela_pcp", 1011},
+        {"id_parametro_lote", 0},
+        {"id_linha_producao", 1},
+        {"codigo_sif", 1234},
+        {"utiliza_processo_producao", 0},
+        {"peso_recipiente", 0},
+        {"qtde_vara", 0},
+        {"tara_total_vara", 0},
+        {"id_ordem_venda", kNulo},
+        {"peso_padrao_real", kNulo},
+        {"id_processo", 1},
+        {"sequencial_produto", 1001},
+    };
+    for (const auto& n : numeros)
+        EXPECT_NEAR(Coluna(*lote, n.coluna), n.valor, 1e-9) << n.coluna;
+    const struct {
+        const char* coluna;
+        std::string valor;
+    } textos[] = {
+        {"numero_caixa", "00000001007"},
+        {"especie_movimento", "EP"},
+        {"tipo_embalagem", "1"},
+        {"sexo", "M"},
+        {"origem", "P"},
+        {"nome_terminal", "ESTACAO01"},
+        {"usuario_criacao", UsuarioAtual()},
+    };
+    for (const auto& t : textos)
+        EXPECT_EQ(lote->fieldByName(t.coluna).asString(), t.valor) << t.coluna;
+    EXPECT_EQ(lote->fieldByName("data_producao").asDateTime(), hoje);
+    EXPECT_EQ(lote->fieldByName("data_impressa").asDateTime(), hoje);
+    EXPECT_EQ(lote->fieldByName("data_validade").asDateTime(), hoje + 60);
+    EXPECT_FALSE(lote->fieldByName("data_abate").isNull());
+    EXPECT_FALSE(lote->fieldByName("data_etiqueta").isNull());
+
+    auto registros = Abrir(kRegistros);
+    ASSERT_EQ(registros->recordCount(), 1u);
+    EXPECT_EQ(registros->fieldByName("mensagem_erro").asString(), kMensagemLoteGerado);
+    EXPECT_EQ(Coluna(*registros, "id_lote_entrada"), Coluna(*lote, "id_lote_entrada"));
+    EXPECT_EQ(Coluna(*registros, "id_pre_etiqueta"), 1234501);
+    EXPECT_EQ(Coluna(*registros, "id_tabela_pcp"), 101);
+    EXPECT_EQ(Coluna(*registros, "id_linha_producao"), 1);
+    EXPECT_EQ(Coluna(*registros, "origem_automatica"), 1);
+    EXPECT_EQ(registros->fieldByName("string_plc").asString(), registro);
+    EXPECT_EQ(registros->fieldByName("data_producao").asDateTime(), hoje);
+    EXPECT_EQ(registros->fieldByName("usuario_criacao").asString(), UsuarioAtual());
+
+    EXPECT_EQ(ambiente.respostas, std::vector<std::string>{kRespostaOk});
+    EXPECT_EQ(ambiente.eventos,
+              (std::vector<std::string>{"Monitoragem:Inicio do Execute ", "Aguardando",
+                                        "Sincronizar", "Aguardando", "Atualizar"}));
+    EXPECT_EQ(ambiente.falhas, 0);
+}
+
+TEST_P(CicloTest, StandardWeightRecordsTheNetWeightAndKeepsTheMeasuredOne) {
+    // Picanha: standard weight 10 kg (-0.2/+0.3), tare 0.86 kg for six pieces.
+    TAmbienteRoteiro ambiente;
+    Rodar(ambiente, {{Registro(200100, 1234504, "06", "10960")}});
+    auto lote = Abrir(
+        "select peso, peso_padrao_real, tara_total, id_tabela_pcp "
+        "from ornix_pcp.lote_entrada");
+    ASSERT_EQ(lote->recordCount(), 1u);
+    EXPECT_NEAR(Coluna(*lote, "peso"), 10.0, 1e-9);
+    EXPECT_NEAR(Coluna(*lote, "peso_padrao_real"), 10.1, 1e-9);
+    EXPECT_NEAR(Coluna(*lote, "tara_total"), 0.86, 1e-9);
+    EXPECT_EQ(Coluna(*lote, "id_tabela_pcp"), 102);
+}
+
+TEST_P(CicloTest, ItemOwnProductionDateWinsAndTheShelfLifeFollowsIt) {
+    Exec(
+        "update ornix_pcp.item_tabela_pcp set data_producao = to_date('10/01/2026', "
+        "'DD/MM/YYYY') where id_item_tabela_pcp = 1011");
+    TAmbienteRoteiro ambiente;
+    Rodar(ambiente, {{CaixaContraFile()}});
+    auto lote = Abrir(
+        "select data_producao, data_impressa, data_validade "
+        "from ornix_pcp.lote_entrada");
+    ASSERT_EQ(lote->recordCount(), 1u);
+    EXPECT_EQ(lote->fieldByName("data_producao").asDateTime(), EncodeDate(2026, 1, 10));
+    EXPECT_EQ(lote->fieldByName("data_impressa").asDateTime(), EncodeDate(2026, 1, 10));
+    EXPECT_EQ(lote->fieldByName("data_validade").asDateTime(), EncodeDate(2026, 3, 11));
+}
+
+// Order 103 is programmed for yesterday: it is a candidate only while the production day that
+// starts late in the evening has not yet begun.
+TEST_P(CicloTest, ProductionDayDecidesTheProgrammedOrders) {
+    Exec(
+        "insert into ornix_pcp.tabela_pcp (id_tabela_pcp, codigo_empresa, descricao, "
+        "id_linha_producao, situacao, data_programacao, prioridade, operacao, data_criacao) "
+        "values (103, 1, 'Desossa de ontem', 1, 'A', trunc(sysdate) - 1, 0, 'P', sysdate)");
+    Exec(
+        "insert into ornix_pcp.item_tabela_pcp (id_item_tabela_pcp, id_tabela_pcp, "
+        "sequencial_produto, situacao, id_processo, prioridade_producao, quantidade_produzir, "
+        "tipo_unidade_medida, qtd_minima_pecas, qtd_maxima_pecas) "
+        "values (1031, 103, 1001, 'A', 1, 1, 50, 'U', 1, 6)");
+    const struct {
+        const char* inicioDia;
+        double ordem;
+    } casos[] = {{"trunc(sysdate) + 0.9993", 103}, {"trunc(sysdate)", 101}};
+    long pre = 1234501;
+    for (const auto& c : casos) {
+        Exec(std::string("update ornix_pcp.parametros set hora_inicio_dia = ") + c.inicioDia);
+        TAmbienteRoteiro ambiente;
+        Rodar(ambiente, {{CaixaContraFile(pre)}});
+        auto lote = Abrir(
+            "select id_tabela_pcp from ornix_pcp.lote_entrada "
+            "where numero_caixa is not null order by id_lote_entrada desc");
+        ASSERT_FALSE(lote->isEmpty()) << c.inicioDia;
+        EXPECT_EQ(Coluna(*lote, "id_tabela_pcp"), c.ordem) << c.inicioDia;
+        ++pre;
+    }
+}
+
+// Order 105 is open on the line but programmed for tomorrow: only the priority list (used by a
+// line of process type "I") holds it.
+TEST_P(CicloTest, ProcessTypeIUsesThePriorityList) {
+    Exec(
+        "insert into ornix_pcp.tabela_pcp (id_tabela_pcp, codigo_empresa, descricao, "
+        "id_linha_producao, situacao, data_programacao, prioridade, operacao, origem, "
+        "data_criacao) values (105, 1, 'Industrializados', 1, 'A', trunc(sysdate) + 1, 0, "
+        "'P', 'I', sysdate)");
+    Exec(
+        "insert into ornix_pcp.item_tabela_pcp (id_item_tabela_pcp, id_tabela_pcp, "
+        "sequencial_produto, situacao, id_processo, prioridade_producao, quantidade_produzir, "
+        "tipo_unidade_medida, qtd_minima_pecas, qtd_maxima_pecas, dias_validade) "
+        "values (1051, 105, 1001, 'A', 1, 1, 50, 'U', 1, 6, 30)");
+    const struct {
+        const char* tipo;
+        double ordem;
+        const char* origem;
+    } casos[] = {{"D", 101, "P"}, {"I", 105, "I"}};
+    long pre = 1234501;
+    for (const auto& c : casos) {
+        Exec(std::string("update ornix_pcp.linha_producao set tipo_processo = '") + c.tipo +
+             "' where id_linha_producao = 1");
+        TAmbienteRoteiro ambiente;
+        Rodar(ambiente, {{CaixaContraFile(pre++)}});
+        auto lote = Abrir(
+            "select id_tabela_pcp, origem from ornix_pcp.lote_entrada "
+            "order by id_lote_entrada desc");
+        ASSERT_FALSE(lote->isEmpty()) << c.tipo;
+        EXPECT_EQ(Coluna(*lote, "id_tabela_pcp"), c.ordem) << c.tipo;
+        EXPECT_EQ(lote->fieldByName("origem").asString(), c.origem) << c.tipo;
+    }
+}
+
+TEST_P(CicloTest, UnitsItemClosesWithItsLastBox) {
+    Exec(
+        "update ornix_pcp.item_tabela_pcp set quantidade_produzir = 2 "
+        "where id_item_tabela_pcp = 1011");
+    TAmbienteRoteiro ambiente;
+    Rodar(ambiente,
+          {{CaixaContraFile(1234501)}, {CaixaContraFile(1234502)}, {CaixaContraFile(1234503)}});
+    auto item = Abrir(
+        "select situacao from ornix_pcp.item_tabela_pcp "
+        "where id_item_tabela_pcp = 1011");
+    EXPECT_EQ(item->fieldByName("situacao").asString(), "C");
+    auto registros = Abrir(kRegistros);
+    ASSERT_EQ(registros->recordCount(), 3u);
+    registros->next();
+    EXPECT_EQ(registros->fieldByName("mensagem_erro").asString(), kMensagemLoteGerado);
+    registros->next();
+    EXPECT_EQ(registros->fieldByName("mensagem_erro").asString(), kErro0006);
+}
+
+TEST_P(CicloTest, WeightItemClosesOnceItsQuantityIsReached) {
+    // One standard-weight box records 10 kg.
+    const struct {
+        double produzir;
+        const char* situacao;
+    } casos[] = {{10.05, "A"}, {10.0, "C"}};
+    for (const auto& c : casos) {
+        Exec("delete from ornix_pcp.lote_entrada");
+        Exec("delete from ornix_pcp.producao_automatica");
+        Exec("update ornix_pcp.item_tabela_pcp set situacao = 'A', quantidade_produzir = " +
+             std::to_string(c.produzir).substr(0, 5) + " where id_item_tabela_pcp = 1021");
+        TAmbienteRoteiro ambiente;
+        Rodar(ambiente, {{Registro(200100, 1234504, "06", "10960")}});
+        auto item = Abrir(
+            "select situacao from ornix_pcp.item_tabela_pcp "
+            "where id_item_tabela_pcp = 1021");
+        EXPECT_EQ(item->fieldByName("situacao").asString(), c.situacao) << c.produzir;
+    }
+}
+
+TEST_P(CicloTest, AsuanLineNeverClosesAnItem) {
+    Exec(
+        "update ornix_pcp.item_tabela_pcp set quantidade_produzir = 1 "
+        "where id_item_tabela_pcp = 1011");
+    TAmbienteRoteiro ambiente;
+    Rodar(ambiente, {{CaixaContraFile()}}, "Asuan");
+    auto item = Abrir(
+        "select situacao from ornix_pcp.item_tabela_pcp "
+        "where id_item_tabela_pcp = 1011");
+    EXPECT_EQ(item->fieldByName("situacao").asString(), "A");
+    EXPECT_TRUE(ambiente.respostas.empty());
+}
+
+TEST_P(CicloTest, PiecesEqualToTheTraceableRemainderPassOneMoreFails) {
+    // Two heads deboned into order 101, two pieces per head: four pieces may be produced.
+    Exec(
+        "update ornix_pec.destino_abate set utiliza_controle_peca = 1 "
+        "where id_destino_abate = 1");
+    Exec(
+        "update ornix_pcp.item_tabela_pcp set fator_rastreabilidade_desossa = 2 "
+        "where id_item_tabela_pcp = 1011");
+    Exec(
+        "insert into ornix_pcp.ordem_producao (id_ordem_producao, id_tabela_pcp, "
+        "id_linha_producao, data_producao) values (1, 101, 1, trunc(sysdate))");
+    Exec(
+        "insert into ornix_pec.pesagem_desossa (id_pesagem_desossa, id_ordem_producao, "
+        "sequencial_produto, quantidade, peso, data_pesagem) "
+        "values (1, 1, 1001, 2, 500, sysdate)");
+    TAmbienteRoteiro ambiente;
+    Rodar(ambiente, {{CaixaContraFile(1234501, "19030", "05")},
+                     {CaixaContraFile(1234502, "18930", "04")},
+                     {CaixaContraFile(1234503, "18910", "01")}});
+    auto registros = Abrir(kRegistros);
+    std::vector<std::string> mensagens;
+    for (; !registros->eof(); registros->next())
+        mensagens.push_back(registros->fieldByName("mensagem_erro").asString());
+    EXPECT_EQ(mensagens, (std::vector<std::string>{kErro0017, kMensagemLoteGerado, kErro0017}));
+}
+
+TEST_P(CicloTest, LettersInThePiecesEndTheLoopWithAFailureRecord) {
+    TAmbienteRoteiro ambiente;
+    Rodar(ambiente, {{CaixaContraFile(1234501, "18930", "ab")}, {CaixaContraFile(1234502)}});
+    EXPECT_EQ(ambiente.falhas, 1);
+    EXPECT_EQ(ambiente.leituras.size(), 1u) << "the loop must end after the failure";
+    EXPECT_TRUE(ambiente.respostas.empty());
+    EXPECT_EQ(ambiente.eventos.back(), "Atualizar");
+    auto registros = Abrir(kRegistros);
+    ASSERT_EQ(registros->recordCount(), 1u);
+    EXPECT_NE(registros->fieldByName("mensagem_erro").asString().find("'ab'"), std::string::npos);
+    EXPECT_EQ(Coluna(*registros, "id_pre_etiqueta"), 1234501);
+    EXPECT_EQ(Coluna(*registros, "id_linha_producao"), 1);
+    EXPECT_EQ(Coluna(*registros, "id_tabela_pcp"), 101);
+    EXPECT_EQ(Coluna(*registros, "id_lote_entrada"), kNulo);
+    EXPECT_TRUE(Abrir("select * from ornix_pcp.lote_entrada")->isEmpty());
+}
+
+// A database error in the middle of the second box: its failure record carries its own order
+// (101), not the one of the box recorded before it (102).
+TEST_P(CicloTest, DatabaseErrorMidBoxRecordsTheFailureWithThisBoxsOrder) {
+    const bool sqlite = GetParam() == db::BackendKind::Sqlite;
+    TAmbienteRoteiro ambiente;
+    Leitura quebrada{CaixaContraFile(1234501)};
+    quebrada.antes = [sqlite] {
+        Exec(sqlite ? "delete from ornix.sequencia where nome like '%sq_lote_entrada'"
+                    : "drop sequence ornix_pcp.sq_lote_entrada");
+    };
+    Rodar(ambiente,
+          {{Registro(200100, 1234504, "06", "10960")}, quebrada, {CaixaContraFile(1234502)}});
+    EXPECT_EQ(ambiente.falhas, 1);
+    EXPECT_EQ(ambiente.leituras.size(), 1u);
+    auto registros = Abrir(kRegistros);
+    ASSERT_EQ(registros->recordCount(), 2u);
+    registros->next();
+    EXPECT_FALSE(registros->fieldByName("mensagem_erro").asString().empty());
+    EXPECT_EQ(Coluna(*registros, "id_tabela_pcp"), 101);
+    EXPECT_EQ(Coluna(*registros, "id_pre_etiqueta"), 1234501);
+    EXPECT_EQ(Coluna(*registros, "id_lote_entrada"), kNulo);
+    EXPECT_EQ(Abrir("select * from ornix_pcp.lote_entrada")->recordCount(), 1u);
+}
+
+TEST_P(CicloTest, LabelFailureAnswersOkThenTheErrorAndPrintsTheErrorLabel) {
+    TAmbienteRoteiro ambiente;
+    ambiente.leituras.push_back({CaixaContraFile()});
+    TEtiquetaRegistrada etiqueta;
+    etiqueta.falharCaixa = true;
+    TEtapaSeparacaoLote separacao;
+    TCicloProducao ciclo(ambiente, {1, 0, 0, "ESTACAO01", "Torfresma"}, etiqueta, separacao);
+    ciclo.Execute();
+
+    EXPECT_EQ(ambiente.respostas, (std::vector<std::string>{
+                                      kRespostaOk, std::string(kPrefixoRespostaErro) + kErro9992}));
+    auto registros = Abrir(kRegistros);
+    ASSERT_EQ(registros->recordCount(), 2u);
+    const double lote = Coluna(*registros, "id_lote_entrada");
+    EXPECT_EQ(registros->fieldByName("mensagem_erro").asString(), kMensagemLoteGerado);
+    registros->next();
+    EXPECT_EQ(registros->fieldByName("mensagem_erro").asString(), kErro9992);
+    EXPECT_EQ(Coluna(*registros, "id_lote_entrada"), lote);
+    EXPECT_EQ(Coluna(*registros, "id_tabela_pcp"), 101);
+    // The error label gets the item's language and the key of the error record.
+    EXPECT_EQ(etiqueta.chamadas,
+              (std::vector<std::string>{
+                  "caixa 1 00000001007",
+                  "erro 1 1 " + FloatToStr(Coluna(*registros, "id_producao_automatica"))}));
+}
+
+TEST_P(CicloTest, ErrorLabelOnlyWhereTheLineAsksForIt) {
+    const struct {
+        int imprime;
+        size_t etiquetas;
+    } casos[] = {{1, 1}, {0, 0}};
+    long pre = 1234501;
+    for (const auto& c : casos) {
+        Exec("update ornix_pcp.linha_producao set imprime_etiqueta_erro = " +
+             std::to_string(c.imprime) + " where id_linha_producao = 1");
+        TAmbienteRoteiro ambiente;
+        ambiente.leituras.push_back({CaixaContraFile(pre++, "00000")});
+        TEtiquetaRegistrada etiqueta;
+        TEtapaSeparacaoLote separacao;
+        TCicloProducao ciclo(ambiente, {1, 0, 0, "ESTACAO01", "Torfresma"}, etiqueta, separacao);
+        ciclo.Execute();
+        EXPECT_EQ(etiqueta.chamadas.size(), c.etiquetas) << c.imprime;
+    }
+}
+
+TEST_P(CicloTest, LotStepErrorKeepsTheBoxOutOfStock) {
+    TAmbienteRoteiro ambiente;
+    ambiente.leituras.push_back({CaixaContraFile()});
+    TEtapaEtiqueta etiqueta;
+    TSeparacaoAmostra separacao;
+    TCicloProducao ciclo(ambiente, {1, 0, 0, "ESTACAO01", "Torfresma"}, etiqueta, separacao);
+    ciclo.Execute();
+    EXPECT_TRUE(Abrir("select * from ornix_pcp.lote_entrada")->isEmpty());
+    auto registros = Abrir(kRegistros);
+    ASSERT_EQ(registros->recordCount(), 1u);
+    EXPECT_EQ(registros->fieldByName("mensagem_erro").asString(), kErro0020);
+    EXPECT_EQ(Coluna(*registros, "id_pre_etiqueta"), 1234501);
+    EXPECT_EQ(Coluna(*registros, "id_tabela_pcp"), 101);
+    EXPECT_FALSE(registros->fieldByName("data_producao").isNull());
+}
+
+TEST_P(CicloTest, UnknownPreLabelKeepsThePreviousBoxsLine) {
+    TAmbienteRoteiro ambiente;
+    Rodar(ambiente, {{CaixaContraFile()}, {CaixaContraFile(9999999)}});
+    auto registros = Abrir(kRegistros);
+    ASSERT_EQ(registros->recordCount(), 2u);
+    registros->next();
+    EXPECT_EQ(registros->fieldByName("mensagem_erro").asString(), kErro0004);
+    EXPECT_EQ(Coluna(*registros, "id_linha_producao"), 1);
+    EXPECT_EQ(Coluna(*registros, "id_pre_etiqueta"), kNulo);
+}
+
+TEST_P(CicloTest, EmptyReadingWithoutErrorWritesNothing) {
+    TAmbienteRoteiro ambiente;
+    Rodar(ambiente, {{""}});
+    EXPECT_TRUE(Abrir(kRegistros)->isEmpty());
+    EXPECT_TRUE(ambiente.respostas.empty());
+}
+
+PA_BOTH_BACKENDS(CicloTest);
+
+// One failing box per case on a fresh demo ERP: the one error row it must leave.
+struct CasoErro {
+    CasoErro(const char* nome, std::vector<std::string> preparo, std::string registro,
+             std::string mensagem, double preEtiqueta, double linha, double ordem,
+             std::string esteira = "Torfresma", std::string erroLink = {})
+        : nome(nome),
+          preparo(std::move(preparo)),
+          registro(std::move(registro)),
+          mensagem(std::move(mensagem)),
+          preEtiqueta(preEtiqueta),
+          linha(linha),
+          ordem(ordem),
+          esteira(std::move(esteira)),
+          erroLink(std::move(erroLink)) {}
+    const char* nome;
+    std::vector<std::string> preparo;  // statements run on the demo ERP first
+    std::string registro;
+    std::string mensagem;
+    double preEtiqueta, linha, ordem;  // kNulo: Null
+    std::string esteira;
+    std::string erroLink;  // an error the link sets with the record
+};
+
+void PrintTo(const CasoErro& caso, std::ostream* os) {
+    *os << caso.nome;
+}
+
+const CasoErro kCasosErro[] = {
+    {"produto_zerado", {}, Registro(0, 1234501, "04", "18930"), kErro0001, kNulo, kNulo, kNulo},
+    {"registro_curto", {}, "000123456", kErro0001, kNulo, kNulo, kNulo},
+    {"pre_etiqueta_zerada", {}, Registro(123456, 0, "04", "18930"), kErro0001, 0, kNulo, kNulo},
+    {"caixa_inexistente", {}, CaixaContraFile(9999999), kErro0004, kNulo, kNulo, kNulo},
+    {"pre_etiqueta_letras", {}, "000123456ABCDEFGHIJR1 04%18930g", kErro0004, kNulo, kNulo, kNulo},
+    {"caixa_ja_utilizada",
+     {"insert into ornix_pcp.producao_automatica (id_producao_automatica, id_pre_etiqueta, "
+      "id_lote_entrada, mensagem_erro) values (900, 1234502, 900, 'Gerado Lote Entrada')"},
+     CaixaContraFile(1234502),
+     kErro0005,
+     1234502,
+     kNulo,
+     kNulo},
+    {"linha_inativa",
+     {"update ornix_pcp.linha_producao set ativa = 0 where id_linha_producao = 1"},
+     CaixaContraFile(),
+     kErro0014,
+     1234501,
+     1,
+     kNulo},
+    {"amostra_nao_coletada",
+     {},
+     Registro(200100, 1234505, "06", "10960"),
+     kErro0018,
+     1234505,
+     1,
+     kNulo},
+    {"peso_zero", {}, CaixaContraFile(1234501, "00000"), kErro0002, 1234501, 1, kNulo},
+    {"peso_letras", {}, CaixaContraFile(1234501, "18a30"), kErro0002, 1234501, 1, kNulo},
+    {"asuan_sem_pecas",
+     {},
+     CaixaContraFile(1234501, "18930", "00"),
+     kErro0010,
+     1234501,
+     1,
+     kNulo,
+     "Asuan"},
+    {"produto_sem_ordem",
+     {},
+     Registro(300200, 1234501, "01", "16000"),
+     kErro0006,
+     1234501,
+     1,
+     kNulo},
+    {"produto_desconhecido",
+     {},
+     Registro(777777, 1234501, "01", "16000"),
+     kErro0006,
+     1234501,
+     1,
+     kNulo},
+    {"peso_abaixo", {}, CaixaContraFile(1234501, "13930"), kErro0008, 1234501, 1, 101},
+    {"peso_acima", {}, CaixaContraFile(1234501, "34940"), kErro0009, 1234501, 1, 101},
+    {"pecas_abaixo", {}, CaixaContraFile(1234501, "18910", "00"), kErro0011, 1234501, 1, 101},
+    {"pecas_acima", {}, CaixaContraFile(1234501, "18970", "07"), kErro0012, 1234501, 1, 101},
+    {"peso_padrao_fora", {}, Registro(200100, 1234504, "06", "11360"), kErro0015, 1234504, 1, 102},
+    {"erro_do_link",
+     {},
+     "00000000000000000000000000000g",
+     std::string(kErro0019) + ": 12345",
+     kNulo,
+     kNulo,
+     kNulo,
+     "Serial",
+     std::string(kErro0019) + ": 12345"},
+};
+
+class CicloErroTest : public ::testing::TestWithParam<std::tuple<db::BackendKind, CasoErro>> {
+  protected:
+    void SetUp() override {
+        erp_ = std::make_unique<pa::test::FreshErp>(std::get<0>(GetParam()));
+        db::Session::instance().attach(db::kDataBase, erp_->connection());
+    }
+    void TearDown() override {
+        db::Session::instance().clear();
+        erp_.reset();
+    }
+    std::unique_ptr<pa::test::FreshErp> erp_;
+};
+
+TEST_P(CicloErroTest, LeavesOneErrorRecordAndNoEntryLot) {
+    const CasoErro& caso = std::get<1>(GetParam());
+    for (const auto& sql : caso.preparo)
+        Exec(sql);
+    Exec("delete from ornix_pcp.producao_automatica where id_producao_automatica <> 900");
+    TAmbienteRoteiro ambiente;
+    Leitura leitura{caso.registro, caso.erroLink};
+    Rodar(ambiente, {leitura}, caso.esteira);
+
+    EXPECT_EQ(ambiente.falhas, 0);
+    EXPECT_TRUE(Abrir("select * from ornix_pcp.lote_entrada")->isEmpty());
+    auto registros = Abrir(std::string(kRegistros)
+                               .replace(std::string(kRegistros).find("order by"), 0,
+                                        "where id_producao_automatica <> 900 "));
+    ASSERT_EQ(registros->recordCount(), 1u);
+    EXPECT_EQ(registros->fieldByName("mensagem_erro").asString(), caso.mensagem);
+    EXPECT_EQ(Coluna(*registros, "id_pre_etiqueta"), caso.preEtiqueta);
+    EXPECT_EQ(Coluna(*registros, "id_linha_producao"), caso.linha);
+    EXPECT_EQ(Coluna(*registros, "id_tabela_pcp"), caso.ordem);
+    EXPECT_EQ(Coluna(*registros, "id_lote_entrada"), kNulo);
+    EXPECT_EQ(registros->fieldByName("string_plc").asString(), caso.registro);
+    if (caso.esteira == "Torfresma")
+        EXPECT_EQ(ambiente.respostas,
+                  std::vector<std::string>{kPrefixoRespostaErro + caso.mensagem});
+    else
+        EXPECT_TRUE(ambiente.respostas.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Db, CicloErroTest,
+                         ::testing::Combine(::testing::Values(db::BackendKind::Sqlite,
+                                                              db::BackendKind::Postgres),
+                                            ::testing::ValuesIn(kCasosErro)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param) == db::BackendKind::Sqlite
+                                                    ? "sqlite_"
+                                                    : "postgres_") +
+                                    std::get<1>(info.param).nome;
+                         });
+
+}  // namespace
+}  // namespace pa::production
