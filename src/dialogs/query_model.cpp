@@ -1,0 +1,80 @@
+#include "dialogs/query_model.h"
+
+#include "common/text_encoding.h"
+#include "db/query.h"
+
+namespace pa::dialogs {
+
+QueryTableModel::QueryTableModel(std::vector<Column> columns, QObject* parent)
+    : QAbstractTableModel(parent), columns_(std::move(columns)), captions_(columns_.size()) {}
+
+void QueryTableModel::load(pa::db::Query& query) {
+    beginResetModel();
+    fields_.clear();
+    rows_.clear();
+    for (const auto& f : query.fields())
+        fields_.push_back(UpperCase(f.name));
+    for (query.first(); !query.eof(); query.next()) {
+        std::vector<Value> row;
+        row.reserve(fields_.size());
+        for (size_t i = 0; i < fields_.size(); ++i)
+            row.push_back(query.field(i).value());
+        rows_.push_back(std::move(row));
+    }
+    query.first();
+    endResetModel();
+}
+
+void QueryTableModel::clear() {
+    beginResetModel();
+    rows_.clear();
+    endResetModel();
+}
+
+void QueryTableModel::setCaption(int column, const QString& caption) {
+    captions_.at(column) = caption;
+    emit headerDataChanged(Qt::Horizontal, column, column);
+}
+
+const Value& QueryTableModel::value(int row, const std::string& field) const {
+    static const Value empty;
+    const std::string wanted = UpperCase(field);
+    for (size_t i = 0; i < fields_.size(); ++i)
+        if (fields_[i] == wanted)
+            return rows_.at(row)[i];
+    return empty;
+}
+
+int QueryTableModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+}
+
+int QueryTableModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(columns_.size());
+}
+
+QVariant QueryTableModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid())
+        return {};
+    const Column& column = columns_[index.column()];
+    if (role == Qt::TextAlignmentRole)
+        return QVariant::fromValue(column.alignment);
+    if (role != Qt::DisplayRole)
+        return {};
+    const Value& v = value(index.row(), column.field);
+    if (v.isNullOrEmpty())
+        return QString();
+    return column.display ? column.display(v) : QString::fromStdString(v.asText());
+}
+
+QVariant QueryTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || section < 0 || section >= columnCount())
+        return {};
+    if (role == Qt::DisplayRole)
+        return captions_[section];
+    if (role == Qt::TextAlignmentRole)
+        return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
+    return {};
+}
+
+}  // namespace pa::dialogs

@@ -1,0 +1,281 @@
+#include "labels/gera_etiqueta.h"
+
+#include <QProgressBar>
+#include <QStatusBar>
+#include <QWidget>
+#include <thread>
+
+#include "common/number_text.h"
+#include "common/text_encoding.h"
+#include "host/rotinas_banco.h"
+#include "labels/interface_usuario.h"
+
+namespace pa::labels {
+
+using db::Query;
+
+TFixCriticalSection& SecaoImpressao() {
+    static TFixCriticalSection secao;
+    return secao;
+}
+
+bool TEstadoEtiqueta::FprocessoTerminado() const {
+    std::lock_guard lock(mutex_);
+    return terminado_;
+}
+
+void TEstadoEtiqueta::AguardarTermino() const {
+    std::unique_lock lock(mutex_);
+    cv_.wait(lock, [this] { return terminado_; });
+}
+
+void TEstadoEtiqueta::Terminate() {
+    std::lock_guard lock(mutex_);
+    terminar_ = true;
+    cv_.notify_all();
+}
+
+void TEstadoEtiqueta::Terminar() {
+    std::lock_guard lock(mutex_);
+    terminado_ = true;
+    cv_.notify_all();
+}
+
+void TEstadoEtiqueta::Pausar(std::chrono::milliseconds tempo) {
+    std::unique_lock lock(mutex_);
+    cv_.wait_for(lock, tempo, [this] { return terminar_.load(); });
+}
+
+TGeraEtiquetaTesteira::TGeraEtiquetaTesteira(const TEtiqueta& etq, bool etqInterna)
+    : etiqueta(etq), estado(std::make_shared<TEstadoEtiqueta>()) {
+    if (etqInterna) {
+        etiqueta.etiquetaInterna = true;
+        quantidadeEtiquetasInternas = etq.qtdEtiquetas;
+        etiqueta.qtdEtiquetas = 1;
+    } else {
+        etiqueta.Q_ParametrosAdicionais = nullptr;
+        etiqueta.atualizarQuantidadeEtiquetasInternasImpressas = false;
+        etiqueta.etiquetaInterna = false;
+    }
+    dataBaseNameThread = Trim(etiqueta.dataBaseName);
+    if (dataBaseNameThread.empty())
+        dataBaseNameThread = "data_base";
+}
+
+std::shared_ptr<TEstadoEtiqueta> TGeraEtiquetaTesteira::CriarEtq(const TEtiqueta& etq,
+                                                                 bool etqInterna) {
+    auto run = std::make_unique<TGeraEtiquetaTesteira>(etq, etqInterna);
+    std::shared_ptr<TEstadoEtiqueta> estado = run->estado;
+    std::thread([run = std::move(run)] { run->Execute(); }).detach();
+    return estado;
+}
+
+void TGeraEtiquetaTesteira::Mensagem(const std::string& texto, int fonte, bool som) {
+    mensagemSincronizada = texto;
+    tamanhoFonteMsg = fonte;
+    disparaSomErro = som;
+    MostrarMensagem();
+}
+
+void TGeraEtiquetaTesteira::MostrarMensagem() {
+    ExibirMensagem({Trim(mensagemSincronizada), tamanhoFonteMsg, disparaSomErro});
+}
+
+// The box recording, validation, shelf and slaughter-lot steps are not part of this station's
+// label runs: a record that asks for one is refused before anything is done.
+bool TGeraEtiquetaTesteira::EtapasNaoDisponiveis() {
+    std::string etapas;
+    auto pedir = [&](bool pedido, const char* nome) {
+        if (pedido)
+            etapas += (etapas.empty() ? "" : ", ") + std::string(nome);
+    };
+    const TEtiqueta& e = etiqueta;
+    pedir(e.validaTesteira, "validaTesteira");
+    pedir(e.geraLoteEntrada, "geraLoteEntrada");
+    pedir(e.atualizaPrateleira, "atualizaPrateleira");
+    pedir(e.atualizaLoteAbate == 1, "atualizaLoteAbate");
+    pedir(e.reprocessamento == 1, "reprocessamento");
+    pedir(e.setaImpressaoClassificacaoFinalRastreabilidade,
+          "setaImpressaoClassificacaoFinalRastreabilidade");
+    if (etapas.empty())
+        return false;
+    Mensagem(
+        "Etiqueta não processada: esta estação não executa as etapas pedidas (" + etapas + ").", 20,
+        true);
+    return true;
+}
+
+void TGeraEtiquetaTesteira::Execute() {
+    std::unique_lock<std::mutex> travaPorta(SecaoImpressao().secao, std::defer_lock);
+    try {
+        if (!etiqueta.usaSpoolImpressora)
+            travaPorta.lock();
+        etiqueta.iteracaoEtiquetas = 0;
+        if (!EtapasNaoDisponiveis()) {
+            if (etiqueta.BarraStatus) {
+                const std::string texto =
+                    "Etiquetas : 1 de " + std::to_string(etiqueta.qtdEtiquetas);
+                SincronizarInterface([&] {
+                    etiqueta.BarraStatus->clearMessage();
+                    etiqueta.BarraStatus->showMessage(QString::fromStdString(texto));
+                });
+            }
+            if (etiqueta.qtdEtiquetas <= 0)
+                etiqueta.qtdEtiquetas = 1;
+            if (etiqueta.BarraProgressao)
+                SincronizarInterface([&] {
+                    etiqueta.BarraProgressao->setMaximum(etiqueta.qtdEtiquetas);
+                    etiqueta.BarraProgressao->setValue(0);
+                });
+            for (int i = 0; i < etiqueta.qtdEtiquetas; ++i) {
+                if (estado->Terminated())
+                    break;
+                ++etiqueta.iteracaoEtiquetas;
+                if (UpperCase(etiqueta.numeroCaixa) != "ISENTO" &&
+                    (etiqueta.numeroCaixa.empty() || etiqueta.iteracaoEtiquetas > 1))
+                    etiqueta.numeroCaixa = GerarNumeroCaixa();
+                validouEtq = true;
+                etiqueta.retornoValidacaoTesteira = true;
+                if (validouEtq && etiqueta.imprimeTesteira) {
+                    if (etiqueta.seta2ViaImpressa)
+                        MarcarSegundaVia(1);
+                    const bool impressa = ImprimirEtiqueta(false) && ImprimirEtiqueta(true);
+                    if (!impressa && etiqueta.seta2ViaImpressa)
+                        MarcarSegundaVia(0);
+                }
+                etiqueta.retornoValidacaoTesteira = validouEtq;
+                AtualizarJanela();
+                if (validouEtq) {
+                    if (etiquetaImpressa || !etiqueta.imprimeTesteira) {
+                        if (QWidget* painel = etiqueta.pnlConfirmaPesagem) {
+                            SincronizarInterface([painel] {
+                                painel->setVisible(true);
+                                painel->repaint();
+                            });
+                            estado->Pausar(std::chrono::milliseconds(800));
+                            SincronizarInterface([painel] { painel->setVisible(false); });
+                        }
+                    } else {
+                        etiqueta.retornoValidacaoTesteira = etiquetaImpressa;
+                    }
+                } else {
+                    etiqueta.retornoValidacaoTesteira = etiquetaImpressa;
+                }
+            }
+        }
+    } catch (...) {
+        // The step that failed has told the operator; the run ends here.
+    }
+    estado->Terminar();
+}
+
+void TGeraEtiquetaTesteira::MarcarSegundaVia(int valor) {
+    Query marca(dataBaseNameThread,
+                "update ornix_pcp.lote_entrada set segunda_via = :segunda_via "
+                "where numero_caixa = :numero_caixa");
+    marca.param("segunda_via").setAsInteger(valor);
+    marca.param("numero_caixa").setAsString(etiqueta.numeroCaixa);
+    marca.execSQL();
+    if (valor == 0)
+        return;
+    Query registro(dataBaseNameThread,
+                   "INSERT INTO ORNIX_PCP.SEGUNDA_VIA (ID_LOTE_ENTRADA, ID_MOTIVO_SEGUNDA_VIA, "
+                   "ESTACAO, DATA_CRIACAO) VALUES (:ID_LOTE_ENTRADA, :ID_MOTIVO_SEGUNDA_VIA, "
+                   ":ESTACAO, SYSDATE)");
+    registro.param("ID_LOTE_ENTRADA").setValue(db::ParamType::Float, etiqueta.idLoteEntrada);
+    registro.param("ID_MOTIVO_SEGUNDA_VIA")
+        .setValue(db::ParamType::Float, etiqueta.idMotivoSegundaVia);
+    registro.param("ESTACAO").setAsString(etiqueta.nomeTerminal);
+    registro.execSQL();
+}
+
+void TGeraEtiquetaTesteira::AtualizarJanela() {
+    TEtiqueta& e = etiqueta;
+    if (!e.BarraProgressao && !e.BarraStatus && !e.Q_Rastreabilidade && !e.Q_Resumo &&
+        !e.Q_BuscaPallet && !e.Q_SaldoProducao)
+        return;
+    auto reabrir = [](Query* q) {
+        if (!q)
+            return;
+        try {
+            q->close();
+            q->open();
+        } catch (const std::exception&) {
+        }
+    };
+    SincronizarInterface([&] {
+        if (e.BarraProgressao)
+            e.BarraProgressao->setValue(e.BarraProgressao->value() + 1);
+        if (e.BarraStatus)
+            e.BarraStatus->showMessage(QString::fromStdString(
+                "Etiquetas Impressas: " + std::to_string(e.iteracaoEtiquetas) + " de " +
+                std::to_string(e.qtdEtiquetas)));
+        reabrir(e.Q_Rastreabilidade);
+        reabrir(e.Q_Resumo);
+        if (e.Q_BuscaPallet) {
+            try {
+                e.Q_BuscaPallet->close();
+                e.Q_BuscaPallet->open();
+            } catch (const std::exception&) {
+                Mensagem("Problemas com a impressão da Etiqueta Pallet!", 20, true);
+            }
+        }
+        if (Query* saldo = e.Q_SaldoProducao) {
+            try {
+                std::string codigo;
+                if (saldo->active() && !saldo->eof())
+                    codigo = saldo->fieldByName("CODIGO_PRODUTO").asString();
+                saldo->close();
+                saldo->open();
+                if (!codigo.empty())
+                    saldo->locate("CODIGO_PRODUTO", Value(codigo));
+                if (saldo->isEmpty())
+                    saldo->close();
+            } catch (const std::exception&) {
+            }
+        }
+    });
+}
+
+std::string TGeraEtiquetaTesteira::GerarNumeroCaixa() {
+    try {
+        Query fabrica(dataBaseNameThread,
+                      "select codigo_fabrica from ornix_pcp.linha_producao "
+                      "where id_linha_producao = :id_linha_producao");
+        fabrica.param("id_linha_producao")
+            .setAsFloat(static_cast<double>(etiqueta.idLinhaProducao));
+        fabrica.open();
+        if (!fabrica.isEmpty())
+            etiqueta.codigoFabricaCodBar = fabrica.field(0).asString();
+    } catch (const std::exception&) {
+    }
+    try {
+        const Value empresa =
+            BuscarCampo("ORNIX_PCP.LINHA_PRODUCAO", "CODIGO_EMPRESA", "ID_LINHA_PRODUCAO",
+                        Value(static_cast<double>(etiqueta.idLinhaProducao)));
+        Query parametros(dataBaseNameThread,
+                         "select * from ornix_pcp.parametro_numero_etiqueta p "
+                         "join ornix_fis.empresa e on e.codigo_empresa = p.codigo_empresa "
+                         "where p.codigo_empresa = :codigo_empresa");
+        parametros.param("codigo_empresa").setValue(db::ParamType::Float, empresa);
+        parametros.open();
+        const double n = ProximoValorSequencia("ORNIX_PCP.SQ_NUMERO_CAIXA");
+        std::string formato;
+        bool imprimeEmpresa = false;
+        if (!parametros.isEmpty()) {
+            formato = parametros.fieldByName("formato_numero_caixa").asString();
+            const db::Field imprime = parametros.fieldByName("imprime_empresa");
+            imprimeEmpresa = !imprime.isNull() && imprime.asFloat() == 1;
+        }
+        if (formato.empty())
+            formato = "00000000";
+        std::string numero = FormatFloat(formato, n);
+        if (imprimeEmpresa)
+            numero += FormatFloat("000", Value(etiqueta.codigoFabricaCodBar).asDouble());
+        return numero;
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+}  // namespace pa::labels

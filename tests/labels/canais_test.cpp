@@ -1,0 +1,164 @@
+// Print channels for real: files, a raw TCP printer (the simulator) and a private CUPS queue.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "labels/gera_etiqueta.h"
+#include "labels/parametros_etiqueta.h"
+#include "labels/porta_impressora.h"
+#include "tests/common/temp_dir.h"
+#include "tests/labels/cups/cups_teste.h"
+#include "tests/labels/mensagens_gravadas.h"
+#include "tools/sim/printer_simulator.h"
+
+namespace pa::labels {
+namespace {
+
+using namespace std::chrono_literals;
+using test::ReadFile;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+class Canais : public ::testing::Test {
+  protected:
+    // Tests that open relative names work inside the test folder, then leave it.
+    struct PastaAtual {
+        std::filesystem::path anterior = std::filesystem::current_path();
+        ~PastaAtual() { std::filesystem::current_path(anterior); }
+    } pastaAtual;
+    test::TempDir pasta;
+    test::MensagensGravadas mensagens;
+    TGeraEtiquetaTesteira run{TEtiqueta{}, false};
+};
+
+TEST(EnderecoDePorta, NomesDeRedeEDeArquivo) {
+    struct Caso {
+        const char* nome;
+        bool rede;
+        const char* host;
+        int porta;
+    } casos[] = {
+        {"127.0.0.1:9100", true, "127.0.0.1", 9100},
+        {"tcp://zebra.local:6101", true, "zebra.local", 6101},
+        {"/dev/usb/lp0", false, "", 0},
+        {"LPT1", false, "", 0},
+        {"C:\\etiqueta.txt", false, "", 0},
+        {"/tmp/a:9100", false, "", 0},
+        {"zebra:abc", false, "", 0},
+    };
+    for (const auto& c : casos) {
+        EnderecoRede e;
+        EXPECT_EQ(LerEnderecoRede(c.nome, e), c.rede) << c.nome;
+        if (c.rede) {
+            EXPECT_EQ(e.host, c.host);
+            EXPECT_EQ(e.porta, c.porta);
+        }
+    }
+}
+
+TEST_F(Canais, EnviarParaPortaEscreveOTextoUtf8ComCrLfNumArquivo) {
+    const auto arquivo = pasta.path() / "porta";
+    EnviarParaPorta("^XA^FDAçúcar^FS^XZ", arquivo.string());
+    EXPECT_EQ(ReadFile(arquivo), "^XA^FDAçúcar^FS^XZ\r\n");
+    EnviarParaPorta(" \r\n\t ", arquivo.string());  // blank: nothing opened, nothing truncated
+    EXPECT_EQ(ReadFile(arquivo), "^XA^FDAçúcar^FS^XZ\r\n");
+}
+
+TEST_F(Canais, EnviarParaPortaLevaAEtiquetaAImpressoraDeRede) {
+    sim::PrinterSimulator impressora(pasta.path() / "recebidas", 0);
+    EnviarParaPorta("^XA^XZ", "127.0.0.1:" + std::to_string(impressora.port()));
+    ASSERT_TRUE(impressora.waitForLabels(1, 10s));
+    EXPECT_EQ(ReadFile(impressora.labels().at(0)), "^XA^XZ\r\n");
+}
+
+TEST_F(Canais, EnviarParaPortaFalhaComAMensagemDaPorta) {
+    for (const std::string& porta :
+         {(pasta.path() / "sem" / "pasta").string(), std::string("127.0.0.1:1")}) {
+        try {
+            EnviarParaPorta("^XA^XZ", porta);
+            ADD_FAILURE() << porta;
+        } catch (const ErroEtiqueta& e) {
+            EXPECT_EQ(std::string(e.what()),
+                      "Problemas ao abrir conexão com a porta " + porta + " da impressora !");
+        }
+    }
+}
+
+TEST_F(Canais, TsprnVaiParaAImpressoraPadraoETsprnMinusculoEArquivo) {
+    auto& cups = test::CupsTeste::instancia();
+    const size_t antes = cups.Impresso().size();
+    EnviarParaPorta("^XA^FDpadrao^FS^XZ", "TSPRN");
+    EXPECT_THAT(cups.AguardarImpresso(antes + 1, 20s).substr(antes),
+                HasSubstr("^XA^FDpadrao^FS^XZ\r\n"));
+    const auto minusculo = pasta.path() / "tsprn";
+    std::filesystem::current_path(pasta.path());
+    EnviarParaPorta("x", "tsprn");
+    EXPECT_EQ(ReadFile(minusculo), "x\r\n");
+}
+
+TEST_F(Canais, ArquivoParaPortaJuntaAsLinhas) {
+    const auto porta = pasta.path() / "porta";
+    const auto arquivo = pasta.write("etq", "^XA\r\n^FO10,10^FDCarne\xe9^FS\r\n^XZ\r\n");
+    EXPECT_TRUE(run.EnviarArquivoPorta(arquivo.string(), porta.string()));
+    EXPECT_EQ(ReadFile(porta), "^XA^FO10,10^FDCarne\xe9^FS^XZ\r\n");  // Latin-1 bytes kept
+    EXPECT_TRUE(mensagens.lista().empty());
+}
+
+TEST_F(Canais, ArquivoVazioEArquivoAusente) {
+    const auto porta = pasta.path() / "porta";
+    EXPECT_TRUE(run.EnviarArquivoPorta(pasta.write("vazio", "").string(), porta.string()));
+    EXPECT_FALSE(std::filesystem::exists(porta));
+    EXPECT_FALSE(run.EnviarArquivoPorta((pasta.path() / "nao_existe").string(), porta.string()));
+    EXPECT_TRUE(run.disparaSomErro);
+    EXPECT_TRUE(mensagens.lista().empty());
+}
+
+TEST_F(Canais, PortaQueNaoAbreMostraAMensagem) {
+    const auto arquivo = pasta.write("etq", "^XA^XZ\r\n");
+    const std::string porta = (pasta.path() / "sem" / "porta").string();
+    EXPECT_FALSE(run.EnviarArquivoPorta(arquivo.string(), porta));
+    ASSERT_EQ(mensagens.lista().size(), 1u);
+    EXPECT_EQ(mensagens.lista()[0].texto,
+              "Problemas ao abrir a porta " + porta + " da impressora !");
+    EXPECT_EQ(mensagens.lista()[0].tamanhoFonte, 20);
+    EXPECT_TRUE(mensagens.lista()[0].somErro);
+}
+
+TEST_F(Canais, PrnImprimeNaPadraoEPrnMinusculoEArquivo) {
+    auto& cups = test::CupsTeste::instancia();
+    const auto arquivo = pasta.write("etq", "L1\r\nL2\r\n");
+    const size_t antes = cups.Impresso().size();
+    EXPECT_TRUE(run.EnviarArquivoPorta(arquivo.string(), "PRN"));
+    EXPECT_THAT(cups.AguardarImpresso(antes + 6, 20s).substr(antes), HasSubstr("L1L2\r\n"));
+    std::filesystem::current_path(pasta.path());
+    EXPECT_TRUE(run.EnviarArquivoPorta(arquivo.string(), "prn"));
+    EXPECT_EQ(ReadFile(pasta.path() / "prn"), "L1L2\r\n");
+}
+
+TEST_F(Canais, SpoolEnviaOsBytesSemMudanca) {
+    auto& cups = test::CupsTeste::instancia();
+    const std::string bytes = "^XA\r\n^FD\xe7\xe3o^FS\r\n^XZ\r\n";
+    const auto arquivo = pasta.write("etq", bytes);
+    const size_t antes = cups.Impresso().size();
+    EXPECT_EQ(run.EnviarArquivoSpool(arquivo.string(), ""), 0);
+    EXPECT_EQ(cups.AguardarImpresso(antes + bytes.size(), 20s).substr(antes), bytes);
+    EXPECT_TRUE(mensagens.lista().empty());
+}
+
+TEST_F(Canais, SpoolFalhas) {
+    test::CupsTeste::instancia();
+    const auto arquivo = pasta.write("etq", "x");
+    EXPECT_NE(run.EnviarArquivoSpool(arquivo.string(), "fila_que_nao_existe"), 0);
+    EXPECT_NE(run.EnviarArquivoSpool((pasta.path() / "ausente").string(), ""), 0);
+    const auto textos = mensagens.textos();
+    ASSERT_EQ(textos.size(), 2u);
+    EXPECT_THAT(textos[0], ::testing::StartsWith("Impressora Padrão não localizada !\rCaso não "
+                                                 "exista impressora Padrão Instale uma"));
+    EXPECT_THAT(textos[0], ::testing::EndsWith("a porta \"LPT1\"!"));
+    EXPECT_THAT(textos[1],
+                ::testing::StartsWith("Problemas ao transferir dados da impressão para "
+                                      "fila de Impressão!\r\rCódigo Técnico do Erro => "));
+    EXPECT_EQ(mensagens.lista()[1].tamanhoFonte, 9);
+}
+
+}  // namespace
+}  // namespace pa::labels
