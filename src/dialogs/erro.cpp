@@ -25,17 +25,10 @@ constexpr const char* kGravaInconsistencia =
     "  ORNIX_FIS.PKG_INCONSISTENCIA_CONTABIL.grava_inconsistencia;"
     "END;";
 
-// The ERP's clean-up block is
-//   BEGIN  ORNIX_FIS.PKG_INCONSISTENCIA_CONTABIL.zera_inconsistencia;
-//     DELETE ORNIX_FIS.INCONSISTENCIA_CONTABILIZACAO;END;
-// A DELETE cannot travel inside a block of calls on the backends, so the same work runs as
-// these two statements, in the block's order.
-constexpr const char* kZeraInconsistencia[] = {
-    "BEGIN"
-    "  ORNIX_FIS.PKG_INCONSISTENCIA_CONTABIL.zera_inconsistencia;"
-    "END;",
-    "DELETE ORNIX_FIS.INCONSISTENCIA_CONTABILIZACAO",
-};
+// The ERP's clean-up block: the package call, then the table cleared.
+constexpr const char* kZeraInconsistencia =
+    "BEGIN  ORNIX_FIS.PKG_INCONSISTENCIA_CONTABIL.zera_inconsistencia;"
+    "  DELETE ORNIX_FIS.INCONSISTENCIA_CONTABILIZACAO;END;";
 
 QPixmap Background() {
     QPixmap pixmap(479, 208);
@@ -163,15 +156,13 @@ void TF_Erro::ProcessarInconsistenciaContabil() {
             window.exec();
     } catch (...) {
         try {
-            for (const char* sql : kZeraInconsistencia)
-                Executar(sql);
+            Executar(kZeraInconsistencia);
         } catch (...) {
             // The listing's failure is the one to report.
         }
         throw;
     }
-    for (const char* sql : kZeraInconsistencia)
-        Executar(sql);
+    Executar(kZeraInconsistencia);
 }
 
 void TF_Erro::SpeedButton1Click() {
