@@ -24,11 +24,108 @@ VALUES
     (11, 'Reprocessamento', 'RP'),
     (12, 'Reclassificação', 'RC');
 
-INSERT INTO ornix_ven.layout_exp (id_layout_exp, descricao, id_idioma, ativo, layout) VALUES
-    (1, 'Etiqueta de caixa padrão', 1, 1,
-     '^XA^FO40,40^A0N,40,40^FD<<DESCRICAO>>^FS^FO40,100^A0N,30,30^FDPeso: <<PESO_LIQUIDO>> kg^FS^XZ'),
-    (2, 'Etiqueta de erro', 1, 1,
-     '^XA^FO40,40^A0N,40,40^FD<<MENSAGEM_ERRO>>^FS^XZ');
+-- Label layouts. 1: the box label, a template layout (ZPL per printer resolution) filled from
+-- its data query; 2: the error label of a failed box, an export layout whose data query reads the
+-- error record (its key arrives as the box number); 3: a box label as an export layout, the older
+-- form, for the offal line. The station sends ZPL templates as UTF-8 (^CI28) and export label
+-- files in Latin-1 (^CI27).
+INSERT INTO ornix_ven.layout_exp (id_layout_exp, descricao, id_idioma, ativo, novo_layout, sql,
+                                  layout_etiqueta, layout_etiqueta_300dpi,
+                                  layout_etiqueta_600dpi) VALUES
+    (1, 'Etiqueta de caixa padrão', 1, 1, 1,
+     'SELECT p.descricao "PRODUTO", TO_CHAR(p.codigo_produto) "CODIGO", :NUMERO_CAIXA "CAIXA", '
+     || 'REPLACE(TO_CHAR(:PESO_LIQUIDO, ''FM99990.000''), ''.'', '','') "PESO_LIQUIDO", '
+     || 'REPLACE(TO_CHAR(:PESO_BRUTO, ''FM99990.000''), ''.'', '','') "PESO_BRUTO", '
+     || 'TO_CHAR(:DATA_PRODUCAO, ''DD/MM/YYYY'') "PRODUCAO", '
+     || 'TO_CHAR(:DATA_VALIDADE, ''DD/MM/YYYY'') "VALIDADE", TO_CHAR(e.sif) "SIF" '
+     || 'FROM ornix_ven.produto p JOIN ornix_fis.empresa e ON e.codigo_empresa = :CODIGO_EMPRESA '
+     || 'WHERE p.codigo_produto = :CODIGO_PRODUTO',
+     '^XA^CI28^PW812^LL609'
+     || '^FO30,30^A0N,45,45^FD<<PRODUTO>>^FS'
+     || '^FO30,90^A0N,28,28^FDProduto <<CODIGO>> - SIF <<SIF>>^FS'
+     || '^FO30,135^A0N,34,34^FDPeso líquido: <<PESO_LIQUIDO>> kg^FS'
+     || '^FO30,180^A0N,34,34^FDPeso bruto: <<PESO_BRUTO>> kg^FS'
+     || '^FO30,235^A0N,28,28^FDProdução: <<PRODUCAO>>^FS'
+     || '^FO420,235^A0N,28,28^FDValidade: <<VALIDADE>>^FS'
+     || '^FO60,290^BY3^BCN,200,Y,N,N^FD<<CAIXA>>^FS'
+     || '^XZ',
+     '^XA^CI28^PW1218^LL914'
+     || '^FO45,45^A0N,68,68^FD<<PRODUTO>>^FS'
+     || '^FO45,135^A0N,42,42^FDProduto <<CODIGO>> - SIF <<SIF>>^FS'
+     || '^FO45,202^A0N,51,51^FDPeso líquido: <<PESO_LIQUIDO>> kg^FS'
+     || '^FO45,270^A0N,51,51^FDPeso bruto: <<PESO_BRUTO>> kg^FS'
+     || '^FO45,352^A0N,42,42^FDProdução: <<PRODUCAO>>^FS'
+     || '^FO630,352^A0N,42,42^FDValidade: <<VALIDADE>>^FS'
+     || '^FO90,435^BY4^BCN,300,Y,N,N^FD<<CAIXA>>^FS'
+     || '^XZ',
+     '^XA^CI28^PW2436^LL1827'
+     || '^FO90,90^A0N,135,135^FD<<PRODUTO>>^FS'
+     || '^FO90,270^A0N,84,84^FDProduto <<CODIGO>> - SIF <<SIF>>^FS'
+     || '^FO90,405^A0N,102,102^FDPeso líquido: <<PESO_LIQUIDO>> kg^FS'
+     || '^FO90,540^A0N,102,102^FDPeso bruto: <<PESO_BRUTO>> kg^FS'
+     || '^FO90,705^A0N,84,84^FDProdução: <<PRODUCAO>>^FS'
+     || '^FO1260,705^A0N,84,84^FDValidade: <<VALIDADE>>^FS'
+     || '^FO180,870^BY9^BCN,600,Y,N,N^FD<<CAIXA>>^FS'
+     || '^XZ'),
+    (2, 'Etiqueta de erro', 1, 1, 0,
+     'SELECT TO_CHAR(pa.id_producao_automatica) "REGISTRO", pa.mensagem_erro "MENSAGEM", '
+     || 'TO_CHAR(pa.data_criacao, ''DD/MM/YYYY HH24:MI:SS'') "DATA", '
+     || 'NVL(TO_CHAR(pa.id_pre_etiqueta), ''-'') "PRE_ETIQUETA", TO_CHAR(:ID_IDIOMA) "IDIOMA" '
+     || 'FROM ornix_pcp.producao_automatica pa '
+     || 'WHERE pa.id_producao_automatica = :NUMERO_CAIXA',
+     NULL, NULL, NULL),
+    (3, 'Etiqueta de caixa (exportação)', 1, 1, 0,
+     'SELECT p.descricao "PRODUTO", :NUMERO_CAIXA "CAIXA", :PESO_LIQUIDO "PESO", '
+     || 'TO_CHAR(:DATA_VALIDADE, ''DD/MM/YYYY'') "VALIDADE" '
+     || 'FROM ornix_ven.produto p WHERE p.codigo_produto = :CODIGO_PRODUTO',
+     NULL, NULL, NULL);
+
+-- The records (one output line each) and fields of the export layouts: tipo 'C' a constant,
+-- 'V' a column of the layout's data query; formato is a TO_CHAR mask.
+INSERT INTO ornix_ven.layout_exp_registro (id_layout_exp_registro, id_layout_exp, ordem, fixo,
+                                           descricao) VALUES
+    (21, 2, 1, 0, 'Início'),
+    (22, 2, 2, 0, 'Título'),
+    (23, 2, 3, 0, 'Mensagem'),
+    (24, 2, 4, 0, 'Pré-etiqueta e idioma'),
+    (25, 2, 5, 0, 'Fim'),
+    (31, 3, 1, 0, 'Início'),
+    (32, 3, 2, 0, 'Produto'),
+    (33, 3, 3, 1, 'Peso e validade'),
+    (34, 3, 4, 0, 'Código de barras'),
+    (35, 3, 5, 0, 'Fim');
+
+INSERT INTO ornix_ven.layout_exp_campo (id_layout_exp_campo, id_layout_exp_registro, ordem, nome,
+                                        tipo, conteudo, formato, tamanho,
+                                        elimina_espaco_vazio) VALUES
+    (211, 21, 1, 'inicio', 'C', '^XA^CI27^PW812^LL609', NULL, 0, 0),
+    (221, 22, 1, 'titulo', 'C', '^FO30,30^A0N,40,40^FDCaixa rejeitada - registro ', NULL, 0, 0),
+    (222, 22, 2, 'registro', 'V', 'REGISTRO', NULL, 0, 1),
+    (223, 22, 3, 'data', 'C', ' ', NULL, 1, 0),
+    (224, 22, 4, 'data', 'V', 'DATA', NULL, 0, 1),
+    (225, 22, 5, 'fim', 'C', '^FS', NULL, 0, 0),
+    (231, 23, 1, 'inicio', 'C', '^FO30,100^FB750,5,0,L^A0N,32,32^FD', NULL, 0, 0),
+    (232, 23, 2, 'mensagem', 'V', 'MENSAGEM', NULL, 0, 1),
+    (233, 23, 3, 'fim', 'C', '^FS', NULL, 0, 0),
+    (241, 24, 1, 'inicio', 'C', '^FO30,320^A0N,28,28^FDPré-etiqueta ', NULL, 0, 0),
+    (242, 24, 2, 'pre_etiqueta', 'V', 'PRE_ETIQUETA', NULL, 0, 1),
+    (243, 24, 3, 'idioma', 'C', ' - idioma ', NULL, 0, 0),
+    (244, 24, 4, 'idioma', 'V', 'IDIOMA', NULL, 0, 1),
+    (245, 24, 5, 'fim', 'C', '^FS', NULL, 0, 0),
+    (251, 25, 1, 'fim', 'C', '^XZ', NULL, 0, 0),
+    (311, 31, 1, 'inicio', 'C', '^XA^CI27^PW812^LL609', NULL, 0, 0),
+    (321, 32, 1, 'inicio', 'C', '^FO30,30^A0N,45,45^FD', NULL, 0, 0),
+    (322, 32, 2, 'produto', 'V', 'PRODUTO', NULL, 0, 1),
+    (323, 32, 3, 'fim', 'C', '^FS', NULL, 0, 0),
+    (331, 33, 1, 'inicio', 'C', '^FO30,120^A0N,34,34^FD', NULL, 20, 1),
+    (332, 33, 2, 'peso', 'V', 'PESO', 'FM99990D000', 10, 0),
+    (333, 33, 3, 'unidade', 'C', 'kg', NULL, 4, 0),
+    (334, 33, 4, 'validade', 'V', 'VALIDADE', NULL, 10, 0),
+    (335, 33, 5, 'fim', 'C', '^FS', NULL, 3, 1),
+    (341, 34, 1, 'inicio', 'C', '^FO60,220^BY3^BCN,200,Y,N,N^FD', NULL, 0, 0),
+    (342, 34, 2, 'caixa', 'V', 'CAIXA', NULL, 0, 1),
+    (343, 34, 3, 'fim', 'C', '^FS', NULL, 0, 0),
+    (351, 35, 1, 'fim', 'C', '^XZ', NULL, 0, 0);
 
 INSERT INTO ornix_mat.material (codigo_material, descricao, codigo_almoxarifado, id_layout_exp)
 VALUES
@@ -160,3 +257,10 @@ INSERT INTO ornix_pcp.parametro_balanca_item (id_parametro_balanca_item, id_para
     (1, 1, 1, 1, 'S', 'COM3', 0, 9600, 8, 1, 'Nenhum', 'Nenhum', 2, 3, 2, 6, 3, 1, 1, 'E', 0);
 
 UPDATE ornix.config_ornix SET utiliza_rendimento = 0, versao_banco = '1-demo';
+
+-- Every box of the demo lines prints: the order items name their layouts, and the workstation's
+-- printer (the printer simulator's raw port) is a 203 dpi one.
+UPDATE ornix_pcp.item_tabela_pcp SET id_layout_exp = 1 WHERE id_item_tabela_pcp IN (1011, 1021);
+UPDATE ornix_pcp.item_tabela_pcp SET id_layout_exp = 3 WHERE id_item_tabela_pcp = 2011;
+UPDATE ornix_pcp.parametro_balanca SET resolucao_impressora_zebra = '1'
+ WHERE id_parametro_balanca = 1;

@@ -5,6 +5,7 @@
 
 #include <thread>
 
+#include "common/datetime.h"
 #include "db/query.h"
 #include "labels/gera_etiqueta.h"
 #include "labels/parametros_etiqueta.h"
@@ -60,7 +61,7 @@ void LayoutExportacao(int id, const std::string& sql,
         "INSERT INTO ornix_ven.layout_exp (id_layout_exp, descricao, ativo, novo_layout, sql) "
         "VALUES (:id, 'Exportação', :ativo, 0, :sql)",
         {{"id", id}, {"ativo", ativo}, {"sql", sql}});
-    static int chave = 1;
+    static int chave = 100000;  // above the demo layouts' keys
     int ordem = 0;
     for (const auto& [fixo, campos] : registros) {
         const int registro = chave++;
@@ -235,6 +236,22 @@ TEST_P(Etiquetas, ExportacaoMontaAsLinhasDoLayout) {
     EXPECT_FALSE(DataUtilizacao(910).isNullOrEmpty());
 }
 
+// The demo's export box label: a fixed-width record among free ones, joined into one port line.
+TEST_P(Etiquetas, ExportacaoDaDemo) {
+    TEtiqueta e = Impressao(3, porta);
+    e.codigoProduto = "300200";
+    e.numeroCaixa = "00000009007";
+    e.pesoLiquido = 15;
+    e.dataValidade = EncodeDate(2027, 3, 31);
+    TGeraEtiquetaTesteira run(e, false);
+    EXPECT_TRUE(run.ImprimirEtiqueta(false));
+    EXPECT_EQ(ReadFile(porta),
+              "^XA^CI27^PW812^LL609^FO30,30^A0N,45,45^FDF\xedgado bovino congelado^FS"
+              "^FO30,120^A0N,34,34^FD15,000    kg  31/03/2027^FS"
+              "^FO60,220^BY3^BCN,200,Y,N,N^FD00000009007^FS^XZ\r\n");
+    EXPECT_TRUE(mensagens.lista().empty());
+}
+
 TEST_P(Etiquetas, ExportacaoUnicodeVaiDiretoParaAPortaMesmoComSpool) {
     LayoutExportacao(911, "select '41004200' \"HEX\" from dual",
                      {{0, {{"C", "^XA^FD", "", 0, 0}, {"U", "HEX", "", 0, 0}}}});
@@ -311,6 +328,49 @@ TEST_P(Etiquetas, EtapasNaoDisponiveisSaoRecusadas) {
     EXPECT_FALSE(std::filesystem::exists(porta));
     ASSERT_EQ(mensagens.lista().size(), 1u);
     EXPECT_THAT(mensagens.lista()[0].texto, HasSubstr("geraLoteEntrada"));
+}
+
+// A second copy marks its box before printing and unmarks it when the print fails; the log row of
+// the second copy stays either way.
+TEST_P(Etiquetas, SegundaViaVoltaAZeroQuandoAImpressaoFalha) {
+    LayoutModelo(924, "select :NUMERO_CAIXA CAIXA from dual", "<<CAIXA>>");
+    const struct {
+        std::string porta;
+        int segundaVia;
+        size_t mensagens;
+    } casos[] = {{porta, 1, 0}, {(pasta.path() / "x" / "y").string(), 0, 1}};
+    int caixa = 555;
+    for (const auto& c : casos) {
+        Executar(
+            "insert into ornix_pcp.lote_entrada (id_lote_entrada, numero_caixa, segunda_via) "
+            "values (:id, :caixa, 0)",
+            {{"id", caixa}, {"caixa", std::to_string(caixa)}});
+        TEtiqueta e = Impressao(924, c.porta);
+        e.numeroCaixa = std::to_string(caixa);
+        e.seta2ViaImpressa = true;
+        e.idLoteEntrada = Value(caixa);
+        e.idMotivoSegundaVia = Value(3);
+        e.nomeTerminal = "ESTACAO01";
+        TGeraEtiquetaTesteira::CriarEtq(e, false)->AguardarTermino();
+
+        Query lote(db::kDataBase,
+                   "select segunda_via from ornix_pcp.lote_entrada where id_lote_entrada = :id");
+        lote.param("id").setAsFloat(caixa);
+        lote.open();
+        EXPECT_EQ(lote.field(0).asInteger(), c.segundaVia) << c.porta;
+        Query via(db::kDataBase,
+                  "select id_motivo_segunda_via, estacao, data_criacao from ornix_pcp.segunda_via "
+                  "where id_lote_entrada = :id");
+        via.param("id").setAsFloat(caixa);
+        via.open();
+        ASSERT_EQ(via.recordCount(), 1u) << c.porta;
+        EXPECT_EQ(via.field(0).asInteger(), 3);
+        EXPECT_EQ(via.field(1).asString(), "ESTACAO01");
+        EXPECT_FALSE(via.field(2).isNull());
+        EXPECT_EQ(mensagens.lista().size(), c.mensagens) << c.porta;
+        ++caixa;
+    }
+    EXPECT_EQ(ReadFile(porta), "555\r\n");
 }
 
 // Two port runs started together print one after the other; a spooler run does not wait.

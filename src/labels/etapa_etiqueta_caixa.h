@@ -1,0 +1,52 @@
+// The production cycle's label hand-off: the label record of a recorded box and of a failed box,
+// handed to a label run that the cycle waits for.
+#pragma once
+
+#include <string>
+
+#include "db/query.h"
+#include "labels/etiqueta.h"
+#include "production/ciclo_producao.h"
+#include "production/etapas_externas.h"
+
+namespace pa::labels {
+
+// What the station window holds for the labels besides the cycle's TSelecaoEstacao: its
+// peripheral parameters (Q_ParametrosProducao) and the selected process (Q_Processo).
+struct TEstacaoEtiqueta {
+    std::string PORTA_IMPRESSORA_1;
+    std::string AGRUPAR;
+    double POSSUI_PROCESSO_IRMAO = 0;
+};
+
+class TEtapaEtiquetaCaixa : public production::TEtapaEtiqueta {
+  public:
+    explicit TEtapaEtiquetaCaixa(TEstacaoEtiqueta estacao);
+
+    // Prints the recorded box's label and waits for it; a failed hand-off sets ERROR_9992 and
+    // writes its own production record. Failures inside the label run are the run's business.
+    void ImprimirEtiquetaCaixa(production::TCicloProducao& ciclo, int qtd,
+                               const std::string& numeroCaixa) override;
+    // Prints the error label of the record `NumeroCaixa` through the spooler and waits for it.
+    bool ImpressaoErro(production::TCicloProducao& ciclo, int qtd, double idioma,
+                       const std::string& NumeroCaixa) override;
+
+    // The layout of the box: the order item's (its reprocessing one when asked for), else the
+    // export layout of the product's material when active; 0 for none.
+    double BuscarLayoutEtiqueta(production::TCicloProducao& ciclo);
+    // The label record of the recorded box.
+    TEtiqueta EtiquetaCaixa(production::TCicloProducao& ciclo, int qtd,
+                            const std::string& numeroCaixa);
+    // The label record of the error label.
+    TEtiqueta EtiquetaErro(production::TCicloProducao& ciclo, int qtd, double idioma,
+                           const std::string& NumeroCaixa);
+
+    // Q_Layout_Ordem (:layout_reprocesso, :codigo_produto, :id_tabela_pcp): the order item's
+    // layouts; Q_Layout (:CODIGO_PRODUTO): the layout of the product's material.
+    db::Query Q_Layout_Ordem, Q_Layout;
+
+  private:
+    TEstacaoEtiqueta estacao_;
+};
+
+}  // namespace pa::labels
