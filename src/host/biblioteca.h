@@ -7,8 +7,6 @@ namespace pa {
 
 inline constexpr const char* kMsgRelogioDivergente =
     "Data/hora do servidor é muito diferente do computador local.";
-inline constexpr const char* kMsgJanelaIndisponivel =
-    "A janela da estação de produção automatizada não está disponível nesta versão.";
 
 // The clocks may differ by up to three hours (0.125 day) either way, limits excluded.
 inline bool RelogiosCompativeis(TDateTime servidor, TDateTime local) {

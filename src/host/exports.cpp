@@ -2,11 +2,17 @@
 #include <exception>
 #include <string>
 
+#include <QApplication>
+
 #include "common/format_settings.h"
+#include "dialogs/erro.h"
+#include "dialogs/handler_guard.h"
+#include "dialogs/language.h"
 #include "host/biblioteca.h"
 #include "host/data_module.h"
 #include "host/rotinas_banco.h"
 #include "producao_automatizada.h"
+#include "station/abrir_estacao.h"
 
 #define PA_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -16,6 +22,18 @@ namespace {
 // Exports run on the host's UI thread only. Not thread_local: a thread-local with a destructor
 // would keep the library loaded after the host's dlclose.
 std::string ultimoErro;
+
+// The error dialog (F_Erro). It is a window, so it needs the host's QApplication: created at
+// load when the host already has one, else by DBSync; freed by LibExit (a plain pointer: a
+// window must not be destroyed by the library's unloading after the application is gone).
+dialogs::TF_Erro* F_Erro = nullptr;
+
+void CriarF_Erro() {
+    if (F_Erro || !qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return;
+    F_Erro = new dialogs::TF_Erro(dialogs::ContextoContabil{
+        [] { return NomeEmpresa(EmpresaAtual().asDouble()); }, [] { return DataHoraServidor(); }});
+}
 
 template <class F>
 void protegido(F&& f) {
@@ -34,6 +52,7 @@ void protegido(F&& f) {
 }  // namespace
 
 void InicializarBiblioteca() {
+    CriarF_Erro();
     FormatSettings& fs = formatSettings();
     fs.shortDateFormat = "dd/mm/yyyy";
     fs.dateSeparator = '/';
@@ -42,6 +61,15 @@ void InicializarBiblioteca() {
 }
 
 void FinalizarBiblioteca() {
+    if (auto* erro = F_Erro) {
+        F_Erro = nullptr;
+        dialogs::SetExceptionHandler({});
+        if (QCoreApplication::instance())
+            delete erro;
+    }
+    // The host's own texts stay as they were before DBSync.
+    if (QCoreApplication::instance())
+        dialogs::SelecionarIdioma(dialogs::IdiomaPortugues);
     if (auto* dm = DataModule_Library) {
         DataModule_Library = nullptr;
         delete dm;
@@ -63,18 +91,22 @@ PA_EXPORT void DBSync(uintptr_t, const PA_HandleBanco* handle, uintptr_t) {
     pa::protegido([&] {
         if (!handle)
             throw std::runtime_error("Handle de banco de dados não informado");
+        // The image stays mapped after the host unloads it (Qt keeps pointers into it), so a
+        // library loaded again after LibExit starts here from the loaded state.
         if (!pa::DataModule_Library)
-            throw std::runtime_error("Biblioteca já finalizada");
+            pa::InicializarBiblioteca();
+        // The error dialog handles every exception that escapes a window's handler from now on.
+        pa::CriarF_Erro();
+        if (pa::F_Erro)
+            pa::dialogs::InstalarTranslate(*pa::F_Erro);
         pa::DataModule_Library->AdotarConexao(*handle);
+        if (QCoreApplication::instance())
+            pa::dialogs::SelecionarIdioma(pa::DataModule_Library->Idioma());
     });
 }
 
 PA_EXPORT void Ex_F_ProducaoAutomatizada(uintptr_t, uintptr_t modal) {
-    pa::protegido([&] {
-        if ((modal & 0xFF) != 0 && !pa::RelogiosCompativeis(pa::DataHoraServidor(), pa::Now()))
-            throw std::runtime_error(pa::kMsgRelogioDivergente);
-        throw std::runtime_error(pa::kMsgJanelaIndisponivel);
-    });
+    pa::protegido([&] { pa::station::AbrirProducaoAutomatizada((modal & 0xFF) != 0); });
 }
 
 PA_EXPORT void LibExit(void) {

@@ -55,19 +55,22 @@ TEST_P(Exports, HostSequenceConsumesSessionRowsAndSelectsTheLanguage) {
     q.open();
     EXPECT_EQ(q.fieldByName("n").asInteger(), 0);
 
-    // The window is not part of this build: both openings say so; the modal one checks the
-    // clocks first, and they agree here.
+    // This host has no QApplication: both openings refuse through the error channel (the window
+    // itself is tested in the station's tests).
     abrir(0, 0x101);
-    EXPECT_STREQ(erro(), kMsgJanelaIndisponivel);
+    EXPECT_STREQ(erro(), "O programa hospedeiro não criou a QApplication.");
     abrir(0, 0x100);  // low byte zero: not modal
-    EXPECT_STREQ(erro(), kMsgJanelaIndisponivel);
+    EXPECT_STREQ(erro(), "O programa hospedeiro não criou a QApplication.");
 
     libExit();
     EXPECT_STREQ(erro(), "");
     libExit();
     EXPECT_STREQ(erro(), "");
+    // The library stays mapped after an unload: a later DBSync starts it again.
     dbSync(0, &h, 0);
-    EXPECT_STRNE(erro(), "");
+    EXPECT_STREQ(erro(), "");
+    libExit();
+    EXPECT_STREQ(erro(), "");
 
     // The host's connection is still open after the library let go of it.
     if (GetParam() == db::BackendKind::Postgres)

@@ -4,6 +4,8 @@
 #include <libpq-fe.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 
 #include "common/settings.h"
 #include "db/query.h"
@@ -97,6 +99,33 @@ TEST_P(DataModule, OwnConnectionIsPreparedBeforeItsFirstQuery) {
 }
 
 PA_BOTH_BACKENDS(DataModule);
+
+TEST(DataModuleCreate, ControlTextsComeFromTheSecondLanguageOfTheFile) {
+    const auto arquivo =
+        std::filesystem::read_symlink("/proc/self/exe").parent_path() / "traducaodevexpress.ini";
+    struct Case {
+        const char* ini;
+        const char* expected;  // nullptr: no texts
+    } cases[] = {
+        {"[Portuguese]\nOK=Certo\n[English]\nOK=Okay\n[Spanish]\nOK=Vale\n", "Okay"},
+        {"[Portuguese]\nOK=Certo\n", "Certo"},
+        {"; nothing but a comment\n", nullptr},
+    };
+    for (const auto& c : cases) {
+        { std::ofstream(arquivo) << c.ini; }
+        TDataModule_Library dm;
+        auto it = dm.TextosControles().find("OK");
+        if (c.expected) {
+            ASSERT_NE(it, dm.TextosControles().end()) << c.ini;
+            EXPECT_EQ(it->second, c.expected);
+        } else {
+            EXPECT_TRUE(dm.TextosControles().empty()) << c.ini;
+        }
+    }
+    std::filesystem::remove(arquivo);
+    TDataModule_Library semArquivo;
+    EXPECT_TRUE(semArquivo.TextosControles().empty());
+}
 
 }  // namespace
 }  // namespace pa

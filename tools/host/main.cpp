@@ -1,10 +1,18 @@
-// The host program: opens the ERP database, leaves its session parameters for the library,
-// loads the library and calls its exports in the host's order.
+// The host program: a Qt application that opens the ERP database, leaves its session parameters
+// for the library, loads the library and calls its exports in the host's order.
 #include <dlfcn.h>
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTextEdit>
+#include <QTimer>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -19,13 +27,14 @@ namespace {
 struct Opcoes {
     std::string sqlite, postgres, biblioteca = PA_LIBRARY_PATH;
     std::string idioma = "1", empresa = "1";
-    bool demo = false, modal = true;
+    bool demo = false, modal = true, headless = false;
 };
 
 void uso() {
-    std::fprintf(stderr,
-                 "uso: station_host (--sqlite PASTA | --postgres CONNINFO | --demo) [--idioma N]\n"
-                 "                   [--empresa N] [--nao-modal] [--biblioteca ARQUIVO]\n");
+    std::fprintf(
+        stderr,
+        "uso: station_host (--sqlite PASTA | --postgres CONNINFO | --demo) [--idioma N]\n"
+        "                   [--empresa N] [--nao-modal] [--headless] [--biblioteca ARQUIVO]\n");
 }
 
 bool lerOpcoes(int argc, char** argv, Opcoes& o) {
@@ -44,6 +53,8 @@ bool lerOpcoes(int argc, char** argv, Opcoes& o) {
             o.empresa = valor();
         else if (a == "--nao-modal")
             o.modal = false;
+        else if (a == "--headless")
+            o.headless = true;
         else if (a == "--biblioteca")
             o.biblioteca = valor();
         else
@@ -96,6 +107,55 @@ struct ConexaoHost {
     }
 };
 
+// How long the station runs when nobody is watching it.
+constexpr int kDemonstracaoMs = 3000;
+
+void imprimir(const QString& texto) {
+    std::printf("%s\n", texto.toUtf8().constData());
+    std::fflush(stdout);
+}
+
+// Without a screen: picks the first line, starts the station, stops it after a while, prints what
+// the window showed and closes it. The window belongs to the library; the host reaches its
+// controls by their names.
+void demonstrarSemTela(QApplication& app) {
+    QWidget* janela = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == "F_ProducaoAutomatizada")
+            janela = w;
+    if (!janela) {
+        imprimir("a janela da estação não abriu");
+        app.exit(1);
+        return;
+    }
+    auto* linhas = janela->findChild<QComboBox*>("DBLookupComboBox1");
+    auto* status = janela->findChild<QLineEdit*>("edtprogresso");
+    auto* inicio = janela->findChild<QPushButton*>("btnInicio");
+    auto* monitor = janela->findChild<QTextEdit*>("mmMonitorar");
+    if (!linhas || !status || !inicio || !monitor || linhas->count() == 0) {
+        imprimir("a janela da estação não tem os controles esperados");
+        app.exit(1);
+        return;
+    }
+    imprimir("janela: " + janela->windowTitle());
+    for (int i = 0; i < linhas->count(); ++i)
+        imprimir("linha disponível: " + linhas->itemText(i));
+    QObject::connect(status, &QLineEdit::textChanged, janela,
+                     [](const QString& t) { imprimir("status: " + t); });
+    linhas->setCurrentIndex(0);
+    imprimir("linha escolhida: " + linhas->currentText());
+    imprimir("estação: " + janela->findChild<QLineEdit*>("edtestacao")->text());
+    inicio->click();
+    QPointer<QWidget> alvo(janela);
+    QTimer::singleShot(kDemonstracaoMs, janela, [alvo, inicio, monitor, &app] {
+        inicio->click();
+        for (const QString& l : monitor->toPlainText().split('\n', Qt::SkipEmptyParts))
+            imprimir("monitor: " + l);
+        alvo->close();
+        QTimer::singleShot(0, &app, [&app, alvo] { app.exit(alvo ? 1 : 0); });
+    });
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -104,6 +164,14 @@ int main(int argc, char** argv) {
         uso();
         return 2;
     }
+    // Without a display the station runs offscreen and the demonstration drives it.
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+        o.headless = true;
+    if (o.headless) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        o.modal = false;
+    }
+    QApplication app(argc, argv);
     ConexaoHost conexao;
     try {
         if (o.demo && o.sqlite.empty() && o.postgres.empty()) {
@@ -160,6 +228,12 @@ int main(int argc, char** argv) {
     if (status == 0) {
         abrir(0, o.modal ? 1 : 0);
         relatar("Ex_F_ProducaoAutomatizada");
+    }
+    if (status == 0 && !o.modal) {
+        // A non-modal window lives in the host's event loop until it closes.
+        if (o.headless)
+            QTimer::singleShot(0, &app, [&app] { demonstrarSemTela(app); });
+        status = app.exec();
     }
     libExit();
     relatar("LibExit");

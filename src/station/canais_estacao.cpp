@@ -1,0 +1,74 @@
+#include "station/canais_estacao.h"
+
+namespace pa::station {
+
+std::string& CanaisEstacao::slot(Canal canal) {
+    return textos_[static_cast<int>(canal)];
+}
+const std::string& CanaisEstacao::slot(Canal canal) const {
+    return textos_[static_cast<int>(canal)];
+}
+
+void CanaisEstacao::Gravar(Canal canal, std::string texto) {
+    {
+        std::lock_guard g(lock_);
+        slot(canal) = std::move(texto);
+    }
+    mudou_.notify_all();
+}
+
+std::string CanaisEstacao::Ler(Canal canal) const {
+    std::lock_guard g(lock_);
+    return slot(canal);
+}
+
+bool CanaisEstacao::ErroThread() const {
+    std::lock_guard g(lock_);
+    return erroThread_;
+}
+
+void CanaisEstacao::SetErroThread(bool v) {
+    std::lock_guard g(lock_);
+    erroThread_ = v;
+}
+
+bool CanaisEstacao::ReiniciaThread() const {
+    std::lock_guard g(lock_);
+    return reiniciaThread_;
+}
+
+void CanaisEstacao::SetReiniciaThread(bool v) {
+    std::lock_guard g(lock_);
+    reiniciaThread_ = v;
+}
+
+bool CanaisEstacao::Novo(Canal canal, const std::string& diferenteDe) const {
+    return !slot(canal).empty() && slot(canal) != diferenteDe;
+}
+
+std::optional<std::string> CanaisEstacao::AguardarTexto(Canal canal,
+                                                        const std::atomic<bool>& parada,
+                                                        const std::string& diferenteDe) const {
+    std::unique_lock g(lock_);
+    mudou_.wait(g, [&] { return parada.load() || Novo(canal, diferenteDe); });
+    if (parada.load())
+        return std::nullopt;
+    return slot(canal);
+}
+
+std::optional<std::string> CanaisEstacao::AguardarTextoAte(
+    Canal canal, std::chrono::steady_clock::time_point limite,
+    const std::string& diferenteDe) const {
+    std::unique_lock g(lock_);
+    if (!mudou_.wait_until(g, limite, [&] { return Novo(canal, diferenteDe); }))
+        return std::nullopt;
+    return slot(canal);
+}
+
+void CanaisEstacao::Acordar() {
+    // Taking the lock orders the caller's flag change before any waiter's next look at it.
+    { std::lock_guard g(lock_); }
+    mudou_.notify_all();
+}
+
+}  // namespace pa::station

@@ -1,0 +1,574 @@
+#include "station/producao_automatizada.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStyle>
+#include <QTableView>
+#include <QTextEdit>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QWindow>
+#include <algorithm>
+
+#include "common/datetime.h"
+#include "common/text_encoding.h"
+#include "dialogs/handler_guard.h"
+#include "dialogs/key_preview.h"
+#include "dialogs/preview.h"
+#include "host/rotinas_banco.h"
+#include "station/ciclo_espera.h"
+#include "station/grade_producao.h"
+#include "station/relatorio_erros.h"
+#include "station/thread_leitura.h"
+
+namespace pa::station {
+
+using pa::dialogs::Guarded;
+using pa::dialogs::RunGuarded;
+
+TF_ProducaoAutomatizada* F_ProducaoAutomatizada = nullptr;
+
+const QColor TF_ProducaoAutomatizada::kCorVerde(0, 128, 0);
+const QColor TF_ProducaoAutomatizada::kCorExecutando(204, 0, 0);
+const QColor TF_ProducaoAutomatizada::kCorCinza(160, 160, 164);
+
+namespace {
+
+constexpr const char* kAsuan = "Asuan";
+
+QFrame* Quadrado(const QColor& cor, QWidget* parent) {
+    auto* q = new QFrame(parent);
+    q->setFixedSize(16, 16);
+    q->setFrameShape(QFrame::Box);
+    q->setAutoFillBackground(true);
+    QPalette p = q->palette();
+    p.setColor(QPalette::Window, cor);
+    q->setPalette(p);
+    return q;
+}
+
+QToolButton* BotaoPequeno(QStyle::StandardPixmap icone, QWidget* parent) {
+    auto* b = new QToolButton(parent);
+    b->setIcon(parent->style()->standardIcon(icone));
+    b->setAutoRaise(true);
+    return b;
+}
+
+std::string Aparado(const QString& s) {
+    return Trim(s.toStdString());
+}
+
+}  // namespace
+
+TF_ProducaoAutomatizada::TF_ProducaoAutomatizada(QWidget* owner)
+    : QDialog(owner),
+      fabricaCiclo([] { return std::make_unique<CicloEspera>(); }),
+      nomeTerminal(pa::NomeTerminal) {
+    setObjectName("F_ProducaoAutomatizada");
+    resize(1137, 568);
+    setFont(QFont("Tahoma", 8));
+    setWindowFlags(Qt::Window | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
+                   Qt::WindowCloseButtonHint | Qt::WindowTitleHint);
+    setSizeGripEnabled(false);
+
+    auto* raiz = new QVBoxLayout(this);
+    raiz->setContentsMargins(6, 6, 6, 0);
+
+    // Line, date, workstation and the start panel.
+    auto* topo = new QHBoxLayout;
+    auto campo = [&](QLabel*& rotulo, QWidget* editor, int largura) {
+        auto* col = new QVBoxLayout;
+        rotulo = new QLabel(this);
+        col->addWidget(rotulo);
+        editor->setMinimumWidth(largura);
+        col->addWidget(editor);
+        topo->addLayout(col);
+    };
+    DBLookupComboBox1 = new QComboBox(this);
+    campo(Label1, DBLookupComboBox1, 320);
+    cxDateEdit1 = new QDateEdit(this);
+    cxDateEdit1->setCalendarPopup(true);
+    cxDateEdit1->setDisplayFormat("dd/MM/yyyy");
+    campo(Label2, cxDateEdit1, 120);
+    edtestacao = new QLineEdit(this);
+    edtestacao->setReadOnly(true);
+    campo(Label3, edtestacao, 160);
+
+    pnInicio = new QFrame(this);
+    pnInicio->setAutoFillBackground(true);
+    pnInicio->setMinimumSize(180, 44);
+    auto* pnLayout = new QVBoxLayout(pnInicio);
+    pnLayout->setContentsMargins(0, 0, 0, 0);
+    btnInicio = new QPushButton(pnInicio);
+    btnInicio->setFlat(true);
+    btnInicio->setStyleSheet(
+        "QPushButton { color: white; font-weight: bold; font-size: 14pt; border: none;"
+        " background: transparent; }");
+    btnInicio->setMinimumHeight(44);
+    pnLayout->addWidget(btnInicio);
+    topo->addWidget(pnInicio, 0, Qt::AlignBottom);
+    topo->addStretch(1);
+    raiz->addLayout(topo);
+
+    // Status line with the two small buttons at its right.
+    auto* status = new QHBoxLayout;
+    edtprogresso = new QLineEdit(this);
+    edtprogresso->setReadOnly(true);
+    QFont grande = edtprogresso->font();
+    grande.setPixelSize(32);
+    edtprogresso->setFont(grande);
+    status->addWidget(edtprogresso, 1);
+    btnatualizar = BotaoPequeno(QStyle::SP_BrowserReload, this);
+    btnTabelaErros = BotaoPequeno(QStyle::SP_FileDialogDetailedView, this);
+    status->addWidget(btnatualizar, 0, Qt::AlignTop);
+    status->addWidget(btnTabelaErros, 0, Qt::AlignTop);
+    raiz->addLayout(status);
+
+    // The day's records.
+    cxGrid1 = new QTableView(this);
+    MainTableModel = new ModeloGradeProducao(this);
+    cxGrid1->setModel(MainTableModel);
+    cxGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    cxGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    cxGrid1->setWordWrap(true);
+    cxGrid1->verticalHeader()->setVisible(false);
+    cxGrid1->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    QHeaderView* cabecalho = cxGrid1->horizontalHeader();
+    cabecalho->setSectionResizeMode(QHeaderView::ResizeToContents);
+    cabecalho->setSectionResizeMode(ModeloGradeProducao::kColunaMensagem, QHeaderView::Stretch);
+    raiz->addWidget(cxGrid1, 1);
+
+    // Legend strip.
+    pnLegenda = new QFrame(this);
+    auto* legenda = new QHBoxLayout(pnLegenda);
+    legenda->setContentsMargins(0, 2, 0, 2);
+    lblLegendas = new QLabel(pnLegenda);
+    QFont negrito = lblLegendas->font();
+    negrito.setBold(true);
+    lblLegendas->setFont(negrito);
+    pnERROR_9999 = Quadrado(kCorErro9999, pnLegenda);
+    lblERROR_9999 = new QLabel(pnLegenda);
+    pnERROR_0005 = Quadrado(kCorErro0005, pnLegenda);
+    lblERROR_0005 = new QLabel(pnLegenda);
+    lblF10 = new QLabel("F10", pnLegenda);
+    lblF10->setFont(negrito);
+    lblF10Descricao = new QLabel(pnLegenda);
+    cbMonitorar = new QCheckBox(pnLegenda);
+    cbMonitorar->setChecked(true);
+    cbReiniciaThread = new QCheckBox(pnLegenda);
+    cbReiniciaThread->setChecked(false);
+    cbReiniciaThread->setVisible(false);
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{lblLegendas, pnERROR_9999, lblERROR_9999, pnERROR_0005,
+                                         lblERROR_0005, lblF10, lblF10Descricao, cbMonitorar})
+        legenda->addWidget(w);
+    legenda->addWidget(cbReiniciaThread);
+    legenda->addStretch(1);
+    raiz->addWidget(pnLegenda);
+
+    // Monitor log.
+    pnlLog = new QFrame(this);
+    pnlLog->setFixedHeight(83);
+    auto* log = new QVBoxLayout(pnlLog);
+    log->setContentsMargins(0, 0, 0, 0);
+    mmMonitorar = new QTextEdit(pnlLog);
+    mmMonitorar->setReadOnly(true);
+    mmMonitorar->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    log->addWidget(mmMonitorar);
+    raiz->addWidget(pnlLog);
+
+    TimerThread = new QTimer(this);
+    TimerThread->setInterval(kIntervaloReinicioMs);
+
+    ppRListError =
+        std::make_unique<RelatorioErros>([] { return pa::LogotipoEmpresa().value_or(QImage()); });
+
+    connect(btnInicio, &QPushButton::clicked, this,
+            Guarded(this, &TF_ProducaoAutomatizada::btnInicioClick));
+    connect(btnatualizar, &QToolButton::clicked, this,
+            Guarded(this, &TF_ProducaoAutomatizada::btnatualizarClick));
+    connect(btnTabelaErros, &QToolButton::clicked, this,
+            Guarded(this, &TF_ProducaoAutomatizada::btnTabelaErrosClick));
+    connect(TimerThread, &QTimer::timeout, this,
+            Guarded(this, &TF_ProducaoAutomatizada::TimerThreadTimer));
+    connect(edtprogresso, &QLineEdit::textChanged, this,
+            Guarded(this, &TF_ProducaoAutomatizada::edtprogressoChange));
+    connect(cbMonitorar, &QCheckBox::clicked, this,
+            Guarded(this, &TF_ProducaoAutomatizada::cbMonitorarClick));
+    connect(cxDateEdit1, &QDateEdit::dateChanged, this,
+            Guarded(this, &TF_ProducaoAutomatizada::AtualizarBotaoInicio));
+    connect(DBLookupComboBox1, &QComboBox::currentIndexChanged, this, [this](int indice) {
+        RunGuarded(this, [&] {
+            if (indice < 0)
+                return AtualizarBotaoInicio();
+            // The lookup's rows are Q_Empresa's, in its order: picking one moves the query.
+            pa::db::Query& q = consultas_.Q_Empresa;
+            q.first();
+            for (int i = 0; i < indice && !q.eof(); ++i)
+                q.next();
+            Q_EmpresaAfterScroll();
+        });
+    });
+    keyPreview_ = new pa::dialogs::KeyPreview(
+        this, [this](QWidget*, QKeyEvent* key) { return FormKeyDown(key); });
+
+    // The controls go by their names, as the window's layout names them.
+    const std::pair<QObject*, const char*> nomes[] = {
+        {Label1, "Label1"},
+        {DBLookupComboBox1, "DBLookupComboBox1"},
+        {Label2, "Label2"},
+        {cxDateEdit1, "cxDateEdit1"},
+        {Label3, "Label3"},
+        {edtestacao, "edtestacao"},
+        {pnInicio, "pnInicio"},
+        {btnInicio, "btnInicio"},
+        {edtprogresso, "edtprogresso"},
+        {btnatualizar, "btnatualizar"},
+        {btnTabelaErros, "btnTabelaErros"},
+        {cxGrid1, "cxGrid1"},
+        {pnLegenda, "pnLegenda"},
+        {pnERROR_9999, "pnERROR_9999"},
+        {pnERROR_0005, "pnERROR_0005"},
+        {cbMonitorar, "cbMonitorar"},
+        {cbReiniciaThread, "cbReiniciaThread"},
+        {pnlLog, "pnlLog"},
+        {mmMonitorar, "mmMonitorar"},
+        {TimerThread, "TimerThread"},
+    };
+    for (const auto& [objeto, nome] : nomes)
+        objeto->setObjectName(nome);
+
+    retranslateUi();
+    edtprogressoChange();
+    CorPainel(kCorCinza);
+    pnInicio->setEnabled(false);
+}
+
+TF_ProducaoAutomatizada::~TF_ProducaoAutomatizada() {
+    // The reading threads use this window's queries and slots: each must have left its loop
+    // before they go. The stop request wakes every open-ended wait, so this is short.
+    for (const QPointer<TThreadLeitura>& t : threads_)
+        if (t) {
+            t->SolicitarParada();
+            t->wait();
+        }
+    if (F_ProducaoAutomatizada == this)
+        F_ProducaoAutomatizada = nullptr;
+}
+
+void TF_ProducaoAutomatizada::retranslateUi() {
+    setWindowTitle(asuan_ ? tr("Produção Automática - Asuan")
+                          : tr("Produção Automática - Conexão Balança/Leitor Serial"));
+    Label1->setText(tr("Linha de Produção"));
+    Label2->setText(tr("Data de Produção"));
+    Label3->setText(tr("Estação de Trabalho"));
+    btnInicio->setText(executando_ ? tr("Parar") : tr("Iniciar"));
+    btnatualizar->setToolTip(tr("Atualiza Informações"));
+    btnTabelaErros->setToolTip(tr("Tabela de Erros PLC/ERP"));
+    lblLegendas->setText(tr("Legendas:"));
+    lblERROR_9999->setText(tr("Erros gerais"));
+    lblERROR_0005->setText(tr("Caixa já utilizada"));
+    lblF10Descricao->setText(tr("- Parar Automação Asuan"));
+    cbMonitorar->setText(tr("Monitorar"));
+    cbReiniciaThread->setText(tr("Reiniciar Processo Automaticamente"));
+    MainTableModel->retranslate();
+}
+
+void TF_ProducaoAutomatizada::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange)
+        RunGuarded(this, [this] { retranslateUi(); });
+    QDialog::changeEvent(event);
+}
+
+void TF_ProducaoAutomatizada::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        RunGuarded(this, [this] { FormShow(); });
+}
+
+void TF_ProducaoAutomatizada::CorPainel(const QColor& cor) {
+    QPalette p = pnInicio->palette();
+    p.setColor(QPalette::Window, cor);
+    pnInicio->setPalette(p);
+}
+
+void TF_ProducaoAutomatizada::BotoesDaJanela(bool fechar) {
+    Qt::WindowFlags f = windowFlags();
+    f.setFlag(Qt::WindowSystemMenuHint, fechar);
+    f.setFlag(Qt::WindowCloseButtonHint, fechar);
+    f.setFlag(Qt::WindowMaximizeButtonHint, true);
+    // Changing the flags of a shown widget hides it (and would end a modal loop): tell the
+    // window system directly instead.
+    overrideWindowFlags(f);
+    if (QWindow* janela = windowHandle())
+        janela->setFlags(f);
+}
+
+double TF_ProducaoAutomatizada::LinhaAtual() const {
+    const pa::db::Query& q = consultas_.Q_Empresa;
+    return q.active() && !q.eof() ? q.fieldByName("id_linha_producao").asFloat() : 0;
+}
+
+void TF_ProducaoAutomatizada::FormShow() {
+    BotoesDaJanela(true);
+    setWindowState(windowState() | Qt::WindowMaximized);
+
+    pa::db::Query& empresa = consultas_.Q_Empresa;
+    empresa.close();
+    empresa.open();
+    {
+        const QSignalBlocker bloqueio(DBLookupComboBox1);
+        DBLookupComboBox1->clear();
+        for (empresa.first(); !empresa.eof(); empresa.next())
+            DBLookupComboBox1->addItem(
+                QString::fromStdString(empresa.fieldByName("descricao").asString()));
+        DBLookupComboBox1->setCurrentIndex(-1);
+    }
+    empresa.first();
+    Q_EmpresaAfterScroll();
+    asuan_ = !empresa.isEmpty() &&
+             empresa.fieldByName("FORNECEDOR_ESTEIRA_AUTOMAT").asString() == kAsuan;
+    retranslateUi();
+    AtualizarBotaoInicio();
+
+    cxDateEdit1->setDate([] {
+        const DateParts d = DecodeDateTime(DataHoraServidor());
+        return QDate(d.year, d.month, d.day);
+    }());
+    edtestacao->setText(QString::fromStdString(nomeTerminal ? nomeTerminal() : std::string()));
+
+    const int64_t codigoEmpresa =
+        empresa.isEmpty() ? 0 : empresa.fieldByName("codigo_empresa").asInteger();
+    pa::db::Query& parametros = consultas_.Q_Parametros;
+    parametros.close();
+    parametros.param("codigo_empresa").setAsInteger(codigoEmpresa);
+    parametros.open();
+    pa::db::Query& producao = consultas_.Q_ParametrosProducao;
+    producao.close();
+    producao.param("CODIGO_EMPRESA").setAsInteger(codigoEmpresa);
+    producao.param("NOME_ESTACAO").setAsString(edtestacao->text().toStdString());
+    producao.param("ITEM_BALANCA").setAsInteger(0);
+    producao.open();
+
+    edtprogresso->setText(tr("Aguardando iniciar o processo..."));
+    TimerThread->stop();
+    TimerThread->setInterval(intervaloReinicioMs);
+}
+
+void TF_ProducaoAutomatizada::Q_EmpresaAfterScroll() {
+    AtualizarBotaoInicio();
+    pa::db::Query& processo = consultas_.Q_Processo;
+    processo.close();
+    processo.param("ID_LINHA_PRODUCAO").setAsFloat(LinhaAtual());
+    processo.open();
+}
+
+void TF_ProducaoAutomatizada::AtualizarBotaoInicio() {
+    const bool preenchido = !edtestacao->text().isEmpty() &&
+                            !DBLookupComboBox1->currentText().isEmpty() &&
+                            !cxDateEdit1->text().isEmpty();
+    if (preenchido) {
+        CorPainel(executando_ ? kCorExecutando : kCorVerde);
+        pnInicio->setEnabled(true);
+    } else {
+        CorPainel(kCorCinza);
+        pnInicio->setEnabled(false);
+    }
+}
+
+TThreadLeitura* TF_ProducaoAutomatizada::CriarThreadLeitura() {
+    canais_.SetErroThread(false);
+    auto thread = std::make_unique<TThreadLeitura>(*this, edtprogresso, fabricaCiclo(), ultimoFim_);
+    if (canais_.ErroThread())
+        return nullptr;  // the OPC link recorded its preparation error
+    QPointer<TF_ProducaoAutomatizada> janela(this);
+    thread->OnTerminate = [janela](TThreadLeitura* terminada) {
+        if (TF_ProducaoAutomatizada* w = janela.data())
+            RunGuarded(w, [&] { w->ExecutarDepoisThread(terminada); });
+    };
+    threads_.erase(std::remove(threads_.begin(), threads_.end(), nullptr), threads_.end());
+    threads_.emplace_back(thread.get());
+    return thread.release();
+}
+
+void TF_ProducaoAutomatizada::btnInicioClick() {
+    if (!executando_) {
+        TThreadLeitura* novo = CriarThreadLeitura();
+        if (!novo)
+            return;
+        thread_ = novo;
+        SetarEstadoProcesso(true);
+    } else {
+        canais_.SetReiniciaThread(false);
+        SetarEstadoProcesso(false);
+    }
+}
+
+void TF_ProducaoAutomatizada::SetarEstadoProcesso(bool Iniciar) {
+    if (Iniciar) {
+        BotoesDaJanela(false);
+        canais_.SetErroThread(false);
+        canais_.SetReiniciaThread(cbReiniciaThread->isChecked());
+        executando_ = true;
+        edtprogresso->setText(tr("Aguardando a pesagem..."));
+        btnInicio->setText(tr("Parar"));
+        CorPainel(kCorExecutando);
+        TimerThread->start();
+        if (thread_) {
+            thread_->LimparDadosCaixa();
+            const Value rendimento = BuscarConfiguracao("utiliza_rendimento");
+            thread_->utiliza_rendimento = rendimento.isNullOrEmpty() ? Value(0) : rendimento;
+            thread_->idioma = 0;
+            if (!thread_->isRunning() && !thread_->isFinished()) {
+                ultimoFim_ = thread_->Fim();
+                thread_->start();
+            }
+        }
+        DBLookupComboBox1->setEnabled(false);
+        cxDateEdit1->setEnabled(false);
+    } else {
+        BotoesDaJanela(true);
+        executando_ = false;
+        edtprogresso->setText(tr("Parado"));
+        btnInicio->setText(tr("Iniciar"));
+        CorPainel(kCorVerde);
+        TimerThread->stop();
+        // The Aplipack template socket is disconnected here once the conveyor link exists.
+        if (thread_ && !thread_->Terminated())
+            thread_->SolicitarParada();
+        DBLookupComboBox1->setEnabled(true);
+        cxDateEdit1->setEnabled(true);
+    }
+}
+
+void TF_ProducaoAutomatizada::TimerThreadTimer() {
+    btnInicioClick();  // stops
+    btnInicioClick();  // starts with a new reading thread
+}
+
+void TF_ProducaoAutomatizada::ExecutarDepoisThread(TThreadLeitura* thread) {
+    if (thread != thread_)
+        return;  // a replaced thread: the window has moved on
+    thread_ = nullptr;
+    edtprogresso->setText(tr("Parado"));
+    if (canais_.ErroThread())
+        SetarEstadoProcesso(false);
+    if (canais_.ReiniciaThread()) {
+        if (TThreadLeitura* novo = CriarThreadLeitura()) {
+            thread_ = novo;
+            SetarEstadoProcesso(true);
+        }
+    }
+}
+
+bool TF_ProducaoAutomatizada::FormKeyDown(QKeyEvent* key) {
+    if (key->key() != Qt::Key_F10)
+        return false;
+    if (pnInicio->isEnabled())
+        btnInicioClick();
+    return true;
+}
+
+void TF_ProducaoAutomatizada::FormClose() {
+    if (thread_) {
+        if (!thread_->Terminated())
+            thread_->SolicitarParada();
+        thread_ = nullptr;
+    }
+}
+
+void TF_ProducaoAutomatizada::closeEvent(QCloseEvent* event) {
+    // While the station runs the window has no close button and cannot be closed.
+    if (executando_) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);  // through reject()
+}
+
+void TF_ProducaoAutomatizada::reject() {
+    // Esc and every close of the window end here.
+    if (executando_)
+        return;
+    RunGuarded(this, [this] { FormClose(); });
+    QDialog::reject();
+}
+
+void TF_ProducaoAutomatizada::btnatualizarClick() {
+    pa::db::Query& q = consultas_.MainTable;
+    q.close();
+    const QDate d = cxDateEdit1->date();
+    q.param("data_criacao").setAsDate(EncodeDate(d.year(), d.month(), d.day()));
+    q.param("id_linha_producao").setAsFloat(LinhaAtual());
+    q.open();
+    MainTableModel->load(q);
+}
+
+void TF_ProducaoAutomatizada::btnTabelaErrosClick() {
+    pa::dialogs::TF_Preview preview(this);
+    preview.Execute(*ppRListError);
+}
+
+void TF_ProducaoAutomatizada::edtprogressoChange() {
+    QPalette p = edtprogresso->palette();
+    p.setColor(QPalette::Text, edtprogresso->text() == tr("Parado") ? Qt::red : Qt::black);
+    edtprogresso->setPalette(p);
+}
+
+void TF_ProducaoAutomatizada::cbMonitorarClick() {
+    if (cbMonitorar->isChecked()) {
+        mmMonitorar->clear();
+        pnlLog->setVisible(true);
+    } else {
+        pnlLog->setVisible(false);
+    }
+}
+
+void TF_ProducaoAutomatizada::Monitoragem(const QString& FMsg) {
+    mmMonitorar->append(QString::fromStdString(FormatDateTime("dd/mm/yyyy hh:nn:ss", Now())) +
+                        ": " + FMsg);
+}
+
+void TF_ProducaoAutomatizada::DataPacketLeitorPacket(QObject*, const QString& Str) {
+    canais_.Gravar(Canal::ComPortLeitor, Aparado(Str));
+}
+
+void TF_ProducaoAutomatizada::DataPacketBalancaPacket(QObject*, const QString& Str) {
+    canais_.Gravar(Canal::ComPortBalanca, Aparado(Str));
+}
+
+void TF_ProducaoAutomatizada::ssClientBalancaRead(QObject*, const QByteArray& recebido) {
+    canais_.Gravar(Canal::ssClientBalanca, Latin1ToUtf8(recebido.toStdString()));
+}
+
+void TF_ProducaoAutomatizada::ssClientAutomatizacaoRead(QObject*, const QByteArray& recebido) {
+    canais_.Gravar(Canal::ssClientAutomatizacao, Trim(Latin1ToUtf8(recebido.toStdString())));
+}
+
+void TF_ProducaoAutomatizada::ssServerAutomatizacaoClientRead(QObject*,
+                                                              const QByteArray& recebido) {
+    canais_.Gravar(Canal::ssServerAutomatizacao, Latin1ToUtf8(recebido.toStdString()));
+}
+
+void TF_ProducaoAutomatizada::ssClientBalancaError(QObject*, int& ErrorCode) {
+    ErrorCode = 0;
+}
+void TF_ProducaoAutomatizada::ssClientAutomatizacaoError(QObject*, int& ErrorCode) {
+    ErrorCode = 0;
+}
+void TF_ProducaoAutomatizada::ssServerAutomatizacaoClientError(QObject*, int& ErrorCode) {
+    ErrorCode = 0;
+}
+
+}  // namespace pa::station

@@ -1,0 +1,163 @@
+#include "station/thread_leitura.h"
+
+#include <QLineEdit>
+#include <exception>
+
+#include "station/canais_estacao.h"
+#include "station/ciclo_leitura.h"
+#include "station/consultas_estacao.h"
+#include "station/producao_automatizada.h"
+
+namespace pa::station {
+namespace {
+
+constexpr const char* kAplipack = "Aplipack";
+constexpr const char* kAsuan = "Asuan";
+
+}  // namespace
+
+void FimThread::Sinalizar() {
+    {
+        std::lock_guard g(lock_);
+        fim_ = true;
+    }
+    cv_.notify_all();
+}
+
+void FimThread::Aguardar(const std::atomic<bool>& parada) {
+    std::unique_lock g(lock_);
+    cv_.wait(g, [&] { return fim_ || parada.load(); });
+}
+
+void FimThread::Acordar() {
+    { std::lock_guard g(lock_); }
+    cv_.notify_all();
+}
+
+TThreadLeitura::TThreadLeitura(TF_ProducaoAutomatizada& janela, QLineEdit* AEdit,
+                               std::unique_ptr<CicloLeitura> ciclo,
+                               std::shared_ptr<FimThread> antecessor)
+    : janela_(&janela),
+      canais_(janela.Canais()),
+      consultas_(&janela.Consultas()),
+      ciclo_(std::move(ciclo)),
+      antecessor_(std::move(antecessor)) {
+    // The end handler runs on the user-interface thread, where this object lives.
+    connect(this, &QThread::finished, this, &TThreadLeitura::FimNaInterface, Qt::QueuedConnection);
+    FRetorno.clear();
+    FEdit = AEdit;
+    const pa::db::Query& linha = consultas_->Q_Empresa;
+    vEsteira = linha.fieldByName("FORNECEDOR_ESTEIRA_AUTOMAT").asString();
+    vImprimiEtiquetaErro = static_cast<int>(linha.fieldByName("IMPRIME_ETIQUETA_ERRO").asInteger());
+    ciclo_->Preparar(*this);
+}
+
+TThreadLeitura::~TThreadLeitura() {
+    // Only a thread that never ran, or whose run has ended, is destroyed; the window it served
+    // may be gone by then.
+    wait();
+}
+
+void TThreadLeitura::SolicitarParada() {
+    terminated_.store(true);
+    canais_.Acordar();
+    if (antecessor_)
+        antecessor_->Acordar();
+}
+
+void TThreadLeitura::LimparDadosCaixa() {
+    canais_.Limpar(Canal::ComPortLeitor);
+    canais_.Limpar(Canal::ComPortBalanca);
+    for (std::string* s : {&vERRO, &FCodigoProduto, &FNumeroCaixa, &FTemperatura, &FTipoLinha,
+                           &FPecas, &FPeso, &FPesoUN, &FSequencialProduto, &FRetorno, &numero_op})
+        s->clear();
+    layout_padrao = true;
+    data_producao = data_Validade = data_abate = Value::null();
+    vIdLoteEntrada = vPesoPadraoReal = vIdProcesso = 0;
+}
+
+void TThreadLeitura::Status(const QString& texto) {
+    if (!FEdit)
+        return;
+    QLineEdit* edit = FEdit;
+    QMetaObject::invokeMethod(
+        edit, [edit, texto] { edit->setText(texto); }, Qt::QueuedConnection);
+}
+
+void TThreadLeitura::Aguardando() {
+    if (vEsteira == kAplipack)
+        Status(tr("ERP Disponível - Aguardando Retorno Server Aplipack..."));
+    else if (vEsteira == kAsuan) {
+        if (EscreverItemReconhecimento)
+            EscreverItemReconhecimento("1");
+    } else
+        Status(tr("ERP Disponível - Aguardando..."));
+}
+
+void TThreadLeitura::Sincronizar() {
+    if (vEsteira == kAplipack)
+        Status(tr("Executando Processo..."));
+    else if (vEsteira == kAsuan) {
+        if (EscreverItemReconhecimento)
+            EscreverItemReconhecimento("0");
+    } else
+        Status(tr("Lendo Peso..."));
+}
+
+void TThreadLeitura::RetornoServer() {
+    if (vEsteira == kAplipack)
+        Status(tr("Validando Retorno Server Aplipack..."));
+}
+
+void TThreadLeitura::ExecutaBotaoAtualizar() {
+    if (TF_ProducaoAutomatizada* janela = janela_.data())
+        QMetaObject::invokeMethod(janela, &TF_ProducaoAutomatizada::btnatualizarClick,
+                                  Qt::QueuedConnection);
+}
+
+void TThreadLeitura::Monitoragem(const std::string& msg) {
+    if (TF_ProducaoAutomatizada* janela = janela_.data()) {
+        const QString texto = QString::fromStdString(msg);
+        QMetaObject::invokeMethod(
+            janela, [janela, texto] { janela->Monitoragem(texto); }, Qt::QueuedConnection);
+    }
+}
+
+void TThreadLeitura::DesconectarThread() {
+    if (vEsteira != kAsuan)
+        pesagemAtiva = false;
+    ciclo_->Desconectar(*this);
+}
+
+void TThreadLeitura::run() {
+    if (antecessor_)
+        antecessor_->Aguardar(terminated_);
+    antecessor_.reset();
+    try {
+        if (!Terminated())
+            ciclo_->Executar(*this);
+        if (Terminated() && vEsteira == kAsuan && EscreverItemReconhecimento)
+            EscreverItemReconhecimento("0");
+    } catch (const std::exception& e) {
+        Monitoragem(e.what());
+    } catch (...) {
+        Monitoragem(tr("Erro desconhecido na thread de leitura").toStdString());
+    }
+    try {
+        DesconectarThread();
+    } catch (const std::exception& e) {
+        Monitoragem(e.what());
+    } catch (...) {
+        Monitoragem(tr("Erro desconhecido na thread de leitura").toStdString());
+    }
+    consultas_ = nullptr;
+    fim_->Sinalizar();
+}
+
+void TThreadLeitura::FimNaInterface() {
+    if (OnTerminate)
+        OnTerminate(this);
+    deleteLater();
+}
+
+}  // namespace pa::station

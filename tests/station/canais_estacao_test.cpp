@@ -1,0 +1,63 @@
+// The received-text slots and their waits, across two threads.
+#include "station/canais_estacao.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+
+namespace pa::station {
+namespace {
+
+using namespace std::chrono_literals;
+
+// A guard against a wait that never wakes, not a measure of speed.
+constexpr auto kTravado = 30s;
+
+TEST(CanaisEstacao, OpenEndedWaitReturnsTheNextNewTextAndWakesOnStop) {
+    CanaisEstacao c;
+    std::atomic<bool> parada{false};
+    c.Gravar(Canal::ssServerAutomatizacao, "velho");
+
+    // A text equal to the one already taken does not end the wait; a new one does.
+    auto leitura = std::async(std::launch::async, [&] {
+        return c.AguardarTexto(Canal::ssServerAutomatizacao, parada, "velho");
+    });
+    c.Gravar(Canal::ComPortLeitor, "outro canal");
+    c.Gravar(Canal::ssServerAutomatizacao, "velho");
+    c.Gravar(Canal::ssServerAutomatizacao, "novo");
+    ASSERT_EQ(leitura.wait_for(kTravado), std::future_status::ready);
+    EXPECT_EQ(leitura.get(), "novo");
+
+    auto parado = std::async(std::launch::async,
+                             [&] { return c.AguardarTexto(Canal::ComPortBalanca, parada); });
+    parada = true;
+    c.Acordar();
+    ASSERT_EQ(parado.wait_for(kTravado), std::future_status::ready);
+    EXPECT_EQ(parado.get(), std::nullopt);
+}
+
+TEST(CanaisEstacao, BoundedWaitEndsAtItsLimitOrWithTheText) {
+    CanaisEstacao c;
+    EXPECT_EQ(c.AguardarTextoAte(Canal::ComPortBalanca, std::chrono::steady_clock::now() + 20ms),
+              std::nullopt);
+    c.Gravar(Canal::ComPortBalanca, "  12345g");
+    EXPECT_EQ(c.AguardarTextoAte(Canal::ComPortBalanca, std::chrono::steady_clock::now() + 20ms),
+              "  12345g");
+    c.Limpar(Canal::ComPortBalanca);
+    EXPECT_EQ(c.Ler(Canal::ComPortBalanca), "");
+}
+
+TEST(CanaisEstacao, FlagsAreKeptApart) {
+    CanaisEstacao c;
+    c.SetErroThread(true);
+    EXPECT_TRUE(c.ErroThread());
+    EXPECT_FALSE(c.ReiniciaThread());
+    c.SetReiniciaThread(true);
+    c.SetErroThread(false);
+    EXPECT_FALSE(c.ErroThread());
+    EXPECT_TRUE(c.ReiniciaThread());
+}
+
+}  // namespace
+}  // namespace pa::station

@@ -1,0 +1,277 @@
+// The station window on a demo ERP: lines, start panel, grid, legend and log.
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTextEdit>
+#include <QTimer>
+#include <QToolButton>
+#include <QWindow>
+
+#include "db/query.h"
+#include "dialogs/language.h"
+#include "grabs.h"
+#include "janela_fixture.h"
+#include "station/abrir_estacao.h"
+#include "station/grade_producao.h"
+#include "station/thread_leitura.h"
+
+namespace pa::test {
+namespace {
+
+using pa::station::F_ProducaoAutomatizada;
+using pa::station::TF_ProducaoAutomatizada;
+
+class Janela : public JanelaTest {};
+
+TEST_P(Janela, ShownWithNoLineIsGreyUntilALineIsPicked) {
+    Mostrar();
+    EXPECT_EQ(janela_->DBLookupComboBox1->currentIndex(), -1);
+    EXPECT_EQ(janela_->DBLookupComboBox1->currentText(), "");
+    // The lines by description, the pseudo-line among them.
+    QStringList linhas;
+    for (int i = 0; i < janela_->DBLookupComboBox1->count(); ++i)
+        linhas << janela_->DBLookupComboBox1->itemText(i);
+    EXPECT_EQ(linhas, QStringList({kLinha1, QString::fromUtf8(kLinha2), "TODAS"}));
+    EXPECT_EQ(Painel(), TF_ProducaoAutomatizada::kCorCinza);
+    EXPECT_FALSE(janela_->pnInicio->isEnabled());
+    EXPECT_EQ(Status(), "Aguardando iniciar o processo...");
+    EXPECT_EQ(janela_->edtestacao->text(), "ESTACAO01");
+    EXPECT_EQ(janela_->MainTableModel->rowCount(), 0);
+    EXPECT_FALSE(janela_->TimerThread->isActive());
+    // The first line by description is a Torfresma line: the serial caption.
+    EXPECT_EQ(janela_->windowTitle(),
+              QString::fromUtf8("Produção Automática - Conexão Balança/Leitor Serial"));
+
+    F10();  // nothing to start
+    EXPECT_FALSE(janela_->Executando());
+    EXPECT_EQ(registro_->criados, 0);
+
+    Selecionar(kLinha1);
+    EXPECT_EQ(Painel(), TF_ProducaoAutomatizada::kCorVerde);
+    EXPECT_TRUE(janela_->pnInicio->isEnabled());
+    EXPECT_EQ(janela_->btnInicio->text(), "Iniciar");
+    SaveGrab(janela_.get(),
+             QString("estacao_parada_%1")
+                 .arg(GetParam() == db::BackendKind::Sqlite ? "sqlite" : "postgres"));
+}
+
+TEST_P(Janela, CaptionFollowsTheFirstLineByDescription) {
+    db::Query q(db::kDataBase,
+                "UPDATE ornix_pcp.linha_producao SET fornecedor_esteira_automat = 'Asuan', "
+                "descricao = 'A - Asuan' WHERE id_linha_producao = 2");
+    q.execSQL();
+    Mostrar();
+    EXPECT_EQ(janela_->windowTitle(), QString::fromUtf8("Produção Automática - Asuan"));
+    Selecionar(kLinha1);  // picking another line does not change it
+    EXPECT_EQ(janela_->windowTitle(), QString::fromUtf8("Produção Automática - Asuan"));
+}
+
+TEST_P(Janela, WithoutWorkstationOrPermittedLineTheStationCannotStart) {
+    estacao_.clear();
+    Mostrar();
+    Selecionar(kLinha1);
+    EXPECT_EQ(Painel(), TF_ProducaoAutomatizada::kCorCinza);
+    F10();
+    EXPECT_FALSE(janela_->Executando());
+
+    // A user without permitted lines sees only the pseudo-line.
+    janela_.reset();
+    db::Query q(db::kDataBase, "DELETE FROM ornix_pcp.usuario_linha_producao");
+    q.execSQL();
+    estacao_ = "ESTACAO01";
+    NovaJanela();
+    Mostrar();
+    EXPECT_EQ(janela_->DBLookupComboBox1->count(), 1);
+    EXPECT_EQ(janela_->DBLookupComboBox1->itemText(0), "TODAS");
+}
+
+TEST_P(Janela, F10StartsAndStopsAndTheRunningWindowCannotClose) {
+    Mostrar();
+    Selecionar(kLinha2);
+    F10();
+    ASSERT_TRUE(janela_->Executando());
+    EXPECT_EQ(janela_->btnInicio->text(), "Parar");
+    EXPECT_EQ(Painel(), TF_ProducaoAutomatizada::kCorExecutando);
+    EXPECT_FALSE(janela_->DBLookupComboBox1->isEnabled());
+    EXPECT_FALSE(janela_->cxDateEdit1->isEnabled());
+    EXPECT_TRUE(janela_->TimerThread->isActive());
+    EXPECT_EQ(janela_->TimerThread->interval(), TF_ProducaoAutomatizada::kIntervaloReinicioMs);
+    EXPECT_FALSE(janela_->windowHandle()->flags().testFlag(Qt::WindowCloseButtonHint));
+    // The thread runs its loop and reports through the status line.
+    ASSERT_TRUE(
+        Ate([&] { return Status() == QString::fromUtf8("ERP Disponível - Aguardando..."); }));
+    EXPECT_EQ(janela_->edtprogresso->palette().color(QPalette::Text), QColor(Qt::black));
+    EXPECT_TRUE(janela_->ThreadLeitura()->isRunning());
+    EXPECT_EQ(janela_->ThreadLeitura()->vEsteira, "Serial");
+    SaveGrab(janela_.get(), "estacao_executando");
+
+    EXPECT_FALSE(janela_->close());
+    QTest::keyClick(janela_->cxGrid1, Qt::Key_Escape);
+    EXPECT_TRUE(janela_->isVisible());
+
+    F10();
+    EXPECT_FALSE(janela_->Executando());
+    EXPECT_EQ(Status(), "Parado");
+    EXPECT_EQ(janela_->edtprogresso->palette().color(QPalette::Text), QColor(Qt::red));
+    EXPECT_EQ(janela_->btnInicio->text(), "Iniciar");
+    EXPECT_EQ(Painel(), TF_ProducaoAutomatizada::kCorVerde);
+    EXPECT_TRUE(janela_->DBLookupComboBox1->isEnabled());
+    EXPECT_TRUE(janela_->cxDateEdit1->isEnabled());
+    EXPECT_FALSE(janela_->TimerThread->isActive());
+    EXPECT_TRUE(janela_->windowHandle()->flags().testFlag(Qt::WindowCloseButtonHint));
+    ASSERT_TRUE(Ate([&] { return janela_->ThreadLeitura() == nullptr; }));
+    EXPECT_TRUE(registro_->houve("desconectar 1"));
+    EXPECT_TRUE(janela_->close());
+}
+
+// Inserts one station log row.
+void Registro(int id, int linha, const Value& preEtiqueta, const Value& lote, const char* mensagem,
+              int diasAtras = 0, int origem = 1) {
+    db::Query q(db::kDataBase,
+                "INSERT INTO ornix_pcp.producao_automatica (id_producao_automatica, "
+                "id_linha_producao, id_pre_etiqueta, id_lote_entrada, id_tabela_pcp, "
+                "data_criacao, mensagem_erro, origem_automatica) VALUES (:id, :linha, :pre, "
+                ":lote, 101, SYSDATE - :dias, :msg, :origem)");
+    q.param("id").setAsInteger(id);
+    q.param("linha").setAsInteger(linha);
+    q.param("pre").setValue(db::ParamType::Float, preEtiqueta);
+    q.param("lote").setValue(db::ParamType::Float, lote);
+    q.param("dias").setAsInteger(diasAtras);
+    q.param("msg").setAsString(mensagem);
+    q.param("origem").setAsInteger(origem);
+    q.execSQL();
+}
+
+TEST_P(Janela, RefreshListsTheDaysRecordsNewestFirstColouredByCode) {
+    db::Query lote(db::kDataBase,
+                   "INSERT INTO ornix_pcp.lote_entrada (id_lote_entrada, numero_caixa, peso, "
+                   "tara_total, quantidade, id_tabela_pcp) VALUES (1, '00000001', 18, 0.85, 4, "
+                   "102)");
+    lote.execSQL();
+    Registro(1, 1, 1234501.0, 1.0, "Gerado Lote Entrada");
+    Registro(2, 1, 1234502.0, Value::null(), "ERROR_0005: Código com etiqueta de caixa gerada");
+    Registro(3, 2, 2234501.0, Value::null(), "ERROR_0014: Linha de produção não está ativa");
+    Registro(4, 1, 999.0, Value::null(), "ERROR_9999: Erro geral");
+    Registro(5, 1, 1234503.0, Value::null(), "ERROR_0001: de ontem", 1);
+    Registro(6, 1, 1234503.0, Value::null(), "ERROR_ABCD: sem código");
+    Registro(7, 1, 1234504.0, Value::null(), "ERROR_0001: manual", 0, 0);
+
+    Mostrar();
+    Selecionar(kLinha1);
+    janela_->btnatualizar->click();
+    const auto* m = janela_->MainTableModel;
+    auto coluna = [&](int c) {
+        QStringList v;
+        for (int r = 0; r < m->rowCount(); ++r)
+            v << m->index(r, c).data().toString();
+        return v;
+    };
+    auto fundo = [&](int r) { return m->index(r, 3).data(Qt::BackgroundRole); };
+    EXPECT_EQ(coluna(1), QStringList({"1234503", "999", "1234502", "1234501"}));
+    EXPECT_EQ(fundo(0), QVariant());
+    EXPECT_EQ(fundo(1).value<QColor>(), pa::station::kCorErro9999);
+    EXPECT_EQ(fundo(2).value<QColor>(), pa::station::kCorErro0005);
+    EXPECT_EQ(fundo(3), QVariant());
+    // The boxed record: gross = net + the lot's tare (the product has no production tare).
+    EXPECT_EQ(m->index(3, 4).data().toString(), "18,850");
+    EXPECT_EQ(m->index(3, 5).data().toString(), "0,850");
+    EXPECT_EQ(m->index(3, 6).data().toString(), "18,000");
+    EXPECT_EQ(m->index(3, 7).data().toString(), "4");
+    EXPECT_EQ(m->index(3, 8).data().toString(), "102");
+    EXPECT_EQ(m->index(3, 9).data().toString(), "00000001");
+    EXPECT_EQ(m->index(3, 3).data().toString(), QString::fromUtf8("Contra filé resfriado"));
+    // Without an entry lot: the pre-label's net weight and the log's order.
+    EXPECT_EQ(m->index(2, 4).data().toString(), "");
+    EXPECT_EQ(m->index(2, 6).data().toString(), "18,000");
+    EXPECT_EQ(m->index(2, 8).data().toString(), "101");
+    EXPECT_TRUE(m->index(0, 0).data().toString().startsWith(
+        janela_->cxDateEdit1->date().toString("dd/MM/yyyy")));
+    EXPECT_EQ(m->headerData(4, Qt::Horizontal).toString(), "Peso Bruto");
+
+    Selecionar("TODAS");
+    janela_->btnatualizar->click();
+    EXPECT_EQ(coluna(1), QStringList({"1234503", "999", "2234501", "1234502", "1234501"}));
+    EXPECT_EQ(fundo(2).value<QColor>(), pa::station::kCorErro9999);
+    SaveGrab(janela_.get(), "estacao_grade");
+}
+
+TEST_P(Janela, MonitorarHidesTheLogAndClearsItWhenShownAgain) {
+    Mostrar();
+    ASSERT_TRUE(janela_->cbMonitorar->isChecked());
+    EXPECT_TRUE(janela_->pnlLog->isVisible());
+    janela_->Monitoragem("primeira");
+    const QString linha = janela_->mmMonitorar->toPlainText();
+    EXPECT_TRUE(QRegularExpression("^\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d:\\d\\d: primeira$")
+                    .match(linha)
+                    .hasMatch())
+        << linha.toStdString();
+
+    janela_->cbMonitorar->click();
+    EXPECT_FALSE(janela_->pnlLog->isVisible());
+    janela_->Monitoragem("escondida");  // the log keeps receiving lines while hidden
+    EXPECT_TRUE(janela_->mmMonitorar->toPlainText().endsWith("escondida"));
+
+    janela_->cbMonitorar->click();
+    EXPECT_TRUE(janela_->pnlLog->isVisible());
+    EXPECT_EQ(janela_->mmMonitorar->toPlainText(), "");
+}
+
+TEST_P(Janela, ErrorTablePreviewOpensModally) {
+    Mostrar();
+    bool aberta = false;
+    WhenModalOpens([&](QWidget* preview) {
+        aberta = true;
+        SaveGrab(preview, "tabela_erros_preview");
+        preview->close();
+    });
+    janela_->btnTabelaErros->click();
+    EXPECT_TRUE(aberta);
+    EXPECT_EQ(janela_->btnTabelaErros->toolTip(), "Tabela de Erros PLC/ERP");
+    EXPECT_EQ(janela_->btnatualizar->toolTip(), QString::fromUtf8("Atualiza Informações"));
+}
+
+TEST_P(Janela, FollowsTheLanguageOfTheSession) {
+    Mostrar();
+    pa::dialogs::SelecionarIdioma(pa::dialogs::IdiomaIngles);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(janela_->btnInicio->text(), "Start");
+    EXPECT_EQ(janela_->Label1->text(), "Production Line");
+    EXPECT_EQ(janela_->MainTableModel->headerData(4, Qt::Horizontal).toString(), "Gross Weight");
+    pa::dialogs::SelecionarIdioma(pa::dialogs::IdiomaEspanhol);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(janela_->Label1->text(), QString::fromUtf8("Línea de Producción"));
+    pa::dialogs::SelecionarIdioma(pa::dialogs::IdiomaPortugues);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(janela_->btnInicio->text(), "Iniciar");
+}
+
+TEST_P(Janela, OpeningNonModalOrModalPointsTheVariableAtTheWindow) {
+    janela_.reset();
+    pa::station::AbrirProducaoAutomatizada(false);
+    QPointer<TF_ProducaoAutomatizada> aberta = F_ProducaoAutomatizada;
+    ASSERT_TRUE(aberta);
+    EXPECT_TRUE(aberta->isVisible());
+    EXPECT_FALSE(aberta->isModal());
+    aberta->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(aberta.isNull());
+    EXPECT_EQ(F_ProducaoAutomatizada, nullptr);
+
+    bool modal = false;
+    WhenModalOpens([&](QWidget* w) {
+        modal = w == F_ProducaoAutomatizada;
+        w->close();
+    });
+    pa::station::AbrirProducaoAutomatizada(true);  // the clocks agree here
+    EXPECT_TRUE(modal);
+    EXPECT_EQ(F_ProducaoAutomatizada, nullptr);
+}
+
+PA_BOTH_BACKENDS(Janela);
+
+}  // namespace
+}  // namespace pa::test

@@ -1,0 +1,204 @@
+// The reading thread's life inside the window: start, status, stop, end, restart.
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTextEdit>
+#include <QTimer>
+#include <stdexcept>
+
+#include "dialogs/handler_guard.h"
+#include "janela_fixture.h"
+#include "station/canais_estacao.h"
+#include "station/ciclo_espera.h"
+#include "station/thread_leitura.h"
+
+namespace pa::test {
+namespace {
+
+using pa::station::Canal;
+using pa::station::TF_ProducaoAutomatizada;
+using pa::station::TThreadLeitura;
+
+class ThreadLeitura : public JanelaTest {
+  protected:
+    void Iniciar(const char* linha = kLinha2) {
+        Mostrar();
+        Selecionar(linha);
+        janela_->btnInicio->click();
+        ASSERT_TRUE(janela_->Executando());
+    }
+};
+
+TEST_P(ThreadLeitura, DefaultLoopTakesReadingsAndStopsAtOnceWhileWaiting) {
+    janela_->fabricaCiclo = [] { return std::make_unique<pa::station::CicloEspera>(); };
+    Iniciar();
+    TThreadLeitura* t = janela_->ThreadLeitura();
+    ASSERT_NE(t, nullptr);
+    ASSERT_TRUE(
+        Ate([&] { return Status() == QString::fromUtf8("ERP Disponível - Aguardando..."); }));
+
+    // A reader packet (trimmed) is taken by the loop, reported, and the slot cleared.
+    janela_->DataPacketLeitorPacket(nullptr, "  0012345678901234567890%12345g\r\n");
+    ASSERT_TRUE(Ate([&] {
+        return janela_->mmMonitorar->toPlainText().endsWith(
+            "Leitura recebida: 0012345678901234567890%12345g");
+    }));
+    ASSERT_TRUE(Ate([&] { return janela_->Canais().Ler(Canal::ComPortLeitor).empty(); }));
+
+    // Waiting for the next reading: the stop ends the thread without another box.
+    janela_->btnInicio->click();
+    ASSERT_TRUE(Ate([&] { return janela_->ThreadLeitura() == nullptr; }));
+    EXPECT_EQ(Status(), "Parado");
+    EXPECT_EQ(janela_->mmMonitorar->toPlainText().count("Leitura recebida"), 1);
+    EXPECT_EQ(janela_->btnInicio->text(), "Iniciar");
+}
+
+TEST_P(ThreadLeitura, ReceivedTextEventsFillTheirSlots) {
+    Mostrar();
+    janela_->DataPacketBalancaPacket(nullptr, " 012,345 \r");
+    janela_->ssClientBalancaRead(nullptr, QByteArray(" P 012,345kg\r\n"));
+    janela_->ssClientAutomatizacaoRead(nullptr, QByteArray("  CB1_Balanza = 1 \r\n"));
+    janela_->ssServerAutomatizacaoClientRead(nullptr, QByteArray("Pe\xE7"
+                                                                 "a 1\r\n"));
+    auto& c = janela_->Canais();
+    EXPECT_EQ(c.Ler(Canal::ComPortBalanca), "012,345");
+    EXPECT_EQ(c.Ler(Canal::ssClientBalanca), " P 012,345kg\r\n");
+    EXPECT_EQ(c.Ler(Canal::ssClientAutomatizacao), "CB1_Balanza = 1");
+    EXPECT_EQ(c.Ler(Canal::ssServerAutomatizacao), "Peça 1\r\n");  // Latin-1 in, UTF-8 kept
+    int codigo = 10061;
+    janela_->ssServerAutomatizacaoClientError(nullptr, codigo);
+    EXPECT_EQ(codigo, 0);
+}
+
+TEST_P(ThreadLeitura, StartPreparesClearsAndRunsWithTheLinesSettings) {
+    Iniciar(kLinha1);
+    TThreadLeitura* t = janela_->ThreadLeitura();
+    EXPECT_EQ(t->vEsteira, "Torfresma");
+    EXPECT_EQ(t->vImprimiEtiquetaErro, 1);
+    EXPECT_EQ(t->utiliza_rendimento.asInt(), 0);
+    EXPECT_EQ(t->FEdit, janela_->edtprogresso);
+    ASSERT_TRUE(Ate([&] { return registro_->houve("executar 1"); }));
+    EXPECT_TRUE(registro_->houve("preparar 1"));
+}
+
+TEST_P(ThreadLeitura, RestartReplacesTheThreadOnlyAfterTheOldOneLeftItsLoop) {
+    Iniciar();
+    TThreadLeitura* antiga = janela_->ThreadLeitura();
+    ASSERT_TRUE(Ate([&] { return registro_->houve("executar 1"); }));
+    {
+        std::lock_guard g(registro_->lock);
+        registro_->segurar = true;  // the old thread is inside a box
+    }
+    janela_->Canais().Gravar(Canal::ComPortLeitor, "x");
+    ASSERT_TRUE(Ate([&] { return registro_->houve("caixa 1"); }));
+
+    janela_->TimerThreadTimer();
+    TThreadLeitura* nova = janela_->ThreadLeitura();
+    ASSERT_NE(nova, antiga);
+    EXPECT_TRUE(janela_->Executando());
+    EXPECT_TRUE(registro_->houve("preparar 2"));
+    // The new thread is started but does not run its loop while the old one holds the queries.
+    QTest::qWait(100);
+    EXPECT_FALSE(registro_->houve("executar 2"));
+    EXPECT_TRUE(nova->isRunning());
+
+    janela_->edtprogresso->setText("texto da nova");
+    registro_->liberar();
+    ASSERT_TRUE(Ate([&] { return registro_->houve("executar 2"); }));
+    std::vector<std::string> ordem;
+    {
+        std::lock_guard g(registro_->lock);
+        ordem = registro_->eventos;
+    }
+    const auto pos = [&](const std::string& e) {
+        return std::find(ordem.begin(), ordem.end(), e) - ordem.begin();
+    };
+    EXPECT_LT(pos("desconectar 1"), pos("executar 2"));
+    // The old thread's end leaves the window alone: still running, the new thread current.
+    ASSERT_TRUE(
+        Ate([&] { return Status() == QString::fromUtf8("ERP Disponível - Aguardando..."); }));
+    QTest::qWait(50);
+    EXPECT_EQ(janela_->ThreadLeitura(), nova);
+    EXPECT_TRUE(janela_->Executando());
+    EXPECT_NE(Status(), "Parado");
+}
+
+TEST_P(ThreadLeitura, TheRestartTimerReplacesTheThreadWhileRunning) {
+    janela_->intervaloReinicioMs = 50;
+    Iniciar();
+    EXPECT_EQ(janela_->TimerThread->interval(), 50);
+    ASSERT_TRUE(Ate([&] { return registro_->houve("executar 3"); }));
+    EXPECT_TRUE(registro_->houve("desconectar 1"));
+    EXPECT_TRUE(registro_->houve("desconectar 2"));
+    EXPECT_TRUE(janela_->Executando());
+}
+
+TEST_P(ThreadLeitura, AnErrorEscapingTheLoopShowsParadoAndTheNextPressStops) {
+    registro_->falharLoop = true;
+    Iniciar();
+    ASSERT_TRUE(Ate([&] { return janela_->ThreadLeitura() == nullptr; }));
+    EXPECT_EQ(Status(), "Parado");
+    EXPECT_EQ(janela_->btnInicio->text(), "Parar");
+    EXPECT_TRUE(janela_->mmMonitorar->toPlainText().contains("falha inesperada do ciclo"));
+    EXPECT_TRUE(registro_->houve("desconectar 1"));
+    janela_->btnInicio->click();
+    EXPECT_FALSE(janela_->Executando());
+    EXPECT_EQ(janela_->btnInicio->text(), "Iniciar");
+}
+
+TEST_P(ThreadLeitura, ThreadErrorStopsTheStationAndRestartFlagStartsANewThread) {
+    registro_->erroThread = true;
+    Iniciar();
+    ASSERT_TRUE(Ate([&] { return janela_->ThreadLeitura() == nullptr; }));
+    EXPECT_FALSE(janela_->Executando());
+    EXPECT_EQ(janela_->btnInicio->text(), "Iniciar");
+
+    // With the automatic restart the ended thread is replaced by a new one.
+    registro_->erroThread = false;
+    registro_->falharLoop = true;
+    janela_->cbReiniciaThread->setChecked(true);
+    janela_->btnInicio->click();
+    ASSERT_TRUE(Ate([&] { return registro_->criados >= 3; }));
+    registro_->falharLoop = false;
+    janela_->cbReiniciaThread->setChecked(false);
+    ASSERT_TRUE(Ate([&] {
+        return janela_->ThreadLeitura() && janela_->Executando() &&
+               !janela_->ThreadLeitura()->isFinished();
+    }));
+}
+
+TEST_P(ThreadLeitura, FailedPreparationLeavesTheWindowStopped) {
+    Mostrar();
+    Selecionar(kLinha2);
+    registro_->falharPreparacao = true;
+    F10();
+    EXPECT_FALSE(janela_->Executando());
+    EXPECT_EQ(janela_->ThreadLeitura(), nullptr);
+    ASSERT_EQ(erros_.size(), 1u);
+    EXPECT_EQ(erros_[0], "porta do leitor indisponível");
+
+    // An OPC preparation error is flagged, not thrown: no message, nothing started.
+    registro_->falharPreparacao = false;
+    registro_->erroOpc = true;
+    F10();
+    EXPECT_FALSE(janela_->Executando());
+    EXPECT_EQ(janela_->ThreadLeitura(), nullptr);
+    EXPECT_EQ(erros_.size(), 1u);
+    EXPECT_FALSE(registro_->houve("executar 2"));
+    erros_.clear();
+}
+
+TEST_P(ThreadLeitura, ClosingTheStoppedWindowWhileTheThreadEndsForgetsIt) {
+    Iniciar();
+    ASSERT_TRUE(Ate([&] { return registro_->houve("executar 1"); }));
+    janela_->btnInicio->click();
+    EXPECT_TRUE(janela_->close());
+    EXPECT_EQ(janela_->ThreadLeitura(), nullptr);
+    janela_.reset();  // waits for the thread to leave its loop
+    EXPECT_TRUE(registro_->houve("desconectar 1"));
+}
+
+PA_BOTH_BACKENDS(ThreadLeitura);
+
+}  // namespace
+}  // namespace pa::test
