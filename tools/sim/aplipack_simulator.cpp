@@ -111,48 +111,19 @@ class AplipackSimulator::Worker : public QObject {
 };
 
 AplipackSimulator::AplipackSimulator(AplipackConfig config) : worker_(new Worker(config, shared_)) {
-    worker_->moveToThread(&thread_);
-    thread_.start();
-    std::string error;
-    QMetaObject::invokeMethod(
-        worker_,
-        [this, &error] {
-            error = worker_->start();
-            if (error.empty())
-                port_ = worker_->port();
-        },
-        Qt::BlockingQueuedConnection);
-    if (!error.empty()) {
-        shutdown();
-        throw std::runtime_error(error);
-    }
+    worker_.start();
+    worker_.call([this](Worker& w) { port_ = w.port(); });
 }
 
-AplipackSimulator::~AplipackSimulator() {
-    shutdown();
-}
-
-void AplipackSimulator::shutdown() {
-    if (!worker_)
-        return;
-    QMetaObject::invokeMethod(
-        worker_, [this] { worker_->stop(); }, Qt::BlockingQueuedConnection);
-    thread_.quit();
-    thread_.wait();
-    delete worker_;
-    worker_ = nullptr;
-}
+AplipackSimulator::~AplipackSimulator() = default;
 
 void AplipackSimulator::send(std::vector<std::string> messages) {
     for (std::string& m : messages)
-        QMetaObject::invokeMethod(
-            worker_, [this, m = std::move(m)]() mutable { worker_->enqueue(std::move(m)); },
-            Qt::QueuedConnection);
+        worker_.post([m = std::move(m)](Worker& w) mutable { w.enqueue(std::move(m)); });
 }
 
 void AplipackSimulator::dropConnection() {
-    QMetaObject::invokeMethod(
-        worker_, [this] { worker_->enqueue(std::nullopt); }, Qt::QueuedConnection);
+    worker_.post([](Worker& w) { w.enqueue(std::nullopt); });
 }
 
 size_t AplipackSimulator::sentCount() const {

@@ -3,12 +3,12 @@
 // connected wait for one; a newer connection replaces the older.
 #pragma once
 
-#include <QThread>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <string>
 #include <vector>
+#include "tools/sim/worker_thread.h"
 
 namespace pa::sim {
 
@@ -48,12 +48,9 @@ class AplipackSimulator {
         bool connected = false;
     };
 
-    void shutdown();
-
     Shared shared_;
-    QThread thread_;
-    Worker* worker_;
     int port_ = -1;
+    WorkerThread<Worker> worker_;
 };
 
 }  // namespace pa::sim

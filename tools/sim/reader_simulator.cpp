@@ -77,38 +77,13 @@ class ReaderSimulator::Worker : public QObject {
     std::unique_ptr<QTcpServer> server_;
 };
 
-ReaderSimulator::ReaderSimulator(ReaderConfig config) : start_(config.start), stop_(config.stop) {
-    worker_ = new Worker(std::move(config), clients_);
-    worker_->moveToThread(&thread_);
-    thread_.start();
-    std::string error;
-    QMetaObject::invokeMethod(
-        worker_,
-        [this, &error] {
-            error = worker_->start();
-            tcpPort_ = worker_->port();
-        },
-        Qt::BlockingQueuedConnection);
-    if (!error.empty()) {
-        shutdown();
-        throw std::runtime_error(error);
-    }
+ReaderSimulator::ReaderSimulator(ReaderConfig config)
+    : start_(config.start), stop_(config.stop), worker_(new Worker(std::move(config), clients_)) {
+    worker_.start();
+    worker_.call([this](Worker& w) { tcpPort_ = w.port(); });
 }
 
-ReaderSimulator::~ReaderSimulator() {
-    shutdown();
-}
-
-void ReaderSimulator::shutdown() {
-    if (!worker_)
-        return;
-    QMetaObject::invokeMethod(
-        worker_, [this] { worker_->stop(); }, Qt::BlockingQueuedConnection);
-    thread_.quit();
-    thread_.wait();
-    delete worker_;
-    worker_ = nullptr;
-}
+ReaderSimulator::~ReaderSimulator() = default;
 
 int ReaderSimulator::send(const std::string& code) {
     return writeRaw(start_ + code + stop_);
@@ -116,8 +91,7 @@ int ReaderSimulator::send(const std::string& code) {
 
 int ReaderSimulator::writeRaw(const std::string& bytes) {
     int peers = 0;
-    QMetaObject::invokeMethod(
-        worker_, [&] { peers = worker_->write(bytes); }, Qt::BlockingQueuedConnection);
+    worker_.call([&](Worker& w) { peers = w.write(bytes); });
     return peers;
 }
 

@@ -2,9 +2,9 @@
 // device (a pseudo-terminal end) or to every client of a TCP port, from a thread of its own.
 #pragma once
 
-#include <QThread>
 #include <atomic>
 #include <string>
+#include "tools/sim/worker_thread.h"
 
 namespace pa::sim {
 
@@ -33,13 +33,11 @@ class ReaderSimulator {
 
   private:
     class Worker;
-    void shutdown();
 
     std::atomic<int> clients_{0};
-    QThread thread_;
-    Worker* worker_;
     int tcpPort_ = -1;
     std::string start_, stop_;
+    WorkerThread<Worker> worker_;
 };
 
 }  // namespace pa::sim

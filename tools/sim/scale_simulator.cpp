@@ -82,39 +82,14 @@ class ScaleSimulator::Worker : public QObject {
     std::vector<QTcpSocket*> clients_;
 };
 
-ScaleSimulator::ScaleSimulator(ScaleConfig config) {
-    if (config.weightsKg.empty())
-        throw std::runtime_error("the simulated scale needs a weight");
-    worker_ = new Worker(std::move(config));
-    worker_->moveToThread(&thread_);
-    thread_.start();
-    std::string error;
-    QMetaObject::invokeMethod(
-        worker_,
-        [this, &error] {
-            error = worker_->start();
-            tcpPort_ = worker_->port();
-        },
-        Qt::BlockingQueuedConnection);
-    if (!error.empty()) {
-        shutdown();
-        throw std::runtime_error(error);
-    }
+ScaleSimulator::ScaleSimulator(ScaleConfig config)
+    : worker_(config.weightsKg.empty()
+                  ? throw std::runtime_error("the simulated scale needs a weight")
+                  : new Worker(std::move(config))) {
+    worker_.start();
+    worker_.call([this](Worker& w) { tcpPort_ = w.port(); });
 }
 
-ScaleSimulator::~ScaleSimulator() {
-    shutdown();
-}
-
-void ScaleSimulator::shutdown() {
-    if (!worker_)
-        return;
-    QMetaObject::invokeMethod(
-        worker_, [this] { worker_->stop(); }, Qt::BlockingQueuedConnection);
-    thread_.quit();
-    thread_.wait();
-    delete worker_;
-    worker_ = nullptr;
-}
+ScaleSimulator::~ScaleSimulator() = default;
 
 }  // namespace pa::sim

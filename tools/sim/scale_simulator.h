@@ -2,10 +2,10 @@
 // TCP port, on a thread of its own.
 #pragma once
 
-#include <QThread>
 #include <memory>
 #include <string>
 #include <vector>
+#include "tools/sim/worker_thread.h"
 
 #include "tools/sim/scale_frames.h"
 
@@ -33,10 +33,8 @@ class ScaleSimulator {
 
   private:
     class Worker;
-    void shutdown();
-    QThread thread_;
-    Worker* worker_;
     int tcpPort_ = -1;
+    WorkerThread<Worker> worker_;
 };
 
 }  // namespace pa::sim

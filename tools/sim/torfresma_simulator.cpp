@@ -189,27 +189,17 @@ class TorfresmaSimulator::Worker : public QObject {
 
 TorfresmaSimulator::TorfresmaSimulator(TorfresmaConfig config)
     : worker_(new Worker(std::move(config), shared_)) {
-    worker_->moveToThread(&thread_);
-    thread_.start();
-    QMetaObject::invokeMethod(
-        worker_, [this] { worker_->start(); }, Qt::BlockingQueuedConnection);
+    worker_.start();
 }
 
-TorfresmaSimulator::~TorfresmaSimulator() {
-    QMetaObject::invokeMethod(
-        worker_, [this] { worker_->stop(); }, Qt::BlockingQueuedConnection);
-    thread_.quit();
-    thread_.wait();
-    delete worker_;
-}
+TorfresmaSimulator::~TorfresmaSimulator() = default;
 
 void TorfresmaSimulator::post(std::function<void(Worker&)> action) {
     {
         std::lock_guard lock(shared_.mutex);
         ++shared_.queued;
     }
-    QMetaObject::invokeMethod(
-        worker_, [this, action = std::move(action)] { action(*worker_); }, Qt::QueuedConnection);
+    worker_.post(std::move(action));
 }
 
 void TorfresmaSimulator::send(std::vector<std::string> records) {

@@ -7,7 +7,6 @@
 // the connection, the box in flight has no reply and the next box connects again.
 #pragma once
 
-#include <QThread>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -15,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <vector>
+#include "tools/sim/worker_thread.h"
 
 namespace pa::sim {
 
@@ -79,8 +79,7 @@ class TorfresmaSimulator {
     void post(std::function<void(Worker&)> action);
 
     Shared shared_;
-    QThread thread_;
-    Worker* worker_;
+    WorkerThread<Worker> worker_;
 };
 
 // The replies in a stream of reply bytes: a reply starts at each "200: " or "400: ".
