@@ -27,7 +27,7 @@
 #include "dialogs/key_preview.h"
 #include "dialogs/preview.h"
 #include "host/rotinas_banco.h"
-#include "station/ciclo_espera.h"
+#include "station/ciclo_estacao.h"
 #include "station/grade_producao.h"
 #include "station/relatorio_erros.h"
 #include "station/thread_leitura.h"
@@ -73,7 +73,9 @@ std::string Aparado(const QString& s) {
 
 TF_ProducaoAutomatizada::TF_ProducaoAutomatizada(QWidget* owner)
     : QDialog(owner),
-      fabricaCiclo([] { return std::make_unique<CicloEspera>(); }),
+      fabricaCiclo([this] {
+          return std::make_unique<CicloEstacao>(*this, ConfiguracaoEsteira::DasConfiguracoes());
+      }),
       nomeTerminal(pa::NomeTerminal) {
     setObjectName("F_ProducaoAutomatizada");
     resize(1137, 568);

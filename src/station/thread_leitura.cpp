@@ -68,12 +68,8 @@ void TThreadLeitura::SolicitarParada() {
 void TThreadLeitura::LimparDadosCaixa() {
     canais_.Limpar(Canal::ComPortLeitor);
     canais_.Limpar(Canal::ComPortBalanca);
-    for (std::string* s : {&vERRO, &FCodigoProduto, &FNumeroCaixa, &FTemperatura, &FTipoLinha,
-                           &FPecas, &FPeso, &FPesoUN, &FSequencialProduto, &FRetorno, &numero_op})
-        s->clear();
-    layout_padrao = true;
-    data_producao = data_Validade = data_abate = Value::null();
-    vIdLoteEntrada = vPesoPadraoReal = vIdProcesso = 0;
+    vERRO.clear();
+    FRetorno.clear();
 }
 
 void TThreadLeitura::Status(const QString& texto) {

@@ -59,7 +59,7 @@ class TThreadLeitura : public QThread {
     const std::atomic<bool>& SinalParada() const { return terminated_; }
     std::shared_ptr<FimThread> Fim() const { return fim_; }
 
-    // Clears the per-box fields and the window's reader and scale slots.
+    // Clears the box's status fields and the window's reader and scale slots.
     void LimparDadosCaixa();
 
     // Status procedures; the status texts and the refresh are queued to the window, in order.
@@ -89,14 +89,7 @@ class TThreadLeitura : public QThread {
     int vLinhaProducao = 0;
     Value utiliza_rendimento;
     double idioma = 0;
-
-    // Per-box fields, cleared before each reading.
-    std::string FCodigoProduto, FSequencialProduto, FNumeroCaixa, FTemperatura, FTipoLinha, FPecas,
-        FPeso, FPesoUN;
-    std::string numero_op;
-    bool layout_padrao = true;
-    Value data_producao, data_Validade, data_abate;
-    double vIdLoteEntrada = 0, vPesoPadraoReal = 0, vIdProcesso = 0;
+    // The per-box fields are the production cycle's (TDadosCaixa).
 
   protected:
     void run() override;  // Execute

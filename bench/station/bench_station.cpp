@@ -1,0 +1,155 @@
+// The whole station against the Torfresma controller simulator on a fresh demo ERP, on each
+// backend: boxes per second and the reply latency (p50, p99) from the controller's record to the
+// station's reply; and the station's CPU time while it waits 10 s for a box. PostgreSQL needs
+// PA_TEST_PG (./dev bench sets it).
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QEventLoop>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <ctime>
+#include <memory>
+#include <string>
+
+#include "db/query.h"
+#include "db/session.h"
+#include "station/ciclo_estacao.h"
+#include "station/producao_automatizada.h"
+#include "tests/support/fresh_erp.h"
+#include "tools/sim/printer_simulator.h"
+#include "tools/sim/reading_record.h"
+#include "tools/sim/torfresma_simulator.h"
+
+namespace {
+
+constexpr int kCaixas = 100;
+constexpr long kPrimeiraPreEtiqueta = 3000000;
+
+void Exec(const std::string& sql) {
+    pa::db::Query q(pa::db::kDataBase, sql);
+    q.execSQL();
+}
+
+int PortaLivre() {
+    QTcpServer s;
+    s.listen(QHostAddress::LocalHost, 0);
+    return s.serverPort();
+}
+
+double CpuSegundos() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+// A demo ERP whose order 101 takes every box, kCaixas pre-labels waiting on the Torfresma line,
+// labels to a printer simulator, and the station running on that line.
+struct Estacao {
+    explicit Estacao(pa::db::BackendKind kind) : erp(kind) {
+        pa::db::Session::instance().attach(pa::db::kDataBase, erp.connection());
+        Exec(
+            "update ornix_pcp.item_tabela_pcp set quantidade_produzir = 1000000 "
+            "where id_item_tabela_pcp = 1011");
+        for (int i = 0; i < kCaixas; ++i)
+            Exec(
+                "insert into ornix_pcp.pre_etiqueta (id_pre_etiqueta, id_linha_producao, "
+                "sequencial_produto, id_tabela_pcp, id_item_tabela_pcp, quantidade, amostra) "
+                "values (" +
+                std::to_string(kPrimeiraPreEtiqueta + i) + ", 1, 1001, 101, 1011, 4, 'N')");
+        Exec("update ornix_pcp.parametro_balanca set porta_impressora_1 = '127.0.0.1:" +
+             std::to_string(impressora.port()) + "'");
+        config.portaTorfresma = PortaLivre();
+        janela.nomeTerminal = [] { return std::string("ESTACAO01"); };
+        janela.fabricaCiclo = [this] {
+            return std::make_unique<pa::station::CicloEstacao>(janela, config);
+        };
+        janela.show();
+        janela.DBLookupComboBox1->setCurrentIndex(0);  // the Torfresma line
+        janela.btnInicioClick();
+    }
+    ~Estacao() {
+        if (janela.Executando())
+            janela.btnInicioClick();
+    }
+
+    pa::test::FreshErp erp;
+    QTemporaryDir pasta;
+    pa::sim::PrinterSimulator impressora{pasta.path().toStdString(), 0};
+    pa::station::ConfiguracaoEsteira config;
+    pa::station::TF_ProducaoAutomatizada janela;
+};
+
+void BM_EstacaoTorfresma(benchmark::State& state, pa::db::BackendKind kind) {
+    Estacao estacao(kind);
+    std::vector<pa::sim::TorfresmaExchange> trocas;
+    double segundos = 0;
+    for (auto _ : state) {
+        QEventLoop laco;
+        pa::sim::TorfresmaConfig config;
+        config.port = estacao.config.portaTorfresma;
+        config.quietMs = 2;
+        auto feitas = std::make_shared<std::atomic<int>>(0);
+        config.onExchange = [&laco, feitas](const pa::sim::TorfresmaExchange&) {
+            if (++*feitas == kCaixas)
+                QMetaObject::invokeMethod(&laco, &QEventLoop::quit, Qt::QueuedConnection);
+        };
+        pa::sim::TorfresmaSimulator controlador(config);
+        std::vector<std::string> registros;
+        for (int i = 0; i < kCaixas; ++i)
+            registros.push_back(
+                pa::sim::TorfresmaRecord({123456, kPrimeiraPreEtiqueta + i, 4, 18930}));
+        const auto inicio = std::chrono::steady_clock::now();
+        controlador.send(registros);
+        laco.exec();
+        segundos = std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
+        trocas = controlador.exchanges();
+        state.SetIterationTime(segundos);
+    }
+    const auto ms = [](std::optional<std::chrono::nanoseconds> d) {
+        return d ? std::chrono::duration<double, std::milli>(*d).count() : -1.0;
+    };
+    state.counters["caixas/s"] = kCaixas / segundos;
+    state.counters["p50_ms"] = ms(pa::sim::LatencyPercentile(trocas, 0.5));
+    state.counters["p99_ms"] = ms(pa::sim::LatencyPercentile(trocas, 0.99));
+}
+
+// The station waiting 10 s for a box: the process's CPU seconds meanwhile.
+void BM_EstacaoOciosa(benchmark::State& state, pa::db::BackendKind kind) {
+    Estacao estacao(kind);
+    double cpu = 0;
+    for (auto _ : state) {
+        QEventLoop laco;
+        QTimer::singleShot(10000, &laco, &QEventLoop::quit);
+        const double antes = CpuSegundos();
+        laco.exec();
+        cpu = CpuSegundos() - antes;
+    }
+    state.counters["cpu_s_em_10s"] = cpu;
+}
+
+BENCHMARK_CAPTURE(BM_EstacaoTorfresma, sqlite, pa::db::BackendKind::Sqlite)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_EstacaoTorfresma, postgres, pa::db::BackendKind::Postgres)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_EstacaoOciosa, sqlite, pa::db::BackendKind::Sqlite)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,125 @@
+#include "station/ciclo_estacao.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+
+#include "station/canais_estacao.h"
+#include "station/consultas_estacao.h"
+#include "station/producao_automatizada.h"
+#include "station/thread_leitura.h"
+
+namespace pa::station {
+namespace {
+
+constexpr const char* kAsuan = "Asuan";
+
+// A field of the query's current row: 0 or "" when the query has no row or the field is Null.
+double Numero(const db::Query& q, const char* nome) {
+    return q.isEmpty() || q.eof() || q.fieldByName(nome).isNull() ? 0
+                                                                  : q.fieldByName(nome).asFloat();
+}
+std::string Texto(const db::Query& q, const char* nome) {
+    return q.isEmpty() || q.eof() || q.fieldByName(nome).isNull() ? std::string()
+                                                                  : q.fieldByName(nome).asString();
+}
+
+}  // namespace
+
+CicloEstacao::CicloEstacao(TF_ProducaoAutomatizada& janela, ConfiguracaoEsteira config)
+    : janela_(janela), config_(std::move(config)) {}
+
+CicloEstacao::~CicloEstacao() {
+    QObject::disconnect(seguirReinicio_);
+}
+
+void CicloEstacao::Preparar(TThreadLeitura& thread) {
+    thread_ = &thread;
+    const ConsultasEstacao& q = janela_.Consultas();
+    selecao_.codigo_empresa = Numero(q.Q_Empresa, "CODIGO_EMPRESA");
+    selecao_.id_processo = Numero(q.Q_Processo, "ID_PROCESSO");
+    selecao_.codigo_almoxarifado_processo = Numero(q.Q_Processo, "CODIGO_ALMOXARIFADO");
+    selecao_.nome_estacao = janela_.edtestacao->text().toStdString();
+    selecao_.vEsteira = thread.vEsteira;
+    estacaoEtiqueta_.PORTA_IMPRESSORA_1 = Texto(q.Q_ParametrosProducao, "PORTA_IMPRESSORA_1");
+    estacaoEtiqueta_.AGRUPAR = Texto(q.Q_Processo, "AGRUPAR");
+    estacaoEtiqueta_.POSSUI_PROCESSO_IRMAO = Numero(q.Q_Processo, "POSSUI_PROCESSO_IRMAO");
+
+    reiniciar_->store(janela_.cbReiniciaThread->isChecked());
+    seguirReinicio_ =
+        QObject::connect(janela_.cbReiniciaThread, &QCheckBox::toggled, janela_.cbReiniciaThread,
+                         [r = reiniciar_](bool marcado) { r->store(marcado); });
+
+    if (thread.vEsteira == kAsuan)
+        return;  // the OPC link prepares itself
+    perifericos_.vHabilitado_UE = Numero(q.Q_Parametros, "HABILITADO_UE") == 1;
+    if (thread.vEsteira == kAplipack || thread.vEsteira == kTorfresma) {
+        socket_ = std::make_unique<SocketControlador>(janela_);
+        if (thread.vEsteira == kAplipack)
+            socket_->PrepararAplipack(config_);
+        else
+            socket_->PrepararTorfresma(config_);
+    } else {
+        perifericos_.VerificarPerifericos(
+            janela_, {selecao_.nome_estacao, static_cast<int32_t>(selecao_.codigo_empresa),
+                      perifericos_.vHabilitado_UE});
+    }
+    link_ = std::make_unique<LinkEsteira>(thread, perifericos_, socket_.get());
+}
+
+void CicloEstacao::Executar(TThreadLeitura& thread) {
+    labels::TEtapaEtiquetaCaixa etiqueta(estacaoEtiqueta_);
+    production::TEtapaSeparacaoLote separacao;
+    production::TCicloProducao ciclo(*this, selecao_, etiqueta, separacao);
+    ciclo.caixa.utiliza_rendimento = thread.utiliza_rendimento;
+    ciclo.caixa.vImprimiEtiquetaErro = thread.vImprimiEtiquetaErro;
+    ciclo.Execute();
+}
+
+void CicloEstacao::Desconectar(TThreadLeitura&) {
+    if (socket_)
+        socket_->Fechar();
+    perifericos_.Fechar();
+}
+
+std::string CicloEstacao::LeituraEsteira(production::TDadosCaixa& caixa) {
+    if (!link_)
+        throw std::logic_error("the conveyor link of this vendor is not available");
+    return link_->LeituraEsteira(caixa);
+}
+
+bool CicloEstacao::Terminado() const {
+    return thread_->Terminated();
+}
+
+void CicloEstacao::LimparRetornosPerifericos() {
+    thread_->Canais().Limpar(Canal::ComPortLeitor);
+    thread_->Canais().Limpar(Canal::ComPortBalanca);
+}
+
+void CicloEstacao::Monitoragem(const std::string& mensagem) {
+    thread_->Monitoragem(mensagem);
+}
+
+void CicloEstacao::Sincronizar() {
+    thread_->Sincronizar();
+}
+
+void CicloEstacao::Aguardando() {
+    thread_->Aguardando();
+}
+
+void CicloEstacao::ExecutaBotaoAtualizar() {
+    thread_->ExecutaBotaoAtualizar();
+}
+
+void CicloEstacao::ResponderControlador(const std::string& texto) {
+    if (socket_)
+        socket_->Responder(texto);
+}
+
+void CicloEstacao::SinalizarFalhaCiclo() {
+    thread_->Canais().SetErroThread(true);
+    thread_->Canais().SetReiniciaThread(reiniciar_->load());
+}
+
+}  // namespace pa::station

@@ -1,0 +1,224 @@
+#include "station/perifericos_estacao.h"
+
+#include "platform/operator_messages.h"
+#include "station/producao_automatizada.h"
+#include "weighing/deteccao_porta.h"
+#include "weighing/portas.h"
+
+namespace pa::station {
+namespace {
+
+// The workstation's default scale item and its position among the distinct addresses of the
+// workstation's items (by port; items without a port, by IP and IP port, after them).
+constexpr const char* kBalanca = R"(SELECT B.DESCRICAO_BALANCA,
+       B.ID_BALANCA,
+       PB.ID_PARAMETRO_BALANCA_ITEM,
+       PB.PORTA,
+       PB.ID_PARAMETRO_BALANCA,
+       (SELECT COUNT(DISTINCT CASE WHEN X.PORTA IS NULL
+                                   THEN X.IP || CASE WHEN X.IP_PORTA IS NULL THEN ''
+                                                     ELSE ':' || X.IP_PORTA END
+                                   ELSE X.PORTA END)
+          FROM ORNIX_PCP.PARAMETRO_BALANCA_ITEM X
+          JOIN ORNIX_PCP.PARAMETRO_BALANCA XP ON XP.ID_PARAMETRO_BALANCA = X.ID_PARAMETRO_BALANCA
+         WHERE XP.CODIGO_EMPRESA = :CODIGO_EMPRESA
+           AND XP.ESTACAO = :NOME_ESTACAO
+           AND (X.PORTA < PB.PORTA
+                OR (X.PORTA IS NOT NULL AND PB.PORTA IS NULL)
+                OR (X.PORTA IS NULL AND PB.PORTA IS NULL
+                    AND X.IP || CASE WHEN X.IP_PORTA IS NULL THEN '' ELSE ':' || X.IP_PORTA END
+                        < PB.IP || CASE WHEN PB.IP_PORTA IS NULL THEN ''
+                                        ELSE ':' || PB.IP_PORTA END))) INDICE,
+       PB.PADRAO,
+       P.CODIGO_EMPRESA,
+       B.NOME_MODELO_BALANCA
+  FROM ORNIX_PCP.PARAMETRO_BALANCA_ITEM PB
+  JOIN ORNIX_PCP.BALANCA B ON B.ID_BALANCA = PB.ID_BALANCA
+  JOIN ORNIX_PCP.PARAMETRO_BALANCA P ON P.ID_PARAMETRO_BALANCA = PB.ID_PARAMETRO_BALANCA
+ WHERE P.CODIGO_EMPRESA = :CODIGO_EMPRESA
+   AND P.ESTACAO = :NOME_ESTACAO
+   AND PB.PADRAO = 1
+ ORDER BY PB.PADRAO DESC)";
+
+// One row per serial port of the workstation's scale items, by port.
+constexpr const char* kListaBalanca = R"(SELECT (SELECT COUNT(DISTINCT Y.PORTA)
+          FROM ORNIX_PCP.PARAMETRO_BALANCA_ITEM Y
+         WHERE Y.ID_PARAMETRO_BALANCA = P.ID_PARAMETRO_BALANCA
+           AND Y.PORTA < PB.PORTA) INDICE,
+       PB.PORTA,
+       MIN(PB.ID_PARAMETRO_BALANCA_ITEM) ID_PARAMETRO_BALANCA_ITEM
+  FROM ORNIX_PCP.PARAMETRO_BALANCA P
+  JOIN ORNIX_PCP.PARAMETRO_BALANCA_ITEM PB ON PB.ID_PARAMETRO_BALANCA = P.ID_PARAMETRO_BALANCA
+ WHERE P.CODIGO_EMPRESA = :CODIGO_EMPRESA
+   AND P.ESTACAO = :NOME_ESTACAO
+   AND PB.PORTA IS NOT NULL
+ GROUP BY P.ID_PARAMETRO_BALANCA, PB.PORTA
+ ORDER BY PB.PORTA)";
+
+void Abortar(const char* texto) {
+    platform::operatorMessages().show(platform::MessageKind::Warning, {}, texto);
+    throw InicioAbortado(texto);
+}
+
+std::string Caracter(int32_t codigo) {
+    return codigo == 0 ? std::string() : std::string(1, static_cast<char>(codigo));
+}
+
+}  // namespace
+
+PerifericosEstacao::PerifericosEstacao()
+    : Q_Balanca(db::kDataBase, kBalanca), Q_ListaBalanca(db::kDataBase, kListaBalanca) {}
+
+PerifericosEstacao::~PerifericosEstacao() {
+    // The splitters stop reading before the ports they read go.
+    if (DataPacketLeitor)
+        DataPacketLeitor->setPort(nullptr);
+    if (DataPacketBalanca)
+        DataPacketBalanca->setPort(nullptr);
+}
+
+void PerifericosEstacao::VerificarPerifericos(TF_ProducaoAutomatizada& janela,
+                                              const EstacaoPerifericos& estacao) {
+    estacao_ = estacao;
+    vHabilitado_UE = estacao.habilitadoUe;
+
+    ComPortLeitor = std::make_unique<platform::SerialPort>();
+    DataPacketLeitor = std::make_unique<platform::PacketSplitter>();
+    QObject::connect(DataPacketLeitor.get(), &platform::PacketSplitter::packet, &janela,
+                     [j = &janela, s = DataPacketLeitor.get()](const std::string& texto) {
+                         j->DataPacketLeitorPacket(s, QString::fromStdString(texto));
+                     });
+
+    Q_Balanca.close();
+    Q_Balanca.param("NOME_ESTACAO").setAsString(estacao.nomeTerminal);
+    Q_Balanca.param("CODIGO_EMPRESA").setAsInteger(estacao.codigoEmpresa);
+    Q_Balanca.open();
+    if (Q_Balanca.isEmpty())
+        Abortar("ATENÇÃO! Não existem balanças parametrizadas. Por favor verifique.");
+
+    DataPacketBalanca = std::make_unique<platform::PacketSplitter>();
+    QObject::connect(DataPacketBalanca.get(), &platform::PacketSplitter::packet, &janela,
+                     [j = &janela, s = DataPacketBalanca.get()](const std::string& texto) {
+                         j->DataPacketBalancaPacket(s, QString::fromStdString(texto));
+                     });
+    ssClientBalanca = std::make_unique<platform::TcpClient>();
+    // Only the read handler is taken over: errors of the scale's client reach the error dialog.
+    QObject::connect(ssClientBalanca.get(), &platform::TcpClient::dataReceived, &janela,
+                     [j = &janela, c = ssClientBalanca.get()](const std::string& dados) {
+                         j->ssClientBalancaRead(c, QByteArray::fromStdString(dados));
+                     });
+    pesagem.objBalanca = weighing::TBalanca();
+
+    parametrizado = true;
+    // The default item's parameters drive the configuration below.
+    pesagem.parametroPeriferico = weighing::CarregarParametrizacaoPeriferico(
+        estacao.codigoEmpresa, estacao.nomeTerminal,
+        static_cast<int32_t>(Q_Balanca.fieldByName("ID_PARAMETRO_BALANCA_ITEM").asInteger()));
+    if (pesagem.parametroPeriferico.TerminalSemPortaSerial != 0)
+        Abortar("ATENÇÃO! Terminal sem porta serial configurada. Por favor verifique.");
+
+    CriaListaBalanca();
+    SetarConfiguracaoLeitor();
+    if (pesagem.parametroPeriferico.TipoRotinaBalanca == "G")
+        SetarConfiguracaoBalancaGenerica();
+    pesagem.pesagemAtiva = false;
+    SetarConfiguracaoBalanca();
+}
+
+void PerifericosEstacao::CriaListaBalanca() {
+    if (listaCriada)
+        return;
+    listaCriada = true;
+    Q_ListaBalanca.close();
+    Q_ListaBalanca.param("CODIGO_EMPRESA").setAsInteger(estacao_.codigoEmpresa);
+    Q_ListaBalanca.param("NOME_ESTACAO").setAsString(estacao_.nomeTerminal);
+    Q_ListaBalanca.open();
+    for (Q_ListaBalanca.first(); !Q_ListaBalanca.eof(); Q_ListaBalanca.next()) {
+        const weighing::TParametrizacaoPeriferico item = weighing::CarregarParametrizacaoPeriferico(
+            estacao_.codigoEmpresa, estacao_.nomeTerminal,
+            static_cast<int32_t>(
+                Q_ListaBalanca.fieldByName("ID_PARAMETRO_BALANCA_ITEM").asInteger()));
+        if (item.balancaComunicacao == "S")
+            FListaDeBalanca.push_back(std::make_unique<platform::SerialPort>());
+        else if (item.balancaComunicacao == "I")
+            FListaDeBalanca.push_back(std::make_unique<platform::TcpClient>());
+    }
+}
+
+void PerifericosEstacao::SetarConfiguracaoLeitor() {
+    weighing::ConfigurarPortaLeitor(ComPortLeitor.get(), *DataPacketLeitor,
+                                    pesagem.parametroPeriferico);
+}
+
+void PerifericosEstacao::SetarConfiguracaoBalancaGenerica() {
+    const weighing::TParametrizacaoPeriferico& p = pesagem.parametroPeriferico;
+    weighing::TBalanca& b = pesagem.objBalanca;
+    b.setPosicaoCaracterEstabilizacao(static_cast<int16_t>(p.PosicoesInicioEstab));
+    b.setCaracterPesoEstavel(p.CaracterEstab);
+    b.setPosicaoInicioPeso(static_cast<int16_t>(p.PosicoesInicioPeso));
+    b.setTamanhoPeso(static_cast<int16_t>(p.TamanhoString));
+    b.setCasasDecimaisPeso(static_cast<int16_t>(p.NumeroDecimais));
+    b.setUtilizaEstabilizacaoBalanca(static_cast<int16_t>(p.UtilizaEstabilizacaoBalanca));
+    b.setQuantidadeVerificacoesPeso(static_cast<int16_t>(p.QuantidadeVerificacaoPeso));
+    b.setUtilizaProtocoloPrt1(p.protocoloBalancaPrix == 1);
+    b.setTamanhoBuffer(static_cast<int16_t>(p.TamanhoBuffer));
+    b.setCaracterInicioString(p.CaracterInicio);
+}
+
+void PerifericosEstacao::SetarConfiguracaoBalanca() {
+    weighing::TParametrizacaoPeriferico& p = pesagem.parametroPeriferico;
+    if (p.balancaComunicacao == "S") {
+        weighing::FecharPorta(ssClientBalanca.get());
+        auto* porta = qobject_cast<platform::SerialPort*>(
+            ObterBalancaLista(static_cast<int>(Q_Balanca.fieldByName("INDICE").asInteger())));
+        if (!porta)
+            throw std::out_of_range("the default scale item is not a serial port of the list");
+        ComPortBalanca = porta;
+        DataPacketBalanca->setPort(porta);
+        DataPacketBalanca->setStartString(Caracter(p.CaracterInicio));
+        DataPacketBalanca->setStopString(Caracter(p.CaracterFim));
+        if (porta->isOpen())
+            porta->close();
+        weighing::ConfigurarPortaBalanca(porta, p);
+        p.id_parametro_balanca_item = Q_Balanca.fieldByName("ID_PARAMETRO_BALANCA_ITEM").asFloat();
+        weighing::DetectarPortaSerialBalanca(p, *porta);
+    } else if (p.balancaComunicacao == "I" && !ssClientBalanca->isActive()) {
+        if (ComPortBalanca)
+            weighing::FecharPorta(ComPortBalanca);
+        weighing::ConfigurarPortaBalanca(ssClientBalanca.get(), p);
+        weighing::VerificarConexaoSocket(*ssClientBalanca);
+    }
+}
+
+QObject* PerifericosEstacao::ObterBalancaLista(int indice) const {
+    if (indice < 0 || static_cast<size_t>(indice) >= FListaDeBalanca.size())
+        throw std::out_of_range("scale list index " + std::to_string(indice) + " out of bounds");
+    return FListaDeBalanca[static_cast<size_t>(indice)].get();
+}
+
+void PerifericosEstacao::LimparBuffers() {
+    QMetaObject::invokeMethod(
+        &contexto_,
+        [this] {
+            if (ComPortLeitor && ComPortLeitor->isOpen())
+                ComPortLeitor->clearBuffers();
+            if (ComPortBalanca && ComPortBalanca->isOpen())
+                ComPortBalanca->clearBuffers();
+        },
+        Qt::QueuedConnection);
+}
+
+void PerifericosEstacao::Fechar() {
+    QMetaObject::invokeMethod(
+        &contexto_,
+        [this] {
+            for (QObject* o :
+                 {static_cast<QObject*>(ComPortLeitor.get()), static_cast<QObject*>(ComPortBalanca),
+                  static_cast<QObject*>(ssClientBalanca.get())})
+                if (o)
+                    weighing::FecharPorta(o);
+        },
+        Qt::QueuedConnection);
+}
+
+}  // namespace pa::station

@@ -1,0 +1,137 @@
+// The other links end to end: an Aplipack controller the station connects to, a serial station
+// composing its record from the reader and the scale, and the stop while a box is awaited.
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QTextEdit>
+
+#include "estacao_e2e.h"
+#include "production/mensagens_erro.h"
+#include "tests/platform/pty_pair.h"
+#include "tools/sim/aplipack_simulator.h"
+#include "tools/sim/pre_label_boxes.h"
+#include "tools/sim/reader_simulator.h"
+#include "tools/sim/scale_simulator.h"
+
+namespace pa::test {
+namespace {
+
+class EstacaoLinks : public EstacaoE2E {};
+
+TEST_P(EstacaoLinks, AplipackMessagesBecomeRecordsAndARepeatedOneIsTakenOnce) {
+    Executar(
+        "UPDATE ornix_pcp.linha_producao SET fornecedor_esteira_automat = 'Aplipack' "
+        "WHERE id_linha_producao = 1");
+    sim::AplipackSimulator controlador({.port = 0, .intervalMs = 50});
+    config_.portaAplipack = controlador.port();
+    const std::vector<sim::BoxReading> caixas = sim::BoxesFromPreLabels({.line = 1});
+    ASSERT_GE(caixas.size(), 2u);
+    Iniciar(kLinhaTorfresma);
+    ASSERT_TRUE(Ate([&] { return controlador.stationConnected(); }));
+    const std::string primeira = sim::AplipackMessage(caixas[0]);
+    controlador.send({primeira, primeira, sim::AplipackMessage(caixas[1])});
+    ASSERT_TRUE(Ate([&] { return Registros().size() >= 2; }));
+    QTest::qWait(300);  // a third record would come from the repeated message
+
+    EXPECT_EQ(Registros(),
+              (std::vector<std::string>{"Gerado Lote Entrada", "Gerado Lote Entrada"}));
+    EXPECT_EQ(LotesEntrada(), 2u);
+    const QString log = janela_->mmMonitorar->toPlainText();
+    EXPECT_TRUE(log.contains(QString::fromStdString("Valor: " + primeira))) << log.toStdString();
+    EXPECT_TRUE(log.contains("Inicio Periferico")) << log.toStdString();
+    EXPECT_TRUE(isolada_.mensagens.list().empty());
+}
+
+TEST_P(EstacaoLinks, AnUnreachableAplipackControllerIsReportedAndTheStationStillRuns) {
+    Executar(
+        "UPDATE ornix_pcp.linha_producao SET fornecedor_esteira_automat = 'Aplipack' "
+        "WHERE id_linha_producao = 1");
+    Iniciar(kLinhaTorfresma);  // nobody listens on the configured port
+    EXPECT_TRUE(janela_->Executando());
+    const auto mensagens = isolada_.mensagens.list();
+    ASSERT_FALSE(mensagens.empty());
+    EXPECT_EQ(mensagens.back().text, "Não foi possível abrir a porta de comunicação \"");
+    EXPECT_EQ(mensagens.back().caption, ".:: Advertência ::.");
+}
+
+TEST_P(EstacaoLinks, StoppingWhileWaitingForABoxEndsTheThreadWithoutARecord) {
+    Iniciar(kLinhaTorfresma);
+    ASSERT_TRUE(Ate([&] { return Status() == QString::fromUtf8(kAguardando); }));
+    ASSERT_TRUE(Aguardando());
+    Parar();
+    // The wait wakes on the stop request: the thread ends instead of waiting for a message.
+    ASSERT_TRUE(Ate([&] { return janela_->ThreadLeitura() == nullptr; }));
+    EXPECT_TRUE(Registros().empty());
+    // The controller's port is free again for the next start.
+    Iniciar(kLinhaTorfresma);
+    EXPECT_TRUE(janela_->Executando());
+    EXPECT_TRUE(isolada_.mensagens.list().empty());
+}
+
+// A serial station on line 2: the reader on COM2 and the scale on COM3, both pseudo-terminals.
+class EstacaoSerial : public EstacaoE2E {
+  protected:
+    void SetUp() override {
+        EstacaoE2E::SetUp();
+        isolada_.mapear("COM2", leitorPty_.a());
+        isolada_.mapear("COM3", balancaPty_.a());
+        // The scale item speaks the simulator's fixed frames: STX, "E", a blank, the weight, CR.
+        Executar(
+            "UPDATE ornix_pcp.parametro_balanca_item SET inicio_string = 2, "
+            "fim_string = 13, posicoes_estab = 1, caracter_estab = 'E', posicoes_peso = 3, "
+            "tamanho_string = 9, numero_decimais = 3, utiliza_estabilizacao_balanca = 1");
+        Executar(
+            "UPDATE ornix_pcp.linha_producao SET timeout_pesagem = 1500 "
+            "WHERE id_linha_producao = 2");
+    }
+    PtyPair leitorPty_, balancaPty_;
+};
+
+TEST_P(EstacaoSerial, TheRecordIsComposedFromTheReaderAndTheScale) {
+    const std::vector<sim::BoxReading> caixas = sim::BoxesFromPreLabels({.line = 2});
+    ASSERT_GE(caixas.size(), 1u);
+    sim::ScaleSimulator balanca(
+        {.weightsKg = {15.5}, .intervalMs = 50, .serialDevice = balancaPty_.b()});
+    sim::ReaderSimulator leitor({.serialDevice = leitorPty_.b()});
+    Iniciar(kLinhaSerial);
+    ASSERT_TRUE(janela_->Executando());
+    ASSERT_TRUE(Ate([&] { return Status() == QString::fromUtf8(kAguardando); }));
+    const std::string codigo = sim::ReaderCode(caixas[0]);
+    leitor.send(codigo);
+    ASSERT_TRUE(Ate([&] { return Registros().size() >= 1; }));
+    // A reader code is for the box at the scale: the next one goes once this box is done.
+    ASSERT_TRUE(Ate([&] { return Status() == QString::fromUtf8(kAguardando); }));
+    EXPECT_EQ(Registros(), std::vector<std::string>{"Gerado Lote Entrada"});
+    EXPECT_EQ(Coluna("select string_plc from ornix_pcp.producao_automatica"),
+              std::vector<std::string>{codigo + "15500g"});
+
+    // A code of 24 or 26 characters: the invalid-record marker and ERROR_0019 with the code.
+    for (const std::string& errado : {codigo.substr(1), codigo + "9"}) {
+        const size_t antes = Registros().size();
+        leitor.send(errado);
+        ASSERT_TRUE(Ate([&] { return Registros().size() > antes; }));
+        ASSERT_TRUE(Ate([&] { return Status() == QString::fromUtf8(kAguardando); }));
+        EXPECT_EQ(Registros().back(), std::string(production::kErro0019) + ": " + errado);
+    }
+    EXPECT_EQ(LotesEntrada(), 1u);
+}
+
+TEST_P(EstacaoSerial, AScaleThatNeverAnswersGivesError0002AfterTheWindow) {
+    const std::vector<sim::BoxReading> caixas = sim::BoxesFromPreLabels({.line = 2});
+    ASSERT_GE(caixas.size(), 1u);
+    sim::ReaderSimulator leitor({.serialDevice = leitorPty_.b()});
+    Iniciar(kLinhaSerial);
+    ASSERT_TRUE(Ate([&] { return Status() == QString::fromUtf8(kAguardando); }));
+    leitor.send(sim::ReaderCode(caixas[0]));
+    ASSERT_TRUE(Ate([&] { return Registros().size() >= 1; }));
+    EXPECT_EQ(Registros(), std::vector<std::string>{production::kErro0002});
+    EXPECT_EQ(LotesEntrada(), 0u);
+    // The station waits for the next box.
+    EXPECT_TRUE(Ate([&] { return Aguardando() && janela_->Executando(); }));
+}
+
+PA_BOTH_BACKENDS(EstacaoLinks);
+PA_BOTH_BACKENDS(EstacaoSerial);
+
+}  // namespace
+}  // namespace pa::test

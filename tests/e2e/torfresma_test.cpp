@@ -1,0 +1,94 @@
+// A Torfresma line end to end: the controller simulator feeds boxes to the station's server and
+// waits for each reply; the station records them and prints their labels.
+#include <gtest/gtest.h>
+
+#include <QTextEdit>
+
+#include "common/text_encoding.h"
+#include "estacao_e2e.h"
+#include "production/mensagens_erro.h"
+#include "tools/sim/pre_label_boxes.h"
+#include "tools/sim/torfresma_simulator.h"
+
+namespace pa::test {
+namespace {
+
+using sim::BoxReading;
+using sim::TorfresmaRecord;
+
+class TorfresmaE2E : public EstacaoE2E {
+  protected:
+    sim::TorfresmaConfig Controlador(int respostaMs = 3000) const {
+        sim::TorfresmaConfig c;
+        c.port = config_.portaTorfresma;
+        c.replyTimeoutMs = respostaMs;
+        return c;
+    }
+    static void Esperar(const sim::TorfresmaSimulator& s) {
+        ASSERT_TRUE(Ate([&] { return s.idle(); }, 120000));
+    }
+};
+
+TEST_P(TorfresmaE2E, UmaDuziaDeCaixasDeixaSeusRegistrosEUmaRespostaPorCaixa) {
+    Iniciar(kLinhaTorfresma);
+    ASSERT_TRUE(janela_->Executando());
+    const std::vector<BoxReading> caixas = sim::BoxesFromPreLabels({.line = 1});
+    ASSERT_GE(caixas.size(), 4u);
+    BoxReading pecasDemais = caixas[2];
+    pecasDemais.pieces = 9;
+    const std::string valida1 = TorfresmaRecord(caixas[0]);
+    sim::TorfresmaSimulator controlador(Controlador());
+    controlador.send({
+        valida1, TorfresmaRecord(caixas[1]),
+        TorfresmaRecord(caixas[1]),  // the same message again: taken once
+        TorfresmaRecord({caixas[0].productCode, 9999999, 4, 18000}),  // no such pre-label
+        TorfresmaRecord({caixas[0].productCode, 0, 4, 18000}),        // no pre-label read
+        TorfresmaRecord(pecasDemais),
+        valida1,                                    // the first box once more
+        "000001001000123",                          // shorter than a record
+        TorfresmaRecord(caixas[2]) + "0000000000",  // longer than a record
+        valida1.substr(0, 9) + "00012\xc3\xa9"
+                               "501R1R04%18000g",  // UTF-8, not Latin-1
+        "\r\n",                                    // empty
+    });
+    controlador.dropConnection();
+    controlador.send({TorfresmaRecord(caixas[2])});  // after a reconnection
+    controlador.sendWithoutWaiting(TorfresmaRecord(caixas[3]));
+    controlador.send({TorfresmaRecord(caixas[4])});          // while the box before is processed
+    controlador.send({"\xff\xfe\x80" + valida1.substr(3)});  // no product code: the loop ends
+    Esperar(controlador);
+    // The last message ends the loop: the station stops on its own.
+    ASSERT_TRUE(Ate([&] { return !janela_->Executando(); }));
+
+    // One row per box taken, in order; the repeated and the empty message are no box.
+    const std::vector<std::string> registros = Registros();
+    ASSERT_EQ(registros.size(), 13u);
+    const std::map<size_t, std::string> codigos = {
+        {0, "Gerado Lote Entrada"}, {1, "Gerado Lote Entrada"}, {2, production::kErro0004},
+        {3, production::kErro0001}, {4, production::kErro0012}, {5, production::kErro0005},
+        {6, production::kErro0004}, {8, production::kErro0004}, {9, "Gerado Lote Entrada"},
+    };
+    for (const auto& [i, esperado] : codigos)
+        EXPECT_EQ(registros[i], esperado) << "box " << i;
+    EXPECT_EQ(registros[12], Latin1ToUtf8("'\xff\xfe\x80"
+                                          "123'") +
+                                 " não é um número inteiro válido");
+
+    // Exactly one reply per box, matching its row, in order; none for the loop's failure.
+    std::vector<std::string> esperadas;
+    for (size_t i = 0; i + 1 < registros.size(); ++i)
+        esperadas.push_back(Utf8ToLatin1(registros[i] == "Gerado Lote Entrada"
+                                             ? std::string("200: Transação OK")
+                                             : "400: " + registros[i]));
+    EXPECT_EQ(sim::SplitReplies(controlador.received()), esperadas);
+    EXPECT_EQ(LotesEntrada(), static_cast<size_t>(std::count(registros.begin(), registros.end(),
+                                                             "Gerado Lote Entrada")));
+    EXPECT_EQ(controlador.connections(), 2);
+    // Every recorded box printed its label.
+    EXPECT_TRUE(impressora_->waitForLabels(LotesEntrada(), std::chrono::seconds(30)));
+}
+
+PA_BOTH_BACKENDS(TorfresmaE2E);
+
+}  // namespace
+}  // namespace pa::test
