@@ -8,6 +8,7 @@
 #include "dialogs/erro.h"
 #include "dialogs/handler_guard.h"
 #include "dialogs/language.h"
+#include "dialogs/message_box_operator_messages.h"
 #include "host/biblioteca.h"
 #include "host/data_module.h"
 #include "host/rotinas_banco.h"
@@ -28,11 +29,20 @@ std::string ultimoErro;
 // window must not be destroyed by the library's unloading after the application is gone).
 dialogs::TF_Erro* F_Erro = nullptr;
 
+// The operator's warnings of the peripheral and label routines as message boxes, installed with
+// F_Erro (they need the same QApplication) and removed by LibExit.
+struct MensagensOperador {
+    dialogs::MessageBoxOperatorMessages caixas;
+    platform::ScopedOperatorMessages instaladas{caixas};
+};
+MensagensOperador* mensagensOperador = nullptr;
+
 void CriarF_Erro() {
     if (F_Erro || !qobject_cast<QApplication*>(QCoreApplication::instance()))
         return;
     F_Erro = new dialogs::TF_Erro(dialogs::ContextoContabil{
         [] { return NomeEmpresa(EmpresaAtual().asDouble()); }, [] { return DataHoraServidor(); }});
+    mensagensOperador = new MensagensOperador;
 }
 
 template <class F>
@@ -61,6 +71,8 @@ void InicializarBiblioteca() {
 }
 
 void FinalizarBiblioteca() {
+    delete mensagensOperador;
+    mensagensOperador = nullptr;
     if (auto* erro = F_Erro) {
         F_Erro = nullptr;
         dialogs::SetExceptionHandler({});

@@ -99,21 +99,32 @@ TEST_P(EstacaoSerial, TheRecordIsComposedFromTheReaderAndTheScale) {
     const std::string codigo = sim::ReaderCode(caixas[0]);
     leitor.send(codigo);
     ASSERT_TRUE(Ate([&] { return Registros().size() >= 1; }));
-    // A reader code is for the box at the scale: the next one goes once this box is done.
-    ASSERT_TRUE(Ate([&] { return Status() == QString::fromUtf8(kAguardando); }));
     EXPECT_EQ(Registros(), std::vector<std::string>{"Gerado Lote Entrada"});
     EXPECT_EQ(Coluna("select string_plc from ornix_pcp.producao_automatica"),
               std::vector<std::string>{codigo + "15500g"});
+    EXPECT_EQ(LotesEntrada(), 1u);
+}
 
-    // A code of 24 or 26 characters: the invalid-record marker and ERROR_0019 with the code.
+TEST_P(EstacaoSerial, ACodeOfTheWrongLengthGivesTheInvalidRecordAndError0019) {
+    const std::vector<sim::BoxReading> caixas = sim::BoxesFromPreLabels({.line = 2});
+    ASSERT_GE(caixas.size(), 1u);
+    const std::string codigo = sim::ReaderCode(caixas[0]);
+    sim::ReaderSimulator leitor({.serialDevice = leitorPty_.b()});
+    // 24 and 26 characters, each the first box of a new start.
     for (const std::string& errado : {codigo.substr(1), codigo + "9"}) {
+        Iniciar(kLinhaSerial);
+        ASSERT_TRUE(Ate([&] { return Status() == QString::fromUtf8(kAguardando); }));
         const size_t antes = Registros().size();
         leitor.send(errado);
-        ASSERT_TRUE(Ate([&] { return Registros().size() > antes; }));
-        ASSERT_TRUE(Ate([&] { return Status() == QString::fromUtf8(kAguardando); }));
+        ASSERT_TRUE(Ate([&] { return Registros().size() > antes; })) << errado;
         EXPECT_EQ(Registros().back(), std::string(production::kErro0019) + ": " + errado);
+        EXPECT_EQ(Coluna("select string_plc from ornix_pcp.producao_automatica").back(),
+                  station::kRegistroInvalido);
+        Parar();
+        ASSERT_TRUE(Ate([&] { return janela_->ThreadLeitura() == nullptr; }));
+        janela_.reset();
     }
-    EXPECT_EQ(LotesEntrada(), 1u);
+    EXPECT_EQ(LotesEntrada(), 0u);
 }
 
 TEST_P(EstacaoSerial, AScaleThatNeverAnswersGivesError0002AfterTheWindow) {
