@@ -9,7 +9,7 @@
 #include "dialogs/handler_guard.h"
 #include "janela_fixture.h"
 #include "station/canais_estacao.h"
-#include "station/ciclo_espera.h"
+#include "ciclo_espera.h"
 #include "station/thread_leitura.h"
 
 namespace pa::test {

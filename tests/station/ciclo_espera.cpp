@@ -1,4 +1,4 @@
-#include "station/ciclo_espera.h"
+#include "ciclo_espera.h"
 
 #include <QCoreApplication>
 

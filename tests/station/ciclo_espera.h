@@ -1,5 +1,5 @@
-// The reading loop a station runs until the production cycle is built in: it waits for each
-// barcode reading, reports it and starts over, recording nothing.
+// A stand-in reading loop for the lifecycle tests: it waits for each barcode reading, reports it
+// and starts over, recording nothing.
 #pragma once
 
 #include "station/ciclo_leitura.h"
