@@ -205,6 +205,7 @@ void SocketControlador::Responder(const std::string& texto) {
             for (const QPointer<QTcpSocket>& c : conexoes_)
                 if (c && c->state() == QAbstractSocket::ConnectedState) {
                     c->write(bytes);
+                    c->flush();  // out now: the controller waits for it
                     return;
                 }
         },
@@ -219,9 +220,10 @@ void SocketControlador::Fechar() {
                 cliente_->close();
             if (servidor_)
                 servidor_->close();
+            // A reply still in the socket's buffer goes out before the connection closes.
             for (const QPointer<QTcpSocket>& c : conexoes_)
                 if (c)
-                    c->abort();
+                    c->disconnectFromHost();
         },
         Qt::QueuedConnection);
 }

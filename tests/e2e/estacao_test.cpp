@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
+#include <QTcpSocket>
 #include <QTextEdit>
 
+#include "common/text_encoding.h"
 #include "estacao_e2e.h"
 #include "production/mensagens_erro.h"
+#include "station/canais_estacao.h"
+#include "station/link_esteira.h"
 #include "tests/platform/pty_pair.h"
 #include "tools/sim/aplipack_simulator.h"
 #include "tools/sim/pre_label_boxes.h"
@@ -66,6 +70,25 @@ TEST_P(EstacaoLinks, StoppingWhileWaitingForABoxEndsTheThreadWithoutARecord) {
     Iniciar(kLinhaTorfresma);
     EXPECT_TRUE(janela_->Executando());
     EXPECT_TRUE(isolada_.mensagens.list().empty());
+}
+
+TEST_P(EstacaoLinks, AReplyWrittenJustBeforeTheLinkClosesReachesTheController) {
+    // The reading loop's last reply and the link's closing follow each other on the socket's
+    // events: the reply still goes out, then the connection closes.
+    janela_ = std::make_unique<station::TF_ProducaoAutomatizada>();
+    station::SocketControlador link(*janela_);
+    link.PrepararTorfresma(config_);
+    QTcpSocket controlador;
+    controlador.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(link.PortaServidor()));
+    ASSERT_TRUE(controlador.waitForConnected(5000));
+    controlador.write("registro");
+    // The message reached the window's slot: the station has taken the connection.
+    ASSERT_TRUE(
+        Ate([&] { return !janela_->Canais().Ler(station::Canal::ssServerAutomatizacao).empty(); }));
+    link.Responder("200: Transação OK");
+    link.Fechar();
+    ASSERT_TRUE(Ate([&] { return controlador.state() == QAbstractSocket::UnconnectedState; }));
+    EXPECT_EQ(controlador.readAll().toStdString(), Utf8ToLatin1("200: Transação OK"));
 }
 
 // A serial station on line 2: the reader on COM2 and the scale on COM3, both pseudo-terminals.
