@@ -75,7 +75,10 @@ void CicloEstacao::Executar(TThreadLeitura& thread) {
     ciclo.Execute();
 }
 
-void CicloEstacao::Desconectar(TThreadLeitura&) {
+void CicloEstacao::Desconectar(TThreadLeitura& thread) {
+    // An OPC line's weighing stays active across the thread's end.
+    if (thread.vEsteira != kAsuan)
+        perifericos_.pesagem.pesagemAtiva = false;
     if (socket_)
         socket_->Fechar();
     perifericos_.Fechar();

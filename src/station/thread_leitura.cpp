@@ -120,8 +120,6 @@ void TThreadLeitura::Monitoragem(const std::string& msg) {
 }
 
 void TThreadLeitura::DesconectarThread() {
-    if (vEsteira != kAsuan)
-        pesagemAtiva = false;
     ciclo_->Desconectar(*this);
 }
 

@@ -83,7 +83,6 @@ class TThreadLeitura : public QThread {
     std::string vEsteira;
     std::string FRetorno;
     std::string vERRO;
-    bool pesagemAtiva = false;
     int vLimite = 0;
     int vImprimiEtiquetaErro = 0;
     int vLinhaProducao = 0;
