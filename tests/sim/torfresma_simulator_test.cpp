@@ -68,6 +68,23 @@ TEST_F(Torfresma, CadaRegistroEsperaSuaRespostaNaOrdem) {
     EXPECT_EQ(avisos, 3);
 }
 
+TEST_F(Torfresma, PausaEntreCaixasComecaDepoisDaResposta) {
+    // A paced line: the next box comes only after the pause that follows the previous reply.
+    std::vector<std::chrono::steady_clock::time_point> chegadas;
+    estacao_.responder = [&](const std::string&) {
+        chegadas.push_back(std::chrono::steady_clock::now());
+        return kOk;
+    };
+    config_.pauseMs = 300;
+    TorfresmaSimulator sim(config_);
+    sim.send({"primeira", "segunda"});
+    Esperar(sim);
+    ASSERT_EQ(chegadas.size(), 2u);
+    EXPECT_GE(chegadas[1] - chegadas[0], std::chrono::milliseconds(config_.pauseMs));
+    EXPECT_EQ(sim.exchanges().size(), 2u);
+    EXPECT_EQ(sim.connections(), 1);
+}
+
 TEST_F(Torfresma, RespostaQueChegaEmPartesFicaComSuaCaixa) {
     // The second part comes well inside the quiet time: the same box's reply, split in two
     // writes, and a box recorded whose label then failed (200 then 400).

@@ -16,8 +16,8 @@ bool IsHex(char c) {
     return std::isxdigit(static_cast<unsigned char>(c)) != 0;
 }
 
-}  // namespace
-
+// Consumes the option at argv[i] (and its value) when it is one of BoxSource's; false when it is
+// not one of them; throws std::invalid_argument when its value is missing.
 bool ParseBoxSourceOption(int argc, char** argv, int& i, BoxSource& source) {
     const std::string arg = argv[i];
     if (arg == "--all") {
@@ -40,6 +40,37 @@ bool ParseBoxSourceOption(int argc, char** argv, int& i, BoxSource& source) {
     else
         source.filter.tareGrams = std::atoll(value.c_str());
     return true;
+}
+
+}  // namespace
+
+int RunBoxProgram(const BoxProgram& program, int argc, char** argv) {
+    BoxSource source;
+    try {
+        for (int i = 1; i < argc; ++i) {
+            const std::string arg = argv[i];
+            if (arg == "--help" || arg == "-h")
+                return program.usage(stdout, 0);
+            if (ParseBoxSourceOption(argc, argv, i, source))
+                continue;
+            if (i + 1 >= argc)
+                return program.usage(stderr, 2);
+            const char* value = argv[++i];
+            if (arg == program.textOption)
+                source.texts.push_back(value);
+            else if (!program.option(arg, value))
+                return program.usage(stderr, 2);
+        }
+        const std::vector<std::string> texts = LoadTexts(source, program.compose);
+        if (texts.empty()) {
+            std::fprintf(stderr, "%s: no %s to send\n", program.name, program.textNoun);
+            return 1;
+        }
+        return program.run(texts);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s: %s\n", program.name, e.what());
+        return 1;
+    }
 }
 
 std::vector<std::string> LoadTexts(const BoxSource& source,

@@ -2,6 +2,8 @@
 // command line.
 #pragma once
 
+#include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,10 +23,6 @@ struct BoxSource {
     bool fromErp() const { return !sqliteFolder.empty() || !pgConninfo.empty(); }
 };
 
-// Consumes the option at argv[i] (and its value) when it is one of BoxSource's: --sqlite, --pg,
-// --file, --line, --tare-g, --all. Returns false when the option is not one of them; throws
-// std::invalid_argument when its value is missing.
-bool ParseBoxSourceOption(int argc, char** argv, int& i, BoxSource& source);
 inline constexpr const char* kBoxSourceUsage =
     "  --sqlite FOLDER | --pg CONNINFO   the boxes of the ERP's pre-labels\n"
     "      --line ID                     only the pre-labels of that line\n"
@@ -36,6 +34,22 @@ inline constexpr const char* kBoxSourceUsage =
 // converted to Latin-1. Throws std::runtime_error or pa::db::DatabaseError.
 std::vector<std::string> LoadTexts(const BoxSource& source,
                                    std::string (*compose)(const BoxReading&));
+
+// The frame every box-sending program shares: the box source's options (--sqlite, --pg, --file,
+// --line, --tare-g, --all), `textOption` for texts typed one by one, the program's own options
+// (`option` takes each with its value and says whether it knows it), then `run` with the texts to
+// send. A usage error prints `usage` and gives 2; nothing to send, or a run that throws, prints
+// why after `name` and gives 1; otherwise `run`'s result.
+struct BoxProgram {
+    const char* name;        // "sim_torfresma"
+    const char* textOption;  // "--record"
+    const char* textNoun;    // "record", for "no record to send"
+    std::string (*compose)(const BoxReading&);
+    int (*usage)(FILE* to, int code);
+    std::function<bool(const std::string& option, const char* value)> option;
+    std::function<int(const std::vector<std::string>& texts)> run;
+};
+int RunBoxProgram(const BoxProgram& program, int argc, char** argv);
 
 // C-style escapes (\r, \n, \t, \\, \xHH) turned into their bytes: "\x02" for STX.
 std::string Unescape(const std::string& text);

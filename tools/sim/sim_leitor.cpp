@@ -31,60 +31,51 @@ int Usage(FILE* to, int code) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     pa::sim::ReaderConfig config;
-    pa::sim::BoxSource source;
     int intervalMs = 1000;
-    try {
-        for (int i = 1; i < argc; ++i) {
-            const std::string arg = argv[i];
-            if (arg == "--help" || arg == "-h")
-                return Usage(stdout, 0);
-            if (pa::sim::ParseBoxSourceOption(argc, argv, i, source))
-                continue;
-            if (i + 1 >= argc)
-                return Usage(stderr, 2);
-            const char* value = argv[++i];
-            if (arg == "--serial")
-                config.serialDevice = value;
-            else if (arg == "--tcp")
-                config.tcpPort = std::atoi(value);
-            else if (arg == "--start")
-                config.start = pa::sim::Unescape(value);
-            else if (arg == "--stop")
-                config.stop = pa::sim::Unescape(value);
-            else if (arg == "--interval-ms")
-                intervalMs = std::atoi(value);
-            else if (arg == "--code")
-                source.texts.push_back(value);
-            else
-                return Usage(stderr, 2);
-        }
-        if (config.serialDevice.empty() && config.tcpPort < 0)
-            return Usage(stderr, 2);
-        const std::vector<std::string> codes = pa::sim::LoadTexts(source, &pa::sim::ReaderCode);
-        if (codes.empty()) {
-            std::fprintf(stderr, "sim_leitor: no code to send\n");
-            return 1;
-        }
-        pa::sim::ReaderSimulator reader(config);
-        if (config.tcpPort >= 0)
-            std::printf("listening on port %d\n", reader.tcpPort());
-        std::fflush(stdout);
-        size_t next = 0;
-        QTimer pace;
-        QObject::connect(&pace, &QTimer::timeout, [&] {
-            if (next == codes.size()) {
-                app.quit();
-                return;
-            }
-            const int peers = reader.send(codes[next]);
-            std::printf("%s -> %d\n", pa::Latin1ToUtf8(codes[next]).c_str(), peers);
-            std::fflush(stdout);
-            ++next;
-        });
-        pace.start(intervalMs);
-        return app.exec();
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "sim_leitor: %s\n", e.what());
-        return 1;
-    }
+    return pa::sim::RunBoxProgram(
+        {.name = "sim_leitor",
+         .textOption = "--code",
+         .textNoun = "code",
+         .compose = &pa::sim::ReaderCode,
+         .usage = &Usage,
+         .option =
+             [&](const std::string& arg, const char* value) {
+                 if (arg == "--serial")
+                     config.serialDevice = value;
+                 else if (arg == "--tcp")
+                     config.tcpPort = std::atoi(value);
+                 else if (arg == "--start")
+                     config.start = pa::sim::Unescape(value);
+                 else if (arg == "--stop")
+                     config.stop = pa::sim::Unescape(value);
+                 else if (arg == "--interval-ms")
+                     intervalMs = std::atoi(value);
+                 else
+                     return false;
+                 return true;
+             },
+         .run =
+             [&](const std::vector<std::string>& codes) {
+                 if (config.serialDevice.empty() && config.tcpPort < 0)
+                     return Usage(stderr, 2);
+                 pa::sim::ReaderSimulator reader(config);
+                 if (config.tcpPort >= 0)
+                     std::printf("listening on port %d\n", reader.tcpPort());
+                 std::fflush(stdout);
+                 size_t next = 0;
+                 QTimer pace;
+                 QObject::connect(&pace, &QTimer::timeout, [&] {
+                     if (next == codes.size()) {
+                         app.quit();
+                         return;
+                     }
+                     const int peers = reader.send(codes[next]);
+                     std::printf("%s -> %d\n", pa::Latin1ToUtf8(codes[next]).c_str(), peers);
+                     std::fflush(stdout);
+                     ++next;
+                 });
+                 pace.start(intervalMs);
+                 return app.exec();
+             }},
+        argc, argv);
 }

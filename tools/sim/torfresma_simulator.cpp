@@ -34,11 +34,15 @@ class TorfresmaSimulator::Worker : public QObject {
         connect(socket_.get(), &QTcpSocket::readyRead, this, [this] { onReadyRead(); });
         connect(socket_.get(), &QTcpSocket::disconnected, this, [this] { onDisconnected(); });
         connect(socket_.get(), &QTcpSocket::errorOccurred, this, [this] { onError(); });
-        for (QTimer* t : {&quiet_, &replyTimeout_, &retry_, &connectTimeout_})
+        for (QTimer* t : {&quiet_, &replyTimeout_, &retry_, &connectTimeout_, &pause_})
             t->setSingleShot(true);
         connect(&quiet_, &QTimer::timeout, this, [this] { endExchangeAndAdvance(); });
         connect(&replyTimeout_, &QTimer::timeout, this, [this] { endExchangeAndAdvance(); });
         connect(&retry_, &QTimer::timeout, this, [this] { connectNow(); });
+        connect(&pause_, &QTimer::timeout, this, [this] {
+            state_ = State::Idle;
+            advance();
+        });
         connect(&connectTimeout_, &QTimer::timeout, this, [this] {
             if (state_ != State::Connecting)
                 return;
@@ -49,7 +53,7 @@ class TorfresmaSimulator::Worker : public QObject {
     }
 
     void stop() {
-        for (QTimer* t : {&quiet_, &replyTimeout_, &retry_, &connectTimeout_})
+        for (QTimer* t : {&quiet_, &replyTimeout_, &retry_, &connectTimeout_, &pause_})
             t->stop();
         if (socket_) {
             socket_->disconnect(this);
@@ -64,7 +68,7 @@ class TorfresmaSimulator::Worker : public QObject {
     }
 
   private:
-    enum class State { Idle, Connecting, AwaitingReply };
+    enum class State { Idle, Connecting, AwaitingReply, Pausing };
 
     void advance() {
         while (state_ == State::Idle && !pending_.empty()) {
@@ -159,9 +163,12 @@ class TorfresmaSimulator::Worker : public QObject {
         replyTimeout_.stop();
         connectTimeout_.stop();
         retry_.stop();
-        state_ = State::Idle;
+        state_ = config_.pauseMs > 0 ? State::Pausing : State::Idle;
         actionDone(&current_);
-        advance();
+        if (state_ == State::Pausing)
+            pause_.start(config_.pauseMs);
+        else
+            advance();
     }
 
     // Publishes the exchange of a finished record (none for a dropped connection).
@@ -180,7 +187,7 @@ class TorfresmaSimulator::Worker : public QObject {
     TorfresmaConfig config_;
     Shared& shared_;
     std::unique_ptr<QTcpSocket> socket_;
-    QTimer quiet_{this}, replyTimeout_{this}, retry_{this}, connectTimeout_{this};
+    QTimer quiet_{this}, replyTimeout_{this}, retry_{this}, connectTimeout_{this}, pause_{this};
     std::deque<Action> pending_;
     State state_ = State::Idle;
     TorfresmaExchange current_;

@@ -38,6 +38,7 @@ struct TorfresmaConfig {
     int replyTimeoutMs = 5000;
     int connectTimeoutMs = 10000;  // how long a box waits for the station to accept a connection
     int retryMs = 100;             // between two connection attempts
+    int pauseMs = 0;               // after a record's exchange has ended, before the next record
     // Called on the simulator's thread after each record's exchange has ended.
     std::function<void(const TorfresmaExchange&)> onExchange;
 };
