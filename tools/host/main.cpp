@@ -2,31 +2,25 @@
 // for the library, loads the library and calls its exports in the host's order.
 #include <dlfcn.h>
 #include <libpq-fe.h>
+#include <signal.h>
 #include <sqlite3.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <QApplication>
-#include <QComboBox>
-#include <QLineEdit>
-#include <QPointer>
-#include <QPushButton>
-#include <QTcpServer>
-#include <QTextEdit>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "erp/erp.h"
 #include "producao_automatizada.h"
-#include "tools/sim/printer_simulator.h"
-#include "tools/sim/reading_record.h"
-#include "tools/sim/torfresma_simulator.h"
+#include "tools/host/demonstracao.h"
 
 namespace {
 
@@ -34,14 +28,20 @@ struct Opcoes {
     std::string sqlite, postgres, biblioteca = PA_LIBRARY_PATH;
     std::string idioma = "1", empresa = "1";
     bool demo = false, modal = true, headless = false;
-    int caixas = 0;  // --boxes: how many boxes the demo's controller sends
+    int caixas = 20;       // --boxes: how many boxes the demo's controller sends
+    int intervaloMs = -1;  // --intervalo: pause between the demo's boxes (-1: by screen)
 };
 
 void uso() {
     std::fprintf(stderr,
                  "uso: station_host (--sqlite PASTA | --postgres CONNINFO | --demo) [--idioma N]\n"
                  "                   [--empresa N] [--nao-modal] [--headless] [--boxes N]\n"
-                 "                   [--biblioteca ARQUIVO]\n");
+                 "                   [--intervalo MS] [--biblioteca ARQUIVO]\n"
+                 "--demo: a fresh demo ERP, the Torfresma controller sending --boxes boxes\n"
+                 "(default 20), one every --intervalo ms after the previous reply (default 1000\n"
+                 "with a screen, 0 without), and the station started on the demo line.\n"
+                 "Without a screen (or with --headless) the run ends after the last box and\n"
+                 "prints what the window showed and a summary.\n");
 }
 
 bool lerOpcoes(int argc, char** argv, Opcoes& o) {
@@ -66,6 +66,8 @@ bool lerOpcoes(int argc, char** argv, Opcoes& o) {
             o.biblioteca = valor();
         else if (a == "--boxes")
             o.caixas = std::atoi(valor().c_str());
+        else if (a == "--intervalo")
+            o.intervaloMs = std::atoi(valor().c_str());
         else
             return false;
     }
@@ -116,173 +118,47 @@ struct ConexaoHost {
     }
 };
 
-// The demo line (the Torfresma line of the demo seed) and its device simulators.
-constexpr int kLinhaDemo = 1;
-
-int portaLivre() {
-    QTcpServer s;
-    s.listen(QHostAddress::LocalHost, 0);
-    return s.serverPort();
-}
-
-// Runs `sql` on the demo's SQLite database; rows go to `linha` (columns as text).
-bool consultar(sqlite3* db, const std::string& sql,
-               const std::function<void(sqlite3_stmt*)>& linha = {}) {
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) {
-        std::fprintf(stderr, "%s\n", sqlite3_errmsg(db));
-        return false;
+// SIGINT and SIGTERM end the host as its operator would: the station stopped, its window closed,
+// LibExit called. The handler only writes a byte; the event loop does the rest.
+class EncerramentoPorSinal {
+  public:
+    explicit EncerramentoPorSinal(std::function<void()> encerrar) {
+        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds_) != 0)
+            return;
+        notificador_ = std::make_unique<QSocketNotifier>(fds_[1], QSocketNotifier::Read);
+        QObject::connect(notificador_.get(), &QSocketNotifier::activated,
+                         [encerrar = std::move(encerrar)] {
+                             char c;
+                             (void)::read(fds_[1], &c, 1);
+                             encerrar();
+                         });
+        struct sigaction sa = {};
+        sa.sa_handler = &EncerramentoPorSinal::sinal;
+        sigemptyset(&sa.sa_mask);
+        sa.sa_flags = SA_RESTART;
+        for (int s : {SIGINT, SIGTERM})
+            ::sigaction(s, &sa, nullptr);
     }
-    int rc;
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW)
-        if (linha)
-            linha(st);
-    sqlite3_finalize(st);
-    return rc == SQLITE_DONE;
-}
+    ~EncerramentoPorSinal() {
+        for (int s : {SIGINT, SIGTERM})
+            ::signal(s, SIG_DFL);
+        notificador_.reset();
+        for (int& fd : fds_)
+            if (fd >= 0)
+                ::close(fd);
+        fds_[0] = fds_[1] = -1;
+    }
+    EncerramentoPorSinal(const EncerramentoPorSinal&) = delete;
+    EncerramentoPorSinal& operator=(const EncerramentoPorSinal&) = delete;
 
-std::string texto(sqlite3_stmt* st, int coluna) {
-    const auto* t = sqlite3_column_text(st, coluna);
-    return t ? reinterpret_cast<const char*>(t) : "";
-}
-
-// The boxes of the demo run: the demo line's pre-labels, with new ones of the line's first order
-// item when the seed has fewer than `caixas`.
-std::vector<pa::sim::BoxReading> prepararCaixas(sqlite3* db, int caixas) {
-    int existentes = 0;
-    consultar(db,
-              "select count(*) from ornix_pcp.pre_etiqueta where id_linha_producao = " +
-                  std::to_string(kLinhaDemo),
-              [&](sqlite3_stmt* st) { existentes = sqlite3_column_int(st, 0); });
-    for (int i = existentes; i < caixas; ++i)
-        consultar(db,
-                  "insert into ornix_pcp.pre_etiqueta (id_pre_etiqueta, id_linha_producao,"
-                  " sequencial_produto, id_tabela_pcp, id_item_tabela_pcp, quantidade,"
-                  " peso_liquido, amostra, data_criacao, usuario_criacao)"
-                  " values (" +
-                      std::to_string(1235000 + i) + ", " + std::to_string(kLinhaDemo) +
-                      ", 1001, 101, 1011, 1, 18.000, 'N', sysdate(), 'ORNIX')");
-    std::vector<pa::sim::BoxReading> lista;
-    consultar(
-        db,
-        "select pe.id_pre_etiqueta, p.codigo_produto, ifnull(pe.quantidade, 0),"
-        " ifnull(pe.peso_liquido, 0) from ornix_pcp.pre_etiqueta pe"
-        " join ornix_ven.produto p on p.sequencial_produto = pe.sequencial_produto"
-        " where pe.id_linha_producao = " +
-            std::to_string(kLinhaDemo) + " order by pe.id_pre_etiqueta limit " +
-            std::to_string(caixas),
-        [&](sqlite3_stmt* st) {
-            lista.push_back({sqlite3_column_int64(st, 1), sqlite3_column_int64(st, 0),
-                             sqlite3_column_int(st, 2),
-                             static_cast<int64_t>(sqlite3_column_double(st, 3) * 1000 + 0.5)});
-        });
-    return lista;
-}
-
-// What the demo's devices are: the controller feeding boxes and the label printer.
-struct DispositivosDemo {
-    std::unique_ptr<pa::sim::PrinterSimulator> impressora;
-    std::unique_ptr<pa::sim::TorfresmaSimulator> controlador;
-    std::vector<pa::sim::BoxReading> caixas;
-    int porta = 0;
+  private:
+    static void sinal(int) {
+        const char c = 1;
+        (void)::write(fds_[0], &c, 1);
+    }
+    static inline int fds_[2] = {-1, -1};
+    std::unique_ptr<QSocketNotifier> notificador_;
 };
-
-// How long the station runs when nobody is watching it.
-constexpr int kDemonstracaoMs = 3000;
-
-void imprimir(const QString& texto) {
-    std::printf("%s\n", texto.toUtf8().constData());
-    std::fflush(stdout);
-}
-
-// Without a screen: picks the first line, starts the station, stops it after a while, prints what
-// the window showed and closes it. The window belongs to the library; the host reaches its
-// controls by their names.
-// Stops the station, prints the monitor log and the run's summary, and closes the window.
-void encerrarDemonstracao(QApplication& app, QPointer<QWidget> janela, QPushButton* inicio,
-                          QTextEdit* monitor, sqlite3* db, DispositivosDemo* demo) {
-    inicio->click();
-    for (const QString& l : monitor->toPlainText().split('\n', Qt::SkipEmptyParts))
-        imprimir("monitor: " + l);
-    if (demo && demo->controlador) {
-        const auto respostas = pa::sim::SplitReplies(demo->controlador->received());
-        imprimir(QString("caixas enviadas: %1").arg(demo->controlador->exchanges().size()));
-        imprimir(QString("respostas: %1").arg(respostas.size()));
-        consultar(db, "select count(*) from ornix_pcp.lote_entrada", [](sqlite3_stmt* st) {
-            imprimir(QString("lotes de entrada gravados: %1").arg(sqlite3_column_int(st, 0)));
-        });
-        imprimir("registros de erro por código:");
-        consultar(db,
-                  "select substr(mensagem_erro, 1, 10) codigo, count(*)"
-                  "  from ornix_pcp.producao_automatica where mensagem_erro like 'ERROR_%'"
-                  " group by substr(mensagem_erro, 1, 10) order by 1",
-                  [](sqlite3_stmt* st) {
-                      imprimir(QString::fromStdString("  " + texto(st, 0) + ": ") +
-                               QString::number(sqlite3_column_int(st, 1)));
-                  });
-        if (demo->impressora)
-            imprimir(QString("etiquetas impressas: %1").arg(demo->impressora->labels().size()));
-    }
-    janela->close();
-    QTimer::singleShot(0, &app, [&app, janela] { app.exit(janela ? 1 : 0); });
-}
-
-// Without a screen: picks the demo line, starts the station, lets the controller feed its boxes
-// (or waits a while when there are none), prints what the window showed and closes it. The window
-// belongs to the library; the host reaches its controls by their names.
-void demonstrarSemTela(QApplication& app, sqlite3* db, DispositivosDemo* demo) {
-    QWidget* janela = nullptr;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == "F_ProducaoAutomatizada")
-            janela = w;
-    if (!janela) {
-        imprimir("a janela da estação não abriu");
-        app.exit(1);
-        return;
-    }
-    auto* linhas = janela->findChild<QComboBox*>("DBLookupComboBox1");
-    auto* status = janela->findChild<QLineEdit*>("edtprogresso");
-    auto* inicio = janela->findChild<QPushButton*>("btnInicio");
-    auto* monitor = janela->findChild<QTextEdit*>("mmMonitorar");
-    if (!linhas || !status || !inicio || !monitor || linhas->count() == 0) {
-        imprimir("a janela da estação não tem os controles esperados");
-        app.exit(1);
-        return;
-    }
-    imprimir("janela: " + janela->windowTitle());
-    for (int i = 0; i < linhas->count(); ++i)
-        imprimir("linha disponível: " + linhas->itemText(i));
-    QObject::connect(status, &QLineEdit::textChanged, janela,
-                     [](const QString& t) { imprimir("status: " + t); });
-    const int torfresma = linhas->findText("Torfresma", Qt::MatchContains);
-    linhas->setCurrentIndex(torfresma >= 0 ? torfresma : 0);
-    imprimir("linha escolhida: " + linhas->currentText());
-    imprimir("estação: " + janela->findChild<QLineEdit*>("edtestacao")->text());
-    inicio->click();
-    QPointer<QWidget> alvo(janela);
-    auto fim = [&app, alvo, inicio, monitor, db, demo] {
-        if (alvo)
-            encerrarDemonstracao(app, alvo, inicio, monitor, db, demo);
-    };
-    if (!demo || demo->caixas.empty()) {
-        QTimer::singleShot(kDemonstracaoMs, janela, fim);
-        return;
-    }
-    pa::sim::TorfresmaConfig config;
-    config.port = demo->porta;
-    const size_t total = demo->caixas.size();
-    // The controller reports each exchange on its own thread; the last one ends the run here.
-    config.onExchange = [janela, fim, total,
-                         n = std::make_shared<size_t>(0)](const pa::sim::TorfresmaExchange&) {
-        if (++*n == total)
-            QMetaObject::invokeMethod(janela, fim, Qt::QueuedConnection);
-    };
-    demo->controlador = std::make_unique<pa::sim::TorfresmaSimulator>(config);
-    std::vector<std::string> registros;
-    for (const auto& c : demo->caixas)
-        registros.push_back(pa::sim::TorfresmaRecord(c));
-    demo->controlador->send(registros);
-}
 
 }  // namespace
 
@@ -322,25 +198,18 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;
     }
-    // The demo's devices: a label printer, and the controller's port for the station to listen on.
-    std::unique_ptr<DispositivosDemo> demo;
-    if (o.demo && conexao.sqlite && o.headless) {
-        demo = std::make_unique<DispositivosDemo>();
-        const auto pastaEtiquetas = std::filesystem::path(o.sqlite) / "etiquetas";
-        std::filesystem::create_directories(pastaEtiquetas);
-        demo->impressora = std::make_unique<pa::sim::PrinterSimulator>(pastaEtiquetas, 0);
-        consultar(conexao.sqlite,
-                  "update ornix_pcp.parametro_balanca set porta_impressora_1 = "
-                  "'127.0.0.1:" +
-                      std::to_string(demo->impressora->port()) + "'");
-        // No error labels: they go to the workstation's CUPS queue, which a demo need not have.
-        consultar(conexao.sqlite, "update ornix_pcp.linha_producao set imprime_etiqueta_erro = 0");
-        // The demo seed's workstation, whose peripherals (printer, scale, reader) are set up.
-        setenv("ClientName", "ESTACAO01", 0);
-        demo->porta = portaLivre();
-        setenv("PA_CONVEYOR_TORFRESMA_PORT", std::to_string(demo->porta).c_str(), 1);
-        if (o.caixas > 0)
-            demo->caixas = prepararCaixas(conexao.sqlite, o.caixas);
+    // The demo's devices, or without a screen the station run for a while on its own.
+    std::unique_ptr<Demonstracao> demo;
+    if (o.demo || o.headless) {
+        try {
+            demo = std::make_unique<Demonstracao>(
+                app, o.demo ? conexao.sqlite : nullptr, o.sqlite,
+                OpcoesDemonstracao{o.headless, o.caixas,
+                                   o.intervaloMs >= 0 ? o.intervaloMs : (o.headless ? 0 : 1000)});
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "%s\n", e.what());
+            return 1;
+        }
     }
     if (!conexao.gravarSessao({{"LANGUAGE", o.idioma}, {"DEFAULT COMPANY", o.empresa}})) {
         std::fprintf(stderr, "não foi possível gravar os parâmetros da sessão\n");
@@ -374,15 +243,22 @@ int main(int argc, char** argv) {
     dbSync(0, &handle, 0);
     relatar("DBSync");
     if (status == 0) {
+        EncerramentoPorSinal sinais([&] {
+            if (demo)
+                demo->Encerrar();
+            else if (auto estacao = ProcurarEstacao())
+                FecharEstacao(*estacao);
+        });
+        // Runs once the window is open, inside its modal loop or the host's.
+        if (demo)
+            QTimer::singleShot(0, &app, [&] { demo->Iniciar(); });
         abrir(0, o.modal ? 1 : 0);
         relatar("Ex_F_ProducaoAutomatizada");
-    }
-    if (status == 0 && !o.modal) {
         // A non-modal window lives in the host's event loop until it closes.
-        if (o.headless)
-            QTimer::singleShot(0, &app,
-                               [&] { demonstrarSemTela(app, conexao.sqlite, demo.get()); });
-        status = app.exec();
+        if (status == 0 && !o.modal)
+            status = app.exec();
+        if (demo)
+            demo->ImprimirResumo();
     }
     libExit();
     relatar("LibExit");

@@ -1,0 +1,241 @@
+#include "tools/host/demonstracao.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTcpServer>
+#include <QTextEdit>
+#include <QTimer>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <stdexcept>
+
+#include "tools/sim/printer_simulator.h"
+#include "tools/sim/reading_record.h"
+#include "tools/sim/sim_cli.h"
+#include "tools/sim/torfresma_simulator.h"
+
+namespace {
+
+// The demo seed's Torfresma line and the workstation whose peripherals are set up.
+constexpr int kLinhaDemo = 1;
+constexpr const char* kEstacaoDemo = "ESTACAO01";
+// How long the station runs without a screen when no box comes.
+constexpr int kSemCaixasMs = 3000;
+
+void imprimir(const QString& texto) {
+    std::printf("%s\n", texto.toUtf8().constData());
+    std::fflush(stdout);
+}
+
+int portaLivre() {
+    QTcpServer s;
+    s.listen(QHostAddress::LocalHost, 0);
+    return s.serverPort();
+}
+
+// Runs `sql` on the demo's database; rows go to `linha`.
+bool consultar(sqlite3* db, const std::string& sql,
+               const std::function<void(sqlite3_stmt*)>& linha = {}) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) {
+        std::fprintf(stderr, "%s\n", sqlite3_errmsg(db));
+        return false;
+    }
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+        if (linha)
+            linha(st);
+    sqlite3_finalize(st);
+    return rc == SQLITE_DONE;
+}
+
+int contar(sqlite3* db, const std::string& sql) {
+    int n = 0;
+    consultar(db, sql, [&](sqlite3_stmt* st) { n = sqlite3_column_int(st, 0); });
+    return n;
+}
+
+QString scriptFila() {
+    return QString(PA_SOURCE_DIR) + "/scripts/test-cups";
+}
+
+}  // namespace
+
+std::optional<ControlesEstacao> ProcurarEstacao() {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->objectName() != "F_ProducaoAutomatizada")
+            continue;
+        ControlesEstacao c{w, w->findChild<QComboBox*>("DBLookupComboBox1"),
+                           w->findChild<QLineEdit*>("edtprogresso"),
+                           w->findChild<QPushButton*>("btnInicio"),
+                           w->findChild<QTextEdit*>("mmMonitorar")};
+        if (c.linhas && c.status && c.inicio && c.monitor)
+            return c;
+    }
+    return std::nullopt;
+}
+
+void PararEstacao(const ControlesEstacao& estacao) {
+    // The line cannot be changed while the station runs.
+    if (estacao.janela && !estacao.linhas->isEnabled())
+        estacao.inicio->click();
+}
+
+bool FecharEstacao(const ControlesEstacao& estacao) {
+    PararEstacao(estacao);
+    return !estacao.janela || estacao.janela->close();
+}
+
+FilaEtiquetasErro::FilaEtiquetasErro(const std::filesystem::path& pasta) : pasta_(pasta) {
+    const int porta = portaLivre();
+    QProcess script;
+    script.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    script.start(scriptFila(),
+                 {"start", QString::fromStdString(pasta_.string()), QString::number(porta)});
+    if (!script.waitForFinished(30000) || script.exitStatus() != QProcess::NormalExit ||
+        script.exitCode() != 0)
+        throw std::runtime_error("a fila de impressão das etiquetas de erro não iniciou");
+    ::setenv("CUPS_SERVER", ("127.0.0.1:" + std::to_string(porta)).c_str(), 1);
+}
+
+FilaEtiquetasErro::~FilaEtiquetasErro() {
+    QProcess::execute(scriptFila(), {"stop", QString::fromStdString(pasta_.string())});
+}
+
+Demonstracao::Demonstracao(QApplication& app, sqlite3* db, const std::filesystem::path& pasta,
+                           OpcoesDemonstracao opcoes)
+    : app_(app), db_(db), pasta_(pasta), opcoes_(opcoes) {
+    if (!db_)
+        return;
+    const auto pastaEtiquetas = pasta_ / "etiquetas";
+    std::filesystem::create_directories(pastaEtiquetas);
+    impressora_ = std::make_unique<pa::sim::PrinterSimulator>(pastaEtiquetas, 0);
+    consultar(db_, "update ornix_pcp.parametro_balanca set porta_impressora_1 = '127.0.0.1:" +
+                       std::to_string(impressora_->port()) + "'");
+    // Error labels go to the workstation's default print queue: the demo's own, never the
+    // machine's. Without one they stay off.
+    try {
+        filaErros_ = std::make_unique<FilaEtiquetasErro>(pasta_ / "fila");
+        imprimir(QString::fromStdString("etiquetas de erro em " + filaErros_->arquivo().string()));
+    } catch (const std::exception& e) {
+        imprimir(QString(e.what()) + "; a demonstração segue sem etiquetas de erro");
+        consultar(db_, "update ornix_pcp.linha_producao set imprime_etiqueta_erro = 0");
+    }
+    ::setenv("ClientName", kEstacaoDemo, 0);
+    porta_ = portaLivre();
+    ::setenv("PA_CONVEYOR_TORFRESMA_PORT", std::to_string(porta_).c_str(), 1);
+    PrepararCaixas(opcoes_.caixas);
+}
+
+Demonstracao::~Demonstracao() = default;
+
+// The boxes of the run: the demo line's pending pre-labels, with new ones of the line's first
+// order item when the seed has fewer than `caixas`.
+void Demonstracao::PrepararCaixas(int caixas) {
+    if (caixas <= 0)
+        return;
+    const int existentes =
+        contar(db_, "select count(*) from ornix_pcp.pre_etiqueta where id_linha_producao = " +
+                        std::to_string(kLinhaDemo));
+    for (int i = existentes; i < caixas; ++i)
+        consultar(db_,
+                  "insert into ornix_pcp.pre_etiqueta (id_pre_etiqueta, id_linha_producao,"
+                  " sequencial_produto, id_tabela_pcp, id_item_tabela_pcp, quantidade,"
+                  " peso_liquido, amostra, data_criacao, usuario_criacao)"
+                  " values (" +
+                      std::to_string(1235000 + i) + ", " + std::to_string(kLinhaDemo) +
+                      ", 1001, 101, 1011, 1, 18.000, 'N', sysdate(), 'ORNIX')");
+    pa::sim::BoxSource origem;
+    origem.sqliteFolder = pasta_.string();
+    origem.filter.line = kLinhaDemo;
+    registros_ = pa::sim::LoadTexts(origem, &pa::sim::TorfresmaRecord);
+    if (registros_.size() > static_cast<size_t>(caixas))
+        registros_.resize(static_cast<size_t>(caixas));
+}
+
+void Demonstracao::Iniciar() {
+    estacao_ = ProcurarEstacao();
+    if (!estacao_ || estacao_->linhas->count() == 0) {
+        imprimir("a janela da estação não abriu com os controles esperados");
+        if (opcoes_.semTela)
+            app_.exit(1);
+        return;
+    }
+    const ControlesEstacao& e = *estacao_;
+    imprimir("janela: " + e.janela->windowTitle());
+    for (int i = 0; i < e.linhas->count(); ++i)
+        imprimir("linha disponível: " + e.linhas->itemText(i));
+    QObject::connect(e.status, &QLineEdit::textChanged, e.janela,
+                     [](const QString& t) { imprimir("status: " + t); });
+    const int torfresma = e.linhas->findText("Torfresma", Qt::MatchContains);
+    e.linhas->setCurrentIndex(torfresma >= 0 ? torfresma : 0);
+    imprimir("linha escolhida: " + e.linhas->currentText());
+    if (auto* estacao = e.janela->findChild<QLineEdit*>("edtestacao"))
+        imprimir("estação: " + estacao->text());
+    e.inicio->click();
+    if (registros_.empty()) {
+        if (opcoes_.semTela)
+            QTimer::singleShot(kSemCaixasMs, e.janela, [this] { Encerrar(); });
+        return;
+    }
+    pa::sim::TorfresmaConfig config;
+    config.port = porta_;
+    config.pauseMs = opcoes_.intervaloMs;
+    // The controller reports each exchange on its own thread; the last one is handled here.
+    config.onExchange = [this, total = registros_.size(),
+                         n = std::make_shared<size_t>(0)](const pa::sim::TorfresmaExchange&) {
+        if (++*n == total)
+            QMetaObject::invokeMethod(
+                &app_, [this] { UltimaCaixa(); }, Qt::QueuedConnection);
+    };
+    controlador_ = std::make_unique<pa::sim::TorfresmaSimulator>(config);
+    controlador_->send(registros_);
+}
+
+void Demonstracao::UltimaCaixa() {
+    if (opcoes_.semTela)
+        Encerrar();
+    else
+        ImprimirResumo();  // the window stays open, the station running, for the operator
+}
+
+void Demonstracao::Encerrar() {
+    if (!estacao_)
+        estacao_ = ProcurarEstacao();
+    bool fechou = true;
+    if (estacao_ && estacao_->janela) {
+        PararEstacao(*estacao_);
+        if (opcoes_.semTela)
+            for (const QString& l :
+                 estacao_->monitor->toPlainText().split('\n', Qt::SkipEmptyParts))
+                imprimir("monitor: " + l);
+        fechou = estacao_->janela->close();
+    }
+    ImprimirResumo();
+    if (opcoes_.semTela)
+        QTimer::singleShot(0, &app_, [this, fechou] { app_.exit(fechou ? 0 : 1); });
+}
+
+void Demonstracao::ImprimirResumo() {
+    if (resumoImpresso_ || !controlador_)
+        return;
+    resumoImpresso_ = true;
+    imprimir(QString("caixas enviadas: %1").arg(controlador_->exchanges().size()));
+    imprimir(QString("respostas: %1").arg(pa::sim::SplitReplies(controlador_->received()).size()));
+    imprimir(QString("lotes de entrada gravados: %1")
+                 .arg(contar(db_, "select count(*) from ornix_pcp.lote_entrada")));
+    imprimir("registros de erro por código:");
+    consultar(db_,
+              "select substr(mensagem_erro, 1, 10), count(*) from ornix_pcp.producao_automatica"
+              " where mensagem_erro like 'ERROR_%' group by substr(mensagem_erro, 1, 10)"
+              " order by 1",
+              [](sqlite3_stmt* st) {
+                  imprimir(QString("  %1: %2")
+                               .arg(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)))
+                               .arg(sqlite3_column_int(st, 1)));
+              });
+    imprimir(QString("etiquetas impressas: %1").arg(impressora_->labels().size()));
+}
