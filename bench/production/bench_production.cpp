@@ -4,9 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
-#include <string>
 
-#include "db/query.h"
 #include "db/session.h"
 #include "production/ciclo_producao.h"
 #include "tests/production/conexao_contada.h"
@@ -23,24 +21,11 @@ using pa::production::test::TConexaoContada;
 constexpr int kCaixas = 400;
 constexpr long kPrimeiraPreEtiqueta = 3000000;
 
-void Exec(const std::string& sql) {
-    pa::db::Query q(pa::db::kDataBase, sql);
-    q.execSQL();
-}
-
 // A demo ERP whose order 101 takes every box and kCaixas pre-labels waiting on line 1.
 std::shared_ptr<TConexaoContada> Preparar(pa::test::FreshErp& erp) {
     auto conexao = std::make_shared<TConexaoContada>(erp.connection());
     pa::db::Session::instance().attach(pa::db::kDataBase, conexao);
-    Exec(
-        "update ornix_pcp.item_tabela_pcp set quantidade_produzir = 1000000 "
-        "where id_item_tabela_pcp = 1011");
-    for (int i = 0; i < kCaixas; ++i)
-        Exec(
-            "insert into ornix_pcp.pre_etiqueta (id_pre_etiqueta, id_linha_producao, "
-            "sequencial_produto, id_tabela_pcp, id_item_tabela_pcp, quantidade, amostra) "
-            "values (" +
-            std::to_string(kPrimeiraPreEtiqueta + i) + ", 1, 1001, 101, 1011, 4, 'N')");
+    pa::test::CaixasEsperando(kPrimeiraPreEtiqueta, kCaixas);
     return conexao;
 }
 

@@ -50,15 +50,7 @@ double CpuSegundos() {
 struct Estacao {
     explicit Estacao(pa::db::BackendKind kind) : erp(kind) {
         pa::db::Session::instance().attach(pa::db::kDataBase, erp.connection());
-        Exec(
-            "update ornix_pcp.item_tabela_pcp set quantidade_produzir = 1000000 "
-            "where id_item_tabela_pcp = 1011");
-        for (int i = 0; i < kCaixas; ++i)
-            Exec(
-                "insert into ornix_pcp.pre_etiqueta (id_pre_etiqueta, id_linha_producao, "
-                "sequencial_produto, id_tabela_pcp, id_item_tabela_pcp, quantidade, amostra) "
-                "values (" +
-                std::to_string(kPrimeiraPreEtiqueta + i) + ", 1, 1001, 101, 1011, 4, 'N')");
+        pa::test::CaixasEsperando(kPrimeiraPreEtiqueta, kCaixas);
         Exec("update ornix_pcp.parametro_balanca set porta_impressora_1 = '127.0.0.1:" +
              std::to_string(impressora.port()) + "'");
         config.portaTorfresma = PortaLivre();

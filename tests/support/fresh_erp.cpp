@@ -10,7 +10,9 @@
 #include <mutex>
 #include <set>
 #include <stdexcept>
+#include <string>
 
+#include "db/query.h"
 #include "db/session.h"
 #include "erp/erp.h"
 
@@ -199,6 +201,21 @@ void ErpTest::TearDown() {
 
 std::string BackendName(const ::testing::TestParamInfo<pa::db::BackendKind>& info) {
     return info.param == pa::db::BackendKind::Sqlite ? "sqlite" : "postgres";
+}
+
+void CaixasEsperando(long primeira, int caixas) {
+    pa::db::Query(pa::db::kDataBase,
+                  "update ornix_pcp.item_tabela_pcp set quantidade_produzir = 1000000 "
+                  "where id_item_tabela_pcp = 1011")
+        .execSQL();
+    pa::db::Query insere(pa::db::kDataBase,
+                         "insert into ornix_pcp.pre_etiqueta (id_pre_etiqueta, id_linha_producao, "
+                         "sequencial_produto, id_tabela_pcp, id_item_tabela_pcp, quantidade, "
+                         "amostra) values (:id, 1, 1001, 101, 1011, 4, 'N')");
+    for (int i = 0; i < caixas; ++i) {
+        insere.param("id").setAsInteger(primeira + i);
+        insere.execSQL();
+    }
 }
 
 }  // namespace pa::test

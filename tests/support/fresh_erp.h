@@ -50,6 +50,10 @@ class ErpTest : public ::testing::TestWithParam<pa::db::BackendKind> {
 
 std::string BackendName(const ::testing::TestParamInfo<pa::db::BackendKind>& info);
 
+// On the demo ERP attached as "Data_Base": order 101's item takes every box, and `caixas`
+// pre-labels of four pieces of its product wait on line 1, numbered from `primeira`.
+void CaixasEsperando(long primeira, int caixas);
+
 }  // namespace pa::test
 
 #define PA_BOTH_BACKENDS(Suite)                                                                   \
