@@ -81,10 +81,12 @@ TEST_P(EstacaoLinks, AReplyWrittenJustBeforeTheLinkClosesReachesTheController) {
     QTcpSocket controlador;
     controlador.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(link.PortaServidor()));
     ASSERT_TRUE(controlador.waitForConnected(5000));
-    controlador.write("registro");
-    // The message reached the window's slot: the station has taken the connection.
-    ASSERT_TRUE(
-        Ate([&] { return !janela_->Canais().Ler(station::Canal::ssServerAutomatizacao).empty(); }));
+    const std::string registro = "0000010010001234501R1R04%18000g";
+    controlador.write(registro.c_str());
+    // The record reached the window's slot and the reading thread takes it.
+    ASSERT_TRUE(Ate(
+        [&] { return janela_->Canais().Ler(station::Canal::ssServerAutomatizacao) == registro; }));
+    EXPECT_FALSE(link.Tomar(janela_->Canais(), registro));
     link.Responder("200: Transação OK");
     link.Fechar();
     ASSERT_TRUE(Ate([&] { return controlador.state() == QAbstractSocket::UnconnectedState; }));

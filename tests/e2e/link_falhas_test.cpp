@@ -37,23 +37,7 @@ class LinkSobFalhas : public EstacaoE2E {
         modelo_ = caixas[0];
     }
 
-    // A box the station has not seen: a new pre-label like the line's first one.
-    sim::BoxReading NovaCaixa() {
-        sim::BoxReading caixa = modelo_;
-        caixa.preLabel = modelo_.preLabel + 1000 + ++novas_;
-        Executar(
-            "INSERT INTO ornix_pcp.pre_etiqueta (id_pre_etiqueta, id_linha_producao, "
-            "sequencial_produto, id_tabela_pcp, id_item_tabela_pcp, quantidade, peso_liquido, "
-            "amostra, data_criacao, usuario_criacao) "
-            "SELECT " +
-            std::to_string(caixa.preLabel) +
-            ", id_linha_producao, sequencial_produto, id_tabela_pcp, id_item_tabela_pcp, "
-            "quantidade, peso_liquido, amostra, data_criacao, usuario_criacao "
-            "FROM ornix_pcp.pre_etiqueta WHERE id_pre_etiqueta = " +
-            std::to_string(modelo_.preLabel));
-        return caixa;
-    }
-    std::string NovoRegistro() { return sim::TorfresmaRecord(NovaCaixa()); }
+    std::string NovoRegistro() { return sim::TorfresmaRecord(NovaCaixa(modelo_)); }
 
     // A controller connected to the station's server.
     std::unique_ptr<QTcpSocket> Conectar() const {
@@ -88,7 +72,6 @@ class LinkSobFalhas : public EstacaoE2E {
     }
 
     sim::BoxReading modelo_;
-    int novas_ = 0;
 };
 
 TEST_P(LinkSobFalhas, StoppingWithSeveralControllerConnectionsOpenEndsCleanly) {
@@ -217,7 +200,7 @@ TEST_P(LinkSobFalhas, AnAplipackMessageThatDoesNotConvertIsAnErrorRowAndTheLineG
     const std::string valida = sim::AplipackMessage(modelo_);
     const std::string pesoErrado = valida.substr(0, 20) + "ab.cd";
     const std::string produtoErrado = valida.substr(0, 10) + "12a456" + valida.substr(16);
-    controlador.send({valida, pesoErrado, produtoErrado, sim::AplipackMessage(NovaCaixa())});
+    controlador.send({valida, pesoErrado, produtoErrado, sim::AplipackMessage(NovaCaixa(modelo_))});
     ASSERT_TRUE(Ate([&] { return Registros().size() >= 4; }));
 
     EXPECT_EQ(Registros(),
