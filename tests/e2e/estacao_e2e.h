@@ -111,6 +111,13 @@ class EstacaoE2E : public ErpTest {
         return caixa;
     }
 
+    // Line 1's controller becomes an Aplipack one.
+    static void LinhaAplipack() {
+        Executar(
+            "UPDATE ornix_pcp.linha_producao SET fornecedor_esteira_automat = 'Aplipack' "
+            "WHERE id_linha_producao = 1");
+    }
+
     static long long Executar(const std::string& sql) {
         db::Query q(db::kDataBase, sql);
         return q.execSQL();

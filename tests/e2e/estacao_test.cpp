@@ -23,9 +23,7 @@ namespace {
 class EstacaoLinks : public EstacaoE2E {};
 
 TEST_P(EstacaoLinks, AplipackMessagesBecomeRecordsAndARepeatedOneIsTakenOnce) {
-    Executar(
-        "UPDATE ornix_pcp.linha_producao SET fornecedor_esteira_automat = 'Aplipack' "
-        "WHERE id_linha_producao = 1");
+    LinhaAplipack();
     sim::AplipackSimulator controlador({.port = 0, .intervalMs = 50});
     config_.portaAplipack = controlador.port();
     const std::vector<sim::BoxReading> caixas = sim::BoxesFromPreLabels({.line = 1});
@@ -47,9 +45,7 @@ TEST_P(EstacaoLinks, AplipackMessagesBecomeRecordsAndARepeatedOneIsTakenOnce) {
 }
 
 TEST_P(EstacaoLinks, AnUnreachableAplipackControllerIsReportedAndTheStationStillRuns) {
-    Executar(
-        "UPDATE ornix_pcp.linha_producao SET fornecedor_esteira_automat = 'Aplipack' "
-        "WHERE id_linha_producao = 1");
+    LinhaAplipack();
     Iniciar(kLinhaTorfresma);  // nobody listens on the configured port
     EXPECT_TRUE(janela_->Executando());
     const auto mensagens = isolada_.mensagens.list();

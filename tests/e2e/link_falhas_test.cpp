@@ -189,9 +189,7 @@ TEST_P(LinkSobFalhas, AMalformedRecordGetsItsRowAndReplyAndTheLineGoesOn) {
 }
 
 TEST_P(LinkSobFalhas, AnAplipackMessageThatDoesNotConvertIsAnErrorRowAndTheLineGoesOn) {
-    Executar(
-        "UPDATE ornix_pcp.linha_producao SET fornecedor_esteira_automat = 'Aplipack' "
-        "WHERE id_linha_producao = 1");
+    LinhaAplipack();
     sim::AplipackSimulator controlador({.port = 0, .intervalMs = 200});
     config_.portaAplipack = controlador.port();
     Iniciar(kLinhaTorfresma);
