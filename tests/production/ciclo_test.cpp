@@ -266,6 +266,52 @@ TEST_P(CicloTest, ProcessTypeIUsesThePriorityList) {
     }
 }
 
+// Another open order of line 1 programmed for today, with an item of product 123456 (1001).
+void OutraOrdem(int ordem, int prioridade, const char* turno, int item, int prioridadeItem) {
+    Exec(
+        "insert into ornix_pcp.tabela_pcp (id_tabela_pcp, codigo_empresa, descricao, "
+        "id_linha_producao, id_turno, situacao, data_programacao, prioridade, operacao, "
+        "data_criacao) values (" +
+        std::to_string(ordem) + ", 1, 'Outra desossa', 1, " + turno + ", 'A', trunc(sysdate), " +
+        std::to_string(prioridade) + ", 'P', sysdate)");
+    Exec(
+        "insert into ornix_pcp.item_tabela_pcp (id_item_tabela_pcp, id_tabela_pcp, "
+        "sequencial_produto, situacao, id_processo, prioridade_producao, quantidade_produzir, "
+        "tipo_unidade_medida, qtd_minima_pecas, qtd_maxima_pecas) values (" +
+        std::to_string(item) + ", " + std::to_string(ordem) + ", 1001, 'A', 1, " +
+        std::to_string(prioridadeItem) + ", 50, 'U', 1, 6)");
+}
+
+// The order and item of the one entry lot a box left.
+void EsperarLoteNaOrdem(double ordem, double item) {
+    auto lote = Abrir("select id_tabela_pcp, id_item_tabela_pcp from ornix_pcp.lote_entrada");
+    ASSERT_EQ(lote->recordCount(), 1u)
+        << Abrir(kRegistros)->fieldByName("mensagem_erro").asString();
+    EXPECT_EQ(Coluna(*lote, "id_tabela_pcp"), ordem);
+    EXPECT_EQ(Coluna(*lote, "id_item_tabela_pcp"), item);
+}
+
+// Orders 101 and 106 share the priority; on a line that does not let the operator choose, only
+// 101 keeps its item row (item priority 1 before 2), and the order without one sorts after it.
+TEST_P(CicloTest, EqualPriorityOrdersGiveTheBoxToTheOneWithTheItemRow) {
+    OutraOrdem(106, 1, "1", 1061, 2);
+    TAmbienteRoteiro ambiente;
+    Rodar(ambiente, {{CaixaContraFile()}});
+    EsperarLoteNaOrdem(101, 1011);
+}
+
+// Order 107 comes first by priority but belongs to a shift that is never the current one: it
+// takes no item row from the visible order 101.
+TEST_P(CicloTest, AnOrderOfAnotherShiftLeavesTheItemRowToTheVisibleOne) {
+    Exec(
+        "insert into ornix_pcp.turno_linha_producao (id_turno, id_linha_producao, descricao, "
+        "hora_inicio, hora_fim) values (2, 1, 'Turno que nunca chega', '24:00', '24:01')");
+    OutraOrdem(107, 0, "2", 1071, 1);
+    TAmbienteRoteiro ambiente;
+    Rodar(ambiente, {{CaixaContraFile()}});
+    EsperarLoteNaOrdem(101, 1011);
+}
+
 TEST_P(CicloTest, UnitsItemClosesWithItsLastBox) {
     Exec(
         "update ornix_pcp.item_tabela_pcp set quantidade_produzir = 2 "
