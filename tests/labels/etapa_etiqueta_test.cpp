@@ -74,7 +74,8 @@ class EtapaEtiqueta : public test::ErpTest {
     TEstacaoEtiqueta Estacao(const std::string& impressora) { return {impressora, "1", 1}; }
 };
 
-const production::TSelecaoEstacao kSelecao{1, 1, 0, "ESTACAO01", "Torfresma"};
+// The station runs line 1.
+const production::TSelecaoEstacao kSelecao{1, 1, 0, "ESTACAO01", "Torfresma", 1};
 
 TEST_P(EtapaEtiqueta, CaixaGravadaImprimeOModeloPreenchidoNaPorta) {
     Exec(
@@ -231,6 +232,29 @@ TEST_P(EtapaEtiqueta, EtiquetaDeErroSemIdiomaSaiNoIdioma14) {
     EXPECT_THAT(cups.AguardarImpresso(depois + 200, 20s).substr(depois),
                 HasSubstr(" - idioma 3^FS\r\n^XZ\r\n"));
     EXPECT_TRUE(mensagens.lista().empty());
+}
+
+// The first box of a run that fails before its line is known gets the error label of the line
+// the station runs, and nothing waits for the operator.
+TEST_P(EtapaEtiqueta, PrimeiraCaixaSemLinhaImprimeAEtiquetaDeErroDaLinhaSelecionada) {
+    auto& cups = test::CupsTeste::instancia();
+    const struct {
+        std::string registro;
+        const char* erro;
+    } casos[] = {{Registro(123456, 0, "04", "18930"), production::kErro0001},
+                 {CaixaContraFile(9999999), production::kErro0004}};
+    for (const auto& c : casos) {
+        Exec("delete from ornix_pcp.producao_automatica");
+        const size_t antes = cups.Impresso().size();
+        TEtapaEtiquetaCaixa etapa(Estacao(porta));
+        TCicloProducao ciclo(ambiente, kSelecao, etapa, separacao);
+        ciclo.caixa.vImprimiEtiquetaErro = 1;  // as the station starts a line that prints them
+        Rodar(ciclo, {{c.registro}});
+        EXPECT_EQ(Mensagens(), std::vector<std::string>{c.erro});
+        EXPECT_TRUE(mensagens.lista().empty()) << mensagens.textos().front();
+        EXPECT_THAT(cups.AguardarImpresso(antes + 200, 20s).substr(antes),
+                    HasSubstr("^FD" + Utf8ToLatin1(c.erro) + "^FS\r\n"));
+    }
 }
 
 // BuscarLayoutEtiqueta over the order item and the product's material.
