@@ -252,8 +252,11 @@ void TGeraEtiquetaTesteira::MontarCampoLayout(const Query& campo, const Query& d
     if (tipo != "V" && tipo != "U") {
         item = padrao(LiteralSql(conteudo), false);
     } else {
-        const std::string coluna = IdentificadorSql(conteudo);
-        switch (dados.fieldByName(conteudo).type()) {
+        // The column as the data query names it: an alias written without quotes comes back in
+        // the backend's own letter case (upper on Oracle, lower on PostgreSQL).
+        const db::Field origem = dados.fieldByName(conteudo);
+        const std::string coluna = IdentificadorSql(origem.name());
+        switch (origem.type()) {
             case db::FieldType::Integer:
             case db::FieldType::Float:
                 item =
