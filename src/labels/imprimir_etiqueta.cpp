@@ -3,7 +3,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -220,7 +222,10 @@ std::string TGeraEtiquetaTesteira::NomeArquivoEtiqueta() {
             ::close(fd);
             return nome;
         }
-        if (errno != EEXIST || tentativa == 10)
+        if (errno != EEXIST)
+            throw std::runtime_error("Problemas ao criar o arquivo de impressão \"" + nome +
+                                     "\": " + std::strerror(errno));
+        if (tentativa == 10)
             throw EAbort();
         nome = base + FormatDateTime("ddmmyy_hh_nn_ss", Now());
     }

@@ -307,6 +307,22 @@ TEST_P(Etiquetas, ExportacaoSemLinhasInativaOuAusente) {
     EXPECT_EQ(textos[3], "Verifique a existência do Layout Informado(999)!");
 }
 
+// A label file that cannot be created for another reason than an existing one: the operator reads
+// the system's own reason.
+TEST_P(Etiquetas, ArquivoDeEtiquetaQueNaoPodeSerCriadoMostraOMotivoDoSistema) {
+    TEtiqueta e = Impressao(3, porta);
+    e.numeroCaixa = "sem-pasta/123";
+    TGeraEtiquetaTesteira run(e, false);
+    EXPECT_FALSE(run.ImprimirEtiqueta(false));
+    EXPECT_FALSE(std::filesystem::exists(porta));
+    const auto textos = mensagens.textos();
+    ASSERT_EQ(textos.size(), 1u);
+    EXPECT_THAT(textos[0], StartsWith("Erro ao Imprimir Etiqueta. Verifique Lay-Out de Impressão "
+                                      "!\r3 - Etiqueta de caixa (exportação)!\r\rProblemas ao "
+                                      "criar o arquivo de impressão \""));
+    EXPECT_THAT(textos[0], HasSubstr("etiqueta_sem-pasta/123\": " + std::string(strerror(ENOENT))));
+}
+
 TEST_P(Etiquetas, ExportacaoPeloSpoolDaFilaPadrao) {
     auto& cups = test::CupsTeste::instancia();
     LayoutExportacao(914, "select :NUMERO_CAIXA \"CAIXA\" from dual",
