@@ -4,6 +4,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QTcpServer>
+#include <QTest>
 #include <string>
 #include <vector>
 
@@ -209,6 +212,42 @@ TEST_P(EtapaEtiqueta, RepasseQueFalhaGravaERROR9992EImprimeAEtiquetaDeErro) {
     EXPECT_THAT(impresso, HasSubstr("^FDPr\xe9-etiqueta 1234501 - idioma 1^FS\r\n^XZ\r\n"));
     EXPECT_FALSE(std::filesystem::exists(porta));
     EXPECT_TRUE(mensagens.lista().empty());
+}
+
+// The label printer cannot be reached: the box stays recorded and its label failure is recorded
+// too ("200" then "400: ERROR_9992", the error label through the spooler); the operator reads the
+// port's message on the user-interface thread, which the line does not wait for.
+TEST_P(EtapaEtiqueta, ImpressoraInalcancavelGravaAFalhaSemSegurarALinha) {
+    int argc = 1;
+    char nome[] = "labels_cycle_tests";
+    char* argv[] = {nome};
+    QCoreApplication interface(argc, argv);  // this thread is the user-interface thread
+    int livre = 0;
+    {
+        QTcpServer ninguem;
+        ASSERT_TRUE(ninguem.listen(QHostAddress::LocalHost, 0));
+        livre = ninguem.serverPort();
+    }
+    const std::string impressora = "127.0.0.1:" + std::to_string(livre);
+    auto& cups = test::CupsTeste::instancia();
+    const size_t antes = cups.Impresso().size();
+    TEtapaEtiquetaCaixa etapa(Estacao(impressora));
+    TCicloProducao ciclo(ambiente, kSelecao, etapa, separacao);
+    ciclo.caixa.vImprimiEtiquetaErro = 1;
+    Rodar(ciclo, {{CaixaContraFile()}});
+
+    using namespace production;
+    EXPECT_EQ(ambiente.respostas, (std::vector<std::string>{
+                                      kRespostaOk, std::string(kPrefixoRespostaErro) + kErro9992}));
+    EXPECT_EQ(Mensagens(), (std::vector<std::string>{kMensagemLoteGerado, kErro9992, kErro9992}));
+    EXPECT_THAT(cups.AguardarImpresso(antes + 200, 20s).substr(antes),
+                HasSubstr("^FD" + Utf8ToLatin1(kErro9992) + "^FS\r\n"));
+    // The cycle went on before the message was shown.
+    EXPECT_TRUE(mensagens.lista().empty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !mensagens.lista().empty(); }, 20000));
+    EXPECT_EQ(mensagens.textos(),
+              std::vector<std::string>{"Problemas ao abrir conexão com a porta " + impressora +
+                                       " da impressora !"});
 }
 
 // A box that fails before its order is known gets the error label in language 14; the window's
