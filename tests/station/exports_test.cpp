@@ -3,7 +3,11 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
@@ -71,6 +75,47 @@ TEST_P(Exports, OpensTheStationInTheSessionsLanguage) {
     libExit();
     EXPECT_STREQ(erro(), "");
     dlclose(lib);
+}
+
+// The control-texts file beside the host's executable replaces the toolkit's own texts from DBSync
+// until LibExit, in the file's second language; the station's own texts stay.
+TEST_P(Exports, ControlTextsFileReplacesTheToolkitsTexts) {
+    const auto arquivo =
+        std::filesystem::read_symlink("/proc/self/exe").parent_path() / "traducaodevexpress.ini";
+    {
+        std::ofstream(arquivo) << "[English]\nOK=Okay\n"
+                                  "[Portuguese (Brazil)]\nOK=Confirmar\nCancel=Desistir\n"
+                                  "Iniciar=Começar\n";
+    }
+    auto textos = [] {
+        QDialogButtonBox caixa(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+        return (caixa.button(QDialogButtonBox::Ok)->text() + "|" +
+                caixa.button(QDialogButtonBox::Cancel)->text())
+            .toStdString();
+    };
+    const std::string antes = textos();
+
+    void* lib = dlopen(PA_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(lib, nullptr) << dlerror();
+    auto dbSync = reinterpret_cast<void (*)(uintptr_t, const PA_HandleBanco*, uintptr_t)>(
+        dlsym(lib, "DBSync"));
+    auto abrir =
+        reinterpret_cast<void (*)(uintptr_t, uintptr_t)>(dlsym(lib, "Ex_F_ProducaoAutomatizada"));
+    auto libExit = reinterpret_cast<void (*)()>(dlsym(lib, "LibExit"));
+    ASSERT_TRUE(dbSync && abrir && libExit);
+    const PA_HandleBanco h = erp_->handle();
+    dbSync(0, &h, 0);
+    EXPECT_EQ(textos(), "Confirmar|Desistir");
+    abrir(0, 0x100);
+    QPointer<QWidget> janela = JanelaDaEstacao();
+    ASSERT_TRUE(janela);
+    EXPECT_EQ(janela->findChild<QPushButton*>("btnInicio")->text(), "Iniciar");
+    janela->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    libExit();
+    EXPECT_EQ(textos(), antes);
+    dlclose(lib);
+    std::filesystem::remove(arquivo);
 }
 
 PA_BOTH_BACKENDS(Exports);
