@@ -28,17 +28,17 @@ VALUES
 -- its data query; 2: the error label of a failed box, an export layout whose data query reads the
 -- error record (its key arrives as the box number); 3: a box label as an export layout, the older
 -- form, for the offal line. The station sends ZPL templates as UTF-8 (^CI28) and export label
--- files in Latin-1 (^CI27). The export layouts' data queries write their aliases without quotes,
--- as the ERP's own layouts do; the template's placeholders name its columns as written, quoted.
+-- files in Latin-1 (^CI27). The data queries write their aliases without quotes, as the ERP's
+-- own layouts do.
 INSERT INTO ornix_ven.layout_exp (id_layout_exp, descricao, id_idioma, ativo, novo_layout, sql,
                                   layout_etiqueta, layout_etiqueta_300dpi,
                                   layout_etiqueta_600dpi) VALUES
     (1, 'Etiqueta de caixa padrão', 1, 1, 1,
-     'SELECT p.descricao "PRODUTO", TO_CHAR(p.codigo_produto) "CODIGO", :NUMERO_CAIXA "CAIXA", '
-     || 'REPLACE(TO_CHAR(:PESO_LIQUIDO, ''FM99990.000''), ''.'', '','') "PESO_LIQUIDO", '
-     || 'REPLACE(TO_CHAR(:PESO_BRUTO, ''FM99990.000''), ''.'', '','') "PESO_BRUTO", '
-     || 'TO_CHAR(:DATA_PRODUCAO, ''DD/MM/YYYY'') "PRODUCAO", '
-     || 'TO_CHAR(:DATA_VALIDADE, ''DD/MM/YYYY'') "VALIDADE", TO_CHAR(e.sif) "SIF" '
+     'SELECT p.descricao PRODUTO, TO_CHAR(p.codigo_produto) CODIGO, :NUMERO_CAIXA CAIXA, '
+     || 'REPLACE(TO_CHAR(:PESO_LIQUIDO, ''FM99990.000''), ''.'', '','') PESO_LIQUIDO, '
+     || 'REPLACE(TO_CHAR(:PESO_BRUTO, ''FM99990.000''), ''.'', '','') PESO_BRUTO, '
+     || 'TO_CHAR(:DATA_PRODUCAO, ''DD/MM/YYYY'') PRODUCAO, '
+     || 'TO_CHAR(:DATA_VALIDADE, ''DD/MM/YYYY'') VALIDADE, TO_CHAR(e.sif) SIF '
      || 'FROM ornix_ven.produto p JOIN ornix_fis.empresa e ON e.codigo_empresa = :CODIGO_EMPRESA '
      || 'WHERE p.codigo_produto = :CODIGO_PRODUTO',
      '^XA^CI28^PW812^LL609'
