@@ -225,7 +225,9 @@ class Renderer {
                     ++i;
                     break;
                 default:
-                    st.sql += tk.text;
+                    // Oracle divides numbers exactly; both backends truncate the quotient of two
+                    // integers (50 * 5 / 100 would be 2, not 2.5).
+                    st.sql += tk.kind == Tok::Other && tk.text == "/" ? "* 1.0 /" : tk.text;
                     ++i;
             }
             if (tk.kind != Tok::Space)

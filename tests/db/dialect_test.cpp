@@ -102,6 +102,12 @@ INSTANTIATE_TEST_SUITE_P(
               "row) s from t union select c from u order by 1 NULLS LAST limit 5"},
              {"select sum(a) over (order by b rows between 1 preceding and current row) s from t "
               "union select c from u order by 1 limit 5"}},
+        // Oracle's division is exact, also of two integers.
+        Case{"select a/b, nvl(q, 0) * t / 100 from t /* / */ where d = to_date('01/02', 'DD/MM')",
+             {"select a* 1.0 /b, nvl(q, 0) * t * 1.0 / 100 from t /* / */ where d = "
+              "to_date('01/02', 'DD/MM')"},
+             {"select a* 1.0 /b, nvl(q, 0) * t * 1.0 / 100 from t /* / */ where d = "
+              "to_date('01/02', 'DD/MM')"}},
         Case{"BEGIN INSERT INTO t (a) SELECT b FROM u ORDER BY b; END;",
              {"INSERT INTO t (a) SELECT b FROM u ORDER BY b NULLS LAST"},
              {"INSERT INTO t (a) SELECT b FROM u ORDER BY b"}}));

@@ -161,6 +161,18 @@ TEST_P(QueryTest, NullsSortAsOracleSortsThem) {
     }
 }
 
+TEST_P(QueryTest, DivisionIsExactAsOraclesIs) {
+    insert(1, "a", 5, 46000);
+    Query q(kDataBase,
+            "select pieces / 2 metade, 50 * pieces / 100 fracao, 1 / 86400 segundo, "
+            "-7 / 2 negativo from box");
+    q.open();
+    EXPECT_DOUBLE_EQ(q.fieldByName("metade").asFloat(), 2.5);
+    EXPECT_DOUBLE_EQ(q.fieldByName("fracao").asFloat(), 2.5);
+    EXPECT_NEAR(q.fieldByName("segundo").asFloat(), 1.0 / 86400, 1e-12);
+    EXPECT_DOUBLE_EQ(q.fieldByName("negativo").asFloat(), -3.5);
+}
+
 PA_DB_BOTH_BACKENDS(QueryTest);
 
 class SessionTest : public BackendTest {};
