@@ -154,9 +154,36 @@ TEST_F(Diferencial, EveryStatementGivesTheSameRowsInTheSameOrder) {
     labels::TEtapaEtiquetaCaixa etiqueta({});
     using T = db::ParamType;
     const TDateTime hoje = Date();
-    const char* const kRelogio =
-        "the server's clock as HH24:MI, read at two moments (the two backends are two servers)";
+    // The company's production parameters, but for the server's clock as HH24:MI: it is read at
+    // two moments (the two backends are two servers).
+    auto ParametrosDaEmpresa = [](const char* nome, const std::string& sql) {
+        return Consulta{nome,
+                        sql,
+                        {{"codigo_empresa", T::Float, 1}},
+                        "hora_transacao",
+                        "the server's clock, read at two moments"};
+    };
 
+    // The company's default and programmed orders of line 1.
+    auto OrdensPadrao = [&ciclo](const char* nome, const char* produto, double processo,
+                                 TDateTime dia) {
+        return Consulta{nome,
+                        ciclo.Q_OrdemProducaoDefault.sql(),
+                        {{"codigo_produto", T::Text, produto},
+                         {"id_linha_producao", T::Float, 1},
+                         {"codigo_empresa", T::Float, 1},
+                         {"id_processo", T::Float, processo},
+                         {"data", T::Date, Value::dateTime(dia)}}};
+    };
+    // The item details of an order item of product 123456 on an "P" line.
+    auto Detalhes = [&ciclo](const char* nome, double ordem, const Value& item) {
+        return Consulta{nome,
+                        ciclo.Q_DetalhesProduto.sql(),
+                        {{"ORDEM_PRODUCAO", T::Float, ordem},
+                         {"ID_ITEM_TABELA_PCP", T::Float, item},
+                         {"CODIGO_PRODUTO", T::Text, "123456"},
+                         {"ORIGEM", T::Text, "P"}}};
+    };
     const std::vector<Consulta> consultas = {
         {"Q_Empresa", janela.Q_Empresa.sql(), {}},
         {"MainTable hoje, todas as linhas",
@@ -170,11 +197,7 @@ TEST_F(Diferencial, EveryStatementGivesTheSameRowsInTheSameOrder) {
          {{"data_criacao", T::Date, Value::dateTime(hoje - 1)},
           {"id_linha_producao", T::Float, 0}}},
         {"Q_Processo", janela.Q_Processo.sql(), {{"ID_LINHA_PRODUCAO", T::Float, 2}}},
-        {"Q_Parametros da janela",
-         janela.Q_Parametros.sql(),
-         {{"codigo_empresa", T::Float, 1}},
-         "hora_transacao",
-         kRelogio},
+        ParametrosDaEmpresa("Q_Parametros da janela", janela.Q_Parametros.sql()),
         {"Q_ParametrosProducao",
          janela.Q_ParametrosProducao.sql(),
          {{"CODIGO_EMPRESA", T::Integer, 1},
@@ -186,25 +209,9 @@ TEST_F(Diferencial, EveryStatementGivesTheSameRowsInTheSameOrder) {
         {"Q_LinhaProducao do ciclo",
          ciclo.Q_LinhaProducao.sql(),
          {{"id_linha_producao", T::Integer, 2}}},
-        {"Q_Parametros do ciclo",
-         ciclo.Q_Parametros.sql(),
-         {{"codigo_empresa", T::Float, 1}},
-         "hora_transacao",
-         kRelogio},
-        {"Q_OrdemProducaoDefault de um produto",
-         ciclo.Q_OrdemProducaoDefault.sql(),
-         {{"codigo_produto", T::Text, "123456"},
-          {"id_linha_producao", T::Float, 1},
-          {"codigo_empresa", T::Float, 1},
-          {"id_processo", T::Float, 0},
-          {"data", T::Date, Value::dateTime(hoje)}}},
-        {"Q_OrdemProducaoDefault de todos, ontem, processo 1",
-         ciclo.Q_OrdemProducaoDefault.sql(),
-         {{"codigo_produto", T::Text, "0"},
-          {"id_linha_producao", T::Float, 1},
-          {"codigo_empresa", T::Float, 1},
-          {"id_processo", T::Float, 1},
-          {"data", T::Date, Value::dateTime(hoje - 1)}}},
+        ParametrosDaEmpresa("Q_Parametros do ciclo", ciclo.Q_Parametros.sql()),
+        OrdensPadrao("Q_OrdemProducaoDefault de um produto", "123456", 0, hoje),
+        OrdensPadrao("Q_OrdemProducaoDefault de todos, ontem, processo 1", "0", 1, hoje - 1),
         {"Q_Prioridade_OP",
          ciclo.Q_Prioridade_OP.sql(),
          {{"codigo_produto", T::Text, "123456"},
@@ -214,24 +221,9 @@ TEST_F(Diferencial, EveryStatementGivesTheSameRowsInTheSameOrder) {
         {"Q_OrdemProducao sem itens",
          ciclo.Q_OrdemProducao.sql(),
          {{"codigo_produto", T::Text, "200100"}}},
-        {"Q_DetalhesProduto do item sem prioridade",
-         ciclo.Q_DetalhesProduto.sql(),
-         {{"ORDEM_PRODUCAO", T::Float, 110},
-          {"ID_ITEM_TABELA_PCP", T::Float, 1101},
-          {"CODIGO_PRODUTO", T::Text, "123456"},
-          {"ORIGEM", T::Text, "P"}}},
-        {"Q_DetalhesProduto do item da demonstração",
-         ciclo.Q_DetalhesProduto.sql(),
-         {{"ORDEM_PRODUCAO", T::Float, 101},
-          {"ID_ITEM_TABELA_PCP", T::Float, 1011},
-          {"CODIGO_PRODUTO", T::Text, "123456"},
-          {"ORIGEM", T::Text, "P"}}},
-        {"Q_DetalhesProduto sem item",
-         ciclo.Q_DetalhesProduto.sql(),
-         {{"ORDEM_PRODUCAO", T::Float, 0},
-          {"ID_ITEM_TABELA_PCP", T::Float, Value::null()},
-          {"CODIGO_PRODUTO", T::Text, "123456"},
-          {"ORIGEM", T::Text, "P"}}},
+        Detalhes("Q_DetalhesProduto do item sem prioridade", 110, Value(1101)),
+        Detalhes("Q_DetalhesProduto do item da demonstração", 101, Value(1011)),
+        Detalhes("Q_DetalhesProduto sem item", 0, Value::null()),
         {"Q_ValidarEtiqueta",
          ciclo.Q_ValidarEtiqueta.sql(),
          {{"id_tabela_pcp", T::Float, 110},

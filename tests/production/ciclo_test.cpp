@@ -282,34 +282,36 @@ void OutraOrdem(int ordem, int prioridade, const char* turno, int item, int prio
         std::to_string(prioridadeItem) + ", 50, 'U', 1, 6)");
 }
 
-// The order and item of the one entry lot a box left.
-void EsperarLoteNaOrdem(double ordem, double item) {
-    auto lote = Abrir("select id_tabela_pcp, id_item_tabela_pcp from ornix_pcp.lote_entrada");
-    ASSERT_EQ(lote->recordCount(), 1u)
-        << Abrir(kRegistros)->fieldByName("mensagem_erro").asString();
-    EXPECT_EQ(Coluna(*lote, "id_tabela_pcp"), ordem);
-    EXPECT_EQ(Coluna(*lote, "id_item_tabela_pcp"), item);
-}
-
-// Orders 101 and 106 share the priority; on a line that does not let the operator choose, only
-// 101 keeps its item row (item priority 1 before 2), and the order without one sorts after it.
-TEST_P(CicloTest, EqualPriorityOrdersGiveTheBoxToTheOneWithTheItemRow) {
-    OutraOrdem(106, 1, "1", 1061, 2);
-    TAmbienteRoteiro ambiente;
-    Rodar(ambiente, {{CaixaContraFile()}});
-    EsperarLoteNaOrdem(101, 1011);
-}
-
-// Order 107 comes first by priority but belongs to a shift that is never the current one: it
-// takes no item row from the visible order 101.
-TEST_P(CicloTest, AnOrderOfAnotherShiftLeavesTheItemRowToTheVisibleOne) {
+// Another candidate order for product 123456 on line 1, which does not let the operator choose
+// the order: the box still goes to order 101 and its item 1011.
+TEST_P(CicloTest, TheBoxGoesToTheVisibleOrderThatKeepsTheItemRow) {
+    const struct {
+        const char* nome;
+        int ordem, prioridade;
+        const char* turno;
+        int item, prioridadeItem;
+    } casos[] = {
+        // The same priority as 101: only 101 keeps its item row (item priority 1 before 2), and
+        // the order without one sorts after it.
+        {"mesma prioridade", 106, 1, "1", 1061, 2},
+        // First by priority, but of shift 2, which never comes: it takes no item row from 101.
+        {"outro turno", 107, 0, "2", 1071, 1},
+    };
     Exec(
         "insert into ornix_pcp.turno_linha_producao (id_turno, id_linha_producao, descricao, "
         "hora_inicio, hora_fim) values (2, 1, 'Turno que nunca chega', '24:00', '24:01')");
-    OutraOrdem(107, 0, "2", 1071, 1);
-    TAmbienteRoteiro ambiente;
-    Rodar(ambiente, {{CaixaContraFile()}});
-    EsperarLoteNaOrdem(101, 1011);
+    for (const auto& c : casos) {
+        Exec("delete from ornix_pcp.lote_entrada");
+        Exec("delete from ornix_pcp.producao_automatica");
+        OutraOrdem(c.ordem, c.prioridade, c.turno, c.item, c.prioridadeItem);
+        TAmbienteRoteiro ambiente;
+        Rodar(ambiente, {{CaixaContraFile()}});
+        auto lote = Abrir("select id_tabela_pcp, id_item_tabela_pcp from ornix_pcp.lote_entrada");
+        ASSERT_EQ(lote->recordCount(), 1u)
+            << c.nome << ": " << Abrir(kRegistros)->fieldByName("mensagem_erro").asString();
+        EXPECT_EQ(Coluna(*lote, "id_tabela_pcp"), 101) << c.nome;
+        EXPECT_EQ(Coluna(*lote, "id_item_tabela_pcp"), 1011) << c.nome;
+    }
 }
 
 TEST_P(CicloTest, UnitsItemClosesWithItsLastBox) {
