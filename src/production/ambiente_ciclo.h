@@ -15,6 +15,7 @@ struct TSelecaoEstacao {
     double codigo_almoxarifado_processo = 0;  // CODIGO_ALMOXARIFADO of the selected process
     std::string nome_estacao;                 // the workstation name (edtestacao)
     std::string vEsteira;  // conveyor vendor: "Aplipack", "Asuan", "Torfresma", other: serial
+    double id_linha_producao = 0;  // the selected line, the row Q_LinhaProducao starts on
 };
 
 // Implemented by the reading thread (TThreadLeitura). Every call comes from the reading thread.

@@ -92,7 +92,15 @@ TCicloProducao::TCicloProducao(TAmbienteCiclo& ambiente, TSelecaoEstacao selecao
       Q_InsereProducao_Automatica(db::kDataBase, kSqlInsereProducaoAutomatica),
       ambiente_(ambiente),
       etiqueta_(etiqueta),
-      separacao_(separacao) {}
+      separacao_(separacao) {
+    // Until a box names its line, the line is the one the station runs: a box that fails before
+    // (an all-zero or unknown pre-label) reads its error label's layout from that line's row.
+    if (this->selecao.id_linha_producao > 0) {
+        Q_LinhaProducao.param("id_linha_producao")
+            .setAsInteger(static_cast<int64_t>(this->selecao.id_linha_producao));
+        Q_LinhaProducao.open();
+    }
+}
 
 void TCicloProducao::LimparDadosCaixa() {
     ambiente_.LimparRetornosPerifericos();

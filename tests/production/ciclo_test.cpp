@@ -266,6 +266,54 @@ TEST_P(CicloTest, ProcessTypeIUsesThePriorityList) {
     }
 }
 
+// Another open order of line 1 programmed for today, with an item of product 123456 (1001).
+void OutraOrdem(int ordem, int prioridade, const char* turno, int item, int prioridadeItem) {
+    Exec(
+        "insert into ornix_pcp.tabela_pcp (id_tabela_pcp, codigo_empresa, descricao, "
+        "id_linha_producao, id_turno, situacao, data_programacao, prioridade, operacao, "
+        "data_criacao) values (" +
+        std::to_string(ordem) + ", 1, 'Outra desossa', 1, " + turno + ", 'A', trunc(sysdate), " +
+        std::to_string(prioridade) + ", 'P', sysdate)");
+    Exec(
+        "insert into ornix_pcp.item_tabela_pcp (id_item_tabela_pcp, id_tabela_pcp, "
+        "sequencial_produto, situacao, id_processo, prioridade_producao, quantidade_produzir, "
+        "tipo_unidade_medida, qtd_minima_pecas, qtd_maxima_pecas) values (" +
+        std::to_string(item) + ", " + std::to_string(ordem) + ", 1001, 'A', 1, " +
+        std::to_string(prioridadeItem) + ", 50, 'U', 1, 6)");
+}
+
+// Another candidate order for product 123456 on line 1, which does not let the operator choose
+// the order: the box still goes to order 101 and its item 1011.
+TEST_P(CicloTest, TheBoxGoesToTheVisibleOrderThatKeepsTheItemRow) {
+    const struct {
+        const char* nome;
+        int ordem, prioridade;
+        const char* turno;
+        int item, prioridadeItem;
+    } casos[] = {
+        // The same priority as 101: only 101 keeps its item row (item priority 1 before 2), and
+        // the order without one sorts after it.
+        {"mesma prioridade", 106, 1, "1", 1061, 2},
+        // First by priority, but of shift 2, which never comes: it takes no item row from 101.
+        {"outro turno", 107, 0, "2", 1071, 1},
+    };
+    Exec(
+        "insert into ornix_pcp.turno_linha_producao (id_turno, id_linha_producao, descricao, "
+        "hora_inicio, hora_fim) values (2, 1, 'Turno que nunca chega', '24:00', '24:01')");
+    for (const auto& c : casos) {
+        Exec("delete from ornix_pcp.lote_entrada");
+        Exec("delete from ornix_pcp.producao_automatica");
+        OutraOrdem(c.ordem, c.prioridade, c.turno, c.item, c.prioridadeItem);
+        TAmbienteRoteiro ambiente;
+        Rodar(ambiente, {{CaixaContraFile()}});
+        auto lote = Abrir("select id_tabela_pcp, id_item_tabela_pcp from ornix_pcp.lote_entrada");
+        ASSERT_EQ(lote->recordCount(), 1u)
+            << c.nome << ": " << Abrir(kRegistros)->fieldByName("mensagem_erro").asString();
+        EXPECT_EQ(Coluna(*lote, "id_tabela_pcp"), 101) << c.nome;
+        EXPECT_EQ(Coluna(*lote, "id_item_tabela_pcp"), 1011) << c.nome;
+    }
+}
+
 TEST_P(CicloTest, UnitsItemClosesWithItsLastBox) {
     Exec(
         "update ornix_pcp.item_tabela_pcp set quantidade_produzir = 2 "
