@@ -170,7 +170,8 @@ TEST_P(CicloTest, RecordedBoxLeavesOneEntryLotAndItsProductionRecord) {
     EXPECT_EQ(ambiente.respostas, std::vector<std::string>{kRespostaOk});
     EXPECT_EQ(ambiente.eventos,
               (std::vector<std::string>{"Monitoragem:Inicio do Execute ", "Aguardando",
-                                        "Sincronizar", "Aguardando", "Atualizar"}));
+                                        "Sincronizar", std::string("Resposta:") + kRespostaOk,
+                                        "Aguardando", "Atualizar"}));
     EXPECT_EQ(ambiente.falhas, 0);
 }
 
