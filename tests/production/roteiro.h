@@ -33,6 +33,7 @@ class TAmbienteRoteiro : public TAmbienteCiclo {
     // station. Without it the station stops at the first pause.
     std::function<bool()> aoAguardar;
     std::vector<std::chrono::milliseconds> esperas;
+    std::function<void(const std::string&)> aoResponder;  // runs as each reply goes out
 
     std::string LeituraEsteira(TDadosCaixa& caixa) override {
         Leitura l = std::move(leituras.front());
@@ -50,6 +51,8 @@ class TAmbienteRoteiro : public TAmbienteCiclo {
     void Aguardando() override { eventos.push_back("Aguardando"); }
     void ExecutaBotaoAtualizar() override { eventos.push_back("Atualizar"); }
     void ResponderControlador(const std::string& texto) override {
+        if (aoResponder)
+            aoResponder(texto);
         respostas.push_back(texto);
         eventos.push_back("Resposta:" + texto);
     }
