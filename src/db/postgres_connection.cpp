@@ -1,6 +1,7 @@
 // The PostgreSQL backend over libpq; values travel as text.
 #include <libpq-fe.h>
 
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -286,17 +287,31 @@ class PostgresConnection final : public Connection {
     // The statement in one round trip: its preparation the first time this session sees it (a
     // repeated statement is parsed and planned once), and inside a transaction a savepoint
     // around it, so that its failure undoes only itself and the transaction goes on.
+    // A statement prepared earlier that the session no longer has (the host ran DEALLOCATE or
+    // DISCARD on its handle) is prepared again.
     Result run(const std::string& sql, const Bound& b) {
+        try {
+            return runOnce(sql, b);
+        } catch (const DatabaseError& e) {
+            if (e.sqlState != kNoSuchStatement || dynamic_cast<const UnavailableError*>(&e))
+                throw;
+            prepared_.clear();
+            return runOnce(sql, b);
+        }
+    }
+
+    Result runOnce(const std::string& sql, const Bound& b) {
         std::string key = sql;
         for (Oid t : b.types)
             key += '\0' + std::to_string(t);
         auto known = prepared_.find(key);
-        if (known == prepared_.end() && prepared_.size() >= kCacheSize) {
-            command("DEALLOCATE ALL");
-            prepared_.clear();
-        }
+        if (known == prepared_.end() && prepared_.size() >= kCacheSize)
+            forgetPrepared();
         const bool prepare = known == prepared_.end();
-        const std::string name = prepare ? "pa_" + std::to_string(++lastName_) : known->second;
+        // Names are unique in the process: several connections may wrap one adopted handle.
+        static std::atomic<unsigned long> lastName{0};
+        const std::string name =
+            prepare ? "pa_comando_" + std::to_string(++lastName) : known->second;
         const bool savepoint = PQtransactionStatus(conn_) == PQTRANS_INTRANS;
         const int n = static_cast<int>(b.values.size());
 
@@ -346,6 +361,15 @@ class PostgresConnection final : public Connection {
         fail(failure.get());
     }
 
+    // Deallocates this connection's own statements only; the host's stay.
+    void forgetPrepared() {
+        std::string sql;
+        for (const auto& [key, name] : prepared_)
+            sql += "DEALLOCATE " + name + ";";
+        prepared_.clear();
+        command(sql.c_str());
+    }
+
     Result command(const char* sql) {
         Result res(PQexec(conn_, sql));
         const auto status = res ? PQresultStatus(res.get()) : PGRES_FATAL_ERROR;
@@ -365,11 +389,11 @@ class PostgresConnection final : public Connection {
     }
 
     static constexpr size_t kCacheSize = 256;
+    static constexpr const char* kNoSuchStatement = "26000";
     PGconn* conn_;
     bool owned_;
     // Statements prepared on this session: rendered SQL and parameter types to the name.
     std::unordered_map<std::string, std::string> prepared_;
-    unsigned long lastName_ = 0;
 };
 
 }  // namespace

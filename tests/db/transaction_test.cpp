@@ -109,22 +109,41 @@ TEST_P(TransactionTest, ANestedTransactionJoinsTheOutermost) {
 
 PA_DB_BOTH_BACKENDS(TransactionTest);
 
-TEST(PostgresStatements, ARepeatedStatementIsPreparedOncePerSession) {
-    test::NativeHandle native(BackendKind::Postgres);
-    ASSERT_TRUE(native.ok());
-    Session::instance().attach(kDataBase, native.adopt());
-    for (int i = 0; i < 5; ++i) {
-        Query q(kDataBase, "select :x as pa_repetida");
-        q.param("x").setAsFloat(i);
-        q.open();
-        EXPECT_EQ(q.fieldByName("pa_repetida").asFloat(), i);
+class PostgresStatements : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(native_.ok());
+        Session::instance().attach(kDataBase, native_.adopt());
     }
-    Query prepared(kDataBase,
-                   "select count(*) as n from pg_prepared_statements "
-                   "where statement = 'select $1 as pa_repetida'");
-    prepared.open();
-    EXPECT_EQ(prepared.fieldByName("n").asInteger(), 1);
-    Session::instance().clear();
+    void TearDown() override { Session::instance().clear(); }
+    static double Select(const std::string& column, double x) {
+        Query q(kDataBase, "select :x as " + column);
+        q.param("x").setAsFloat(x);
+        q.open();
+        return q.fieldByName(column).asFloat();
+    }
+    static long long Prepared(const std::string& where) {
+        Query q(kDataBase, "select count(*) as n from pg_prepared_statements where " + where);
+        q.open();
+        return q.fieldByName("n").asInteger();
+    }
+    test::NativeHandle native_{BackendKind::Postgres};
+};
+
+TEST_F(PostgresStatements, ARepeatedStatementIsPreparedOncePerSession) {
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(Select("pa_repetida", i), i);
+    EXPECT_EQ(Prepared("statement = 'select $1 as pa_repetida'"), 1);
+    // The host discards its session's prepared statements: they are prepared again.
+    PQclear(PQexec(native_.pg(), "DEALLOCATE ALL"));
+    EXPECT_EQ(Select("pa_repetida", 7), 7);
+}
+
+TEST_F(PostgresStatements, TheSessionKeepsABoundedNumberOfThem) {
+    for (int i = 0; i < 300; ++i)
+        EXPECT_EQ(Select("c" + std::to_string(i), i), i);
+    EXPECT_LE(Prepared("name like 'pa\\_comando\\_%'"), 256);
+    EXPECT_GE(Prepared("name like 'pa\\_comando\\_%'"), 40);
 }
 
 // A scratch SQLite database file with one attached schema file, as the ERP keeps its schemas.
