@@ -393,8 +393,18 @@ TEST_P(CicloTest, DatabaseErrorMidBoxRecordsTheFailureWithThisBoxsOrder) {
     EXPECT_EQ(Abrir("select * from ornix_pcp.lote_entrada")->recordCount(), 1u);
 }
 
-TEST_P(CicloTest, LabelFailureAnswersOkThenTheErrorAndPrintsTheErrorLabel) {
+// Another session counts the box's rows as each reply leaves: the "200" and the "400" of its
+// label failure go out only once the box and both its records are committed.
+TEST_P(CicloTest, LabelFailureAnswersOkThenTheErrorOnceCommittedAndPrintsTheErrorLabel) {
+    TOutraConexao outra(*erp_);
     TAmbienteRoteiro ambiente;
+    std::vector<std::string> vistos;
+    ambiente.aoResponder = [&](const std::string& resposta) {
+        vistos.push_back(
+            resposta + " " +
+            std::to_string(outra.Contar("select count(*) from ornix_pcp.lote_entrada")) + " " +
+            std::to_string(outra.Contar("select count(*) from ornix_pcp.producao_automatica")));
+    };
     ambiente.leituras.push_back({CaixaContraFile()});
     TEtiquetaRegistrada etiqueta;
     etiqueta.falharCaixa = true;
@@ -402,8 +412,9 @@ TEST_P(CicloTest, LabelFailureAnswersOkThenTheErrorAndPrintsTheErrorLabel) {
     TCicloProducao ciclo(ambiente, {1, 0, 0, "ESTACAO01", "Torfresma"}, etiqueta, separacao);
     ciclo.Execute();
 
-    EXPECT_EQ(ambiente.respostas, (std::vector<std::string>{
-                                      kRespostaOk, std::string(kPrefixoRespostaErro) + kErro9992}));
+    EXPECT_EQ(vistos,
+              (std::vector<std::string>{std::string(kRespostaOk) + " 1 2",
+                                        std::string(kPrefixoRespostaErro) + kErro9992 + " 1 2"}));
     auto registros = Abrir(kRegistros);
     ASSERT_EQ(registros->recordCount(), 2u);
     const double lote = Coluna(*registros, "id_lote_entrada");
@@ -513,29 +524,6 @@ TEST_P(CicloTest, ABoxThatFailsLateLeavesNothingButItsFailureAndCanComeBack) {
     Rodar(volta, {{CaixaContraFile()}});
     EXPECT_EQ(volta.respostas, std::vector<std::string>{kRespostaOk});
     EXPECT_EQ(Abrir("select * from ornix_pcp.lote_entrada")->recordCount(), 1u);
-}
-
-// Another session counts the box's rows at the moment each reply leaves: a "200" (and the
-// "400" of its label failure after it) only for a box already committed.
-TEST_P(CicloTest, RepliesLeaveOnlyOnceTheBoxIsCommitted) {
-    TOutraConexao outra(*erp_);
-    TAmbienteRoteiro ambiente;
-    std::vector<std::string> vistos;
-    ambiente.aoResponder = [&](const std::string& resposta) {
-        vistos.push_back(
-            resposta + " " +
-            std::to_string(outra.Contar("select count(*) from ornix_pcp.lote_entrada")) + " " +
-            std::to_string(outra.Contar("select count(*) from ornix_pcp.producao_automatica")));
-    };
-    ambiente.leituras.push_back({CaixaContraFile()});
-    TEtiquetaRegistrada etiqueta;
-    etiqueta.falharCaixa = true;
-    TEtapaSeparacaoLote separacao;
-    TCicloProducao ciclo(ambiente, {1, 0, 0, "ESTACAO01", "Torfresma"}, etiqueta, separacao);
-    ciclo.Execute();
-    EXPECT_EQ(vistos,
-              (std::vector<std::string>{std::string(kRespostaOk) + " 1 2",
-                                        std::string(kPrefixoRespostaErro) + kErro9992 + " 1 2"}));
 }
 
 // An Asuan controller hears "0" (Sincronizar) only for a box being processed, never for a
