@@ -4,6 +4,7 @@
 #include <atomic>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -288,14 +289,16 @@ class PostgresConnection final : public Connection {
     // repeated statement is parsed and planned once), and inside a transaction a savepoint
     // around it, so that its failure undoes only itself and the transaction goes on.
     // A statement prepared earlier that the session no longer has (the host ran DEALLOCATE or
-    // DISCARD on its handle) is prepared again.
+    // DISCARD on its handle) is prepared again; a name the session already holds (another
+    // connection wraps the same adopted handle) gives way to a new one.
     Result run(const std::string& sql, const Bound& b) {
         try {
             return runOnce(sql, b);
         } catch (const DatabaseError& e) {
-            if (e.sqlState != kNoSuchStatement || dynamic_cast<const UnavailableError*>(&e))
+            if (e.sqlState == kNoSuchStatement)
+                prepared_.clear();
+            else if (e.sqlState != kNameTaken)
                 throw;
-            prepared_.clear();
             return runOnce(sql, b);
         }
     }
@@ -308,10 +311,13 @@ class PostgresConnection final : public Connection {
         if (known == prepared_.end() && prepared_.size() >= kCacheSize)
             forgetPrepared();
         const bool prepare = known == prepared_.end();
-        // Names are unique in the process: several connections may wrap one adopted handle.
+        // Several connections may wrap one adopted handle, one after the other at the same
+        // address too: a name holds the connection's address and a number never used before.
         static std::atomic<unsigned long> lastName{0};
-        const std::string name =
-            prepare ? "pa_comando_" + std::to_string(++lastName) : known->second;
+        const std::string name = prepare ? "pa_comando_" +
+                                               std::to_string(reinterpret_cast<uintptr_t>(this)) +
+                                               "_" + std::to_string(++lastName)
+                                         : known->second;
         const bool savepoint = PQtransactionStatus(conn_) == PQTRANS_INTRANS;
         const int n = static_cast<int>(b.values.size());
 
@@ -390,6 +396,7 @@ class PostgresConnection final : public Connection {
 
     static constexpr size_t kCacheSize = 256;
     static constexpr const char* kNoSuchStatement = "26000";
+    static constexpr const char* kNameTaken = "42P05";
     PGconn* conn_;
     bool owned_;
     // Statements prepared on this session: rendered SQL and parameter types to the name.

@@ -139,6 +139,16 @@ TEST_F(PostgresStatements, ARepeatedStatementIsPreparedOncePerSession) {
     EXPECT_EQ(Select("pa_repetida", 7), 7);
 }
 
+// A host and the library (each with its own database layer) wrap the same handle, one wrapper
+// after the other: every one prepares its statements under names of its own.
+TEST_F(PostgresStatements, SeveralConnectionsOnOneHandleNameTheirOwn) {
+    for (int i = 0; i < 4; ++i) {
+        Session::instance().attach(kDataBase, native_.adopt());
+        EXPECT_EQ(Select("pa_repetida", i), i);
+    }
+    EXPECT_EQ(Prepared("statement = 'select $1 as pa_repetida'"), 4);
+}
+
 TEST_F(PostgresStatements, TheSessionKeepsABoundedNumberOfThem) {
     for (int i = 0; i < 300; ++i)
         EXPECT_EQ(Select("c" + std::to_string(i), i), i);
