@@ -111,9 +111,16 @@ void TCicloProducao::Execute() {
     ambiente_.Aguardando();
     while (!ambiente_.Terminado()) {
         try {
-            LimparDadosCaixa();
-            caixa.FRetorno = ambiente_.LeituraEsteira(caixa);
-            if (!ExecutarTurno())
+            // A serial station's link checks the pre-label before it weighs: when that look-up
+            // meets an outage, the box is read again once the database is back.
+            const bool lida = ComBanco(
+                [this] {
+                    LimparDadosCaixa();
+                    caixa.FRetorno = ambiente_.LeituraEsteira(caixa);
+                },
+                [] {});
+            const TDadosCaixa caixaLida = caixa;
+            if (!lida || !ComBanco([this] { Turno(); }, [&] { caixa = caixaLida; }))
                 return;
         } catch (const std::exception& e) {
             ambiente_.SinalizarFalhaCiclo();
@@ -124,15 +131,15 @@ void TCicloProducao::Execute() {
     }
 }
 
-bool TCicloProducao::ExecutarTurno() {
-    const TDadosCaixa lida = caixa;
+bool TCicloProducao::ComBanco(const std::function<void()>& trabalho,
+                              const std::function<void()>& antesDeRepetir) {
     auto espera = kPrimeiraEspera;
     bool indisponivel = false;
     for (;;) {
         try {
             if (indisponivel)
                 db::Session::instance().reconnect(db::kDataBase);
-            Turno();
+            trabalho();
             if (indisponivel)
                 ambiente_.BancoRestabelecido();
             return true;
@@ -141,7 +148,7 @@ bool TCicloProducao::ExecutarTurno() {
                 ambiente_.BancoIndisponivel(e.what());
             indisponivel = true;
         }
-        caixa = lida;
+        antesDeRepetir();
         if (!ambiente_.AguardarNovaTentativa(espera))
             return false;
         espera = std::min(espera * 2, kMaiorEspera);

@@ -74,7 +74,11 @@ class TCicloProducao {
     db::Query Q_InsereLoteEntrada, Q_InsereProducao_Automatica;
 
   private:
-    bool ExecutarTurno();  // false: a stop request ended the wait for the database
+    // Runs `trabalho` until the database takes it. While the database cannot be reached: the
+    // outage shown once, `antesDeRepetir`, a pause growing from one attempt to the next, the
+    // session reopened, and `trabalho` again. False when a stop request ends a pause.
+    bool ComBanco(const std::function<void()>& trabalho,
+                  const std::function<void()>& antesDeRepetir);
     void Turno();
     // The controller's reply and the window's posted calls, sent once the turn has committed.
     void Responder(const std::string& texto);

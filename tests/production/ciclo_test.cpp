@@ -610,6 +610,33 @@ TEST_P(CicloTest, AStopWhileTheDatabaseIsAwayLeavesTheBoxUntouched) {
 
 PA_BOTH_BACKENDS(CicloTest);
 
+// Only a server drops a session under a reader: an embedded database in WAL mode lets its
+// readers through whatever lock another program holds.
+class CicloServidorTest : public pa::test::ErpTest {};
+
+// A serial station's link looks the pre-label up before it weighs. When that look-up meets the
+// outage, the station waits for the database and reads the box again: the re-scanned box is
+// recorded and answered once.
+TEST_P(CicloServidorTest, AnOutageMetByTheLinkReadsTheBoxAgain) {
+    TOutraConexao outra(*erp_);
+    TAmbienteRoteiro ambiente;
+    Leitura consulta{CaixaContraFile()};
+    consulta.antes = [&] {
+        outra.Derrubar();
+        Abrir("select id_linha_producao from ornix_pcp.pre_etiqueta where id_pre_etiqueta = 1");
+    };
+    ambiente.aoAguardar = [] { return true; };
+    Rodar(ambiente, {consulta, {CaixaContraFile()}});
+
+    EXPECT_EQ(ambiente.falhas, 0);
+    EXPECT_EQ(ambiente.respostas, std::vector<std::string>{kRespostaOk});
+    EXPECT_EQ(std::count(ambiente.eventos.begin(), ambiente.eventos.end(), "Restabelecido"), 1);
+    EXPECT_EQ(Abrir("select * from ornix_pcp.lote_entrada")->recordCount(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Db, CicloServidorTest, ::testing::Values(db::BackendKind::Postgres),
+                         pa::test::BackendName);
+
 // One failing box per case on a fresh demo ERP: the one error row it must leave.
 struct CasoErro {
     CasoErro(const char* nome, std::vector<std::string> preparo, std::string registro,
