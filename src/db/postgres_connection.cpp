@@ -285,9 +285,6 @@ class PostgresConnection final : public Connection {
     }
 
   private:
-    // The statement in one round trip: its preparation the first time this session sees it (a
-    // repeated statement is parsed and planned once), and inside a transaction a savepoint
-    // around it, so that its failure undoes only itself and the transaction goes on.
     // A statement prepared earlier that the session no longer has (the host ran DEALLOCATE or
     // DISCARD on its handle) is prepared again; a name the session already holds (another
     // connection wraps the same adopted handle) gives way to a new one.
@@ -303,12 +300,17 @@ class PostgresConnection final : public Connection {
         }
     }
 
+    // The statement in one round trip: its preparation the first time this session sees it (a
+    // repeated statement is parsed and planned once), and inside a transaction a savepoint
+    // around it, so that its failure undoes only itself and the transaction goes on. A full
+    // cache is emptied between transactions, where a failed DEALLOCATE aborts nothing.
     Result runOnce(const std::string& sql, const Bound& b) {
         std::string key = sql;
         for (Oid t : b.types)
             key += '\0' + std::to_string(t);
         auto known = prepared_.find(key);
-        if (known == prepared_.end() && prepared_.size() >= kCacheSize)
+        if (known == prepared_.end() && prepared_.size() >= kCacheSize &&
+            PQtransactionStatus(conn_) == PQTRANS_IDLE)
             forgetPrepared();
         const bool prepare = known == prepared_.end();
         // Several connections may wrap one adopted handle, one after the other at the same
