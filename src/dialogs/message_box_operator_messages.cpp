@@ -2,7 +2,8 @@
 
 #include <QApplication>
 #include <QMessageBox>
-#include <QThread>
+
+#include "platform/ui_thread_call.h"
 
 namespace pa::dialogs {
 namespace {
@@ -27,14 +28,12 @@ void ShowBox(pa::platform::MessageKind kind, const QString& caption, const QStri
 
 void MessageBoxOperatorMessages::show(pa::platform::MessageKind kind, const std::string& caption,
                                       const std::string& text) {
-    const QString qCaption = QString::fromStdString(caption);
-    const QString qText = QString::fromStdString(text);
-    if (QThread::currentThread() == qApp->thread()) {
-        ShowBox(kind, qCaption, qText);
-        return;
-    }
-    QMetaObject::invokeMethod(
-        qApp, [=] { ShowBox(kind, qCaption, qText); }, Qt::BlockingQueuedConnection);
+    // The box owns its texts: a worker thread may stop waiting for it while the window closes.
+    pa::platform::RunOnUiThread(
+        [kind, qCaption = QString::fromStdString(caption), qText = QString::fromStdString(text)] {
+            ShowBox(kind, qCaption, qText);
+        },
+        pa::platform::OnClosing::Abandon);
 }
 
 }  // namespace pa::dialogs

@@ -6,10 +6,10 @@
 #include <QTimer>
 #include <stdexcept>
 
+#include "ciclo_espera.h"
 #include "dialogs/handler_guard.h"
 #include "janela_fixture.h"
 #include "station/canais_estacao.h"
-#include "ciclo_espera.h"
 #include "station/thread_leitura.h"
 
 namespace pa::test {
@@ -81,7 +81,7 @@ TEST_P(ThreadLeitura, StartPreparesClearsAndRunsWithTheLinesSettings) {
     EXPECT_TRUE(registro_->houve("preparar 1"));
 }
 
-TEST_P(ThreadLeitura, RestartReplacesTheThreadOnlyAfterTheOldOneLeftItsLoop) {
+TEST_P(ThreadLeitura, RestartPreparesTheNewThreadOnlyAfterTheOldOneReleasedItsLink) {
     Iniciar();
     TThreadLeitura* antiga = janela_->ThreadLeitura();
     ASSERT_TRUE(Ate([&] { return registro_->houve("executar 1"); }));
@@ -93,16 +93,13 @@ TEST_P(ThreadLeitura, RestartReplacesTheThreadOnlyAfterTheOldOneLeftItsLoop) {
     ASSERT_TRUE(Ate([&] { return registro_->houve("caixa 1"); }));
 
     janela_->TimerThreadTimer();
-    TThreadLeitura* nova = janela_->ThreadLeitura();
-    ASSERT_NE(nova, antiga);
+    // The station runs on, but its new thread is not prepared while the old one holds the link.
     EXPECT_TRUE(janela_->Executando());
-    EXPECT_TRUE(registro_->houve("preparar 2"));
-    // The new thread is started but does not run its loop while the old one holds the queries.
+    EXPECT_EQ(janela_->btnInicio->text(), "Parar");
     QTest::qWait(100);
-    EXPECT_FALSE(registro_->houve("executar 2"));
-    EXPECT_TRUE(nova->isRunning());
+    EXPECT_FALSE(registro_->houve("preparar 2"));
+    EXPECT_NE(janela_->ThreadLeitura(), antiga);
 
-    janela_->edtprogresso->setText("texto da nova");
     registro_->liberar();
     ASSERT_TRUE(Ate([&] { return registro_->houve("executar 2"); }));
     std::vector<std::string> ordem;
@@ -113,14 +110,58 @@ TEST_P(ThreadLeitura, RestartReplacesTheThreadOnlyAfterTheOldOneLeftItsLoop) {
     const auto pos = [&](const std::string& e) {
         return std::find(ordem.begin(), ordem.end(), e) - ordem.begin();
     };
-    EXPECT_LT(pos("desconectar 1"), pos("executar 2"));
+    EXPECT_LT(pos("desconectar 1"), pos("preparar 2"));
     // The old thread's end leaves the window alone: still running, the new thread current.
+    TThreadLeitura* nova = janela_->ThreadLeitura();
+    ASSERT_NE(nova, nullptr);
+    EXPECT_TRUE(nova->isRunning());
     ASSERT_TRUE(
         Ate([&] { return Status() == QString::fromUtf8("ERP Disponível - Aguardando..."); }));
     QTest::qWait(50);
     EXPECT_EQ(janela_->ThreadLeitura(), nova);
     EXPECT_TRUE(janela_->Executando());
     EXPECT_NE(Status(), "Parado");
+}
+
+TEST_P(ThreadLeitura, StopAndStartWhileTheOldThreadEndsStartsOnceAfterItOrNotAtAll) {
+    Iniciar();
+    ASSERT_TRUE(Ate([&] { return registro_->houve("executar 1"); }));
+    {
+        std::lock_guard g(registro_->lock);
+        registro_->segurar = true;
+    }
+    janela_->Canais().Gravar(Canal::ComPortLeitor, "x");
+    ASSERT_TRUE(Ate([&] { return registro_->houve("caixa 1"); }));
+
+    // Stopped and started again, then stopped while the start still waits: nothing starts.
+    F10();
+    F10();
+    EXPECT_TRUE(janela_->Executando());
+    F10();
+    EXPECT_FALSE(janela_->Executando());
+    registro_->liberar();
+    ASSERT_TRUE(Ate([&] { return registro_->houve("desconectar 1"); }));
+    QTest::qWait(100);
+    EXPECT_EQ(registro_->criados, 1);
+
+    // Stopped and started again while the old thread is inside a box: one new thread, after it.
+    F10();
+    ASSERT_TRUE(Ate([&] { return registro_->houve("executar 2"); }));
+    {
+        std::lock_guard g(registro_->lock);
+        registro_->segurar = true;
+    }
+    janela_->Canais().Gravar(Canal::ComPortLeitor, "x");
+    ASSERT_TRUE(Ate([&] { return registro_->houve("caixa 2"); }));
+    F10();
+    F10();
+    registro_->liberar();
+    ASSERT_TRUE(Ate([&] { return registro_->houve("executar 3"); }));
+    EXPECT_TRUE(registro_->houve("desconectar 2"));
+    QTest::qWait(100);
+    EXPECT_EQ(registro_->criados, 3);
+    EXPECT_TRUE(janela_->Executando());
+    EXPECT_TRUE(janela_->ThreadLeitura()->isRunning());
 }
 
 TEST_P(ThreadLeitura, TheRestartTimerReplacesTheThreadWhileRunning) {
