@@ -71,9 +71,11 @@ class EstacaoE2E : public ErpTest {
     void Iniciar(const char* linha) {
         janela_ = std::make_unique<station::TF_ProducaoAutomatizada>();
         janela_->nomeTerminal = [] { return std::string("ESTACAO01"); };
+        janela_->intervaloReinicioMs = intervaloReinicioMs_;
         janela_->fabricaCiclo = [this] {
             auto ciclo = std::make_unique<station::CicloEstacao>(*janela_, config_);
             ciclo_ = ciclo.get();
+            ++ciclosCriados_;
             return ciclo;
         };
         janela_->show();
@@ -128,6 +130,8 @@ class EstacaoE2E : public ErpTest {
     station::ConfiguracaoEsteira config_;
     std::unique_ptr<station::TF_ProducaoAutomatizada> janela_;
     station::CicloEstacao* ciclo_ = nullptr;
+    int ciclosCriados_ = 0;  // reading loops prepared, one per reading thread
+    int intervaloReinicioMs_ = station::TF_ProducaoAutomatizada::kIntervaloReinicioMs;
     std::vector<std::string> erros_;
 };
 
