@@ -1,0 +1,60 @@
+// Ending the station while a label run's message waits for the operator: the window goes within
+// moments, whatever is open, and the box in flight keeps its records and its reply.
+#include <gtest/gtest.h>
+
+#include <QLabel>
+
+#include "common/text_encoding.h"
+#include "dialogs/mensagem_padrao.h"
+#include "estacao_e2e.h"
+#include "grabs.h"
+#include "tools/sim/pre_label_boxes.h"
+#include "tools/sim/torfresma_simulator.h"
+
+namespace pa::test {
+namespace {
+
+class Encerramento : public EstacaoE2E {};
+
+TEST_P(Encerramento, TheWindowGoesWhileAPrinterMessageIsOpenAndTheBoxKeepsItsReply) {
+    // Nobody listens where the labels go: the label run tells the operator and waits.
+    Executar("UPDATE ornix_pcp.parametro_balanca SET porta_impressora_1 = '127.0.0.1:" +
+             std::to_string(weighing::test::EstacaoIsolada::portaTcpLivre()) + "'");
+    const std::vector<sim::BoxReading> caixas = sim::BoxesFromPreLabels({.line = 1});
+    ASSERT_GE(caixas.size(), 2u);
+    sim::TorfresmaConfig c;
+    c.port = config_.portaTorfresma;
+    c.replyTimeoutMs = 30000;
+    sim::TorfresmaSimulator controlador(c);
+
+    // The station destroyed as it runs, and stopped first and then destroyed, as a host ends.
+    for (const bool pararAntes : {false, true}) {
+        SCOPED_TRACE(pararAntes ? "stopped, then destroyed" : "destroyed while running");
+        Iniciar(kLinhaTorfresma);
+        ASSERT_TRUE(Ate([&] { return Aguardando(); }));
+        QString mensagem;
+        bool destruida = false;
+        WhenModalOpens([&](QWidget* aberta) {
+            if (auto* m = qobject_cast<dialogs::TF_MensagemPadrao*>(aberta))
+                mensagem = m->lblMsg->text();
+            if (pararAntes)
+                Parar();
+            janela_.reset();  // returns: nothing the window waits for waits for the message
+            destruida = true;
+            aberta->close();
+        });
+        controlador.send({sim::TorfresmaRecord(caixas[pararAntes ? 1 : 0])});
+        ASSERT_TRUE(Ate([&] { return destruida; }));
+        EXPECT_TRUE(mensagem.startsWith("Problemas ao abrir")) << mensagem.toStdString();
+        ASSERT_TRUE(Ate([&] { return controlador.idle(); }));
+    }
+
+    EXPECT_EQ(Registros(), std::vector<std::string>(2, "Gerado Lote Entrada"));
+    EXPECT_EQ(sim::SplitReplies(controlador.received()),
+              std::vector<std::string>(2, Utf8ToLatin1("200: Transação OK")));
+}
+
+PA_BOTH_BACKENDS(Encerramento);
+
+}  // namespace
+}  // namespace pa::test
