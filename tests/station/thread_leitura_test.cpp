@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "ciclo_espera.h"
+#include "db/query.h"
 #include "dialogs/handler_guard.h"
 #include "janela_fixture.h"
 #include "station/canais_estacao.h"
@@ -51,6 +52,31 @@ TEST_P(ThreadLeitura, DefaultLoopTakesReadingsAndStopsAtOnceWhileWaiting) {
     EXPECT_EQ(Status(), "Parado");
     EXPECT_EQ(janela_->mmMonitorar->toPlainText().count("Leitura recebida"), 1);
     EXPECT_EQ(janela_->btnInicio->text(), "Iniciar");
+}
+
+TEST_P(ThreadLeitura, ADatabaseErrorOfTheRefreshAfterABoxReachesTheErrorDialog) {
+    janela_->fabricaCiclo = [] { return std::make_unique<pa::station::CicloEspera>(); };
+    Iniciar();
+    ASSERT_TRUE(
+        Ate([&] { return Status() == QString::fromUtf8("ERP Disponível - Aguardando..."); }));
+    auto renomear = [](const char* de, const char* para) {
+        db::Query q(db::kDataBase,
+                    std::string("ALTER TABLE ornix_pcp.") + de + " RENAME TO " + para);
+        q.execSQL();
+    };
+    renomear("producao_automatica", "producao_automatica_fora");
+    janela_->DataPacketLeitorPacket(nullptr, "0012345678901234567890%12345g");
+    ASSERT_TRUE(Ate([&] { return !erros_.empty(); }));
+    renomear("producao_automatica_fora", "producao_automatica");
+    EXPECT_EQ(erros_.size(), 1u);
+    erros_.clear();
+    // The station goes on with the next box.
+    EXPECT_TRUE(janela_->Executando());
+    janela_->DataPacketLeitorPacket(nullptr, "0012345678901234567890%54321g");
+    ASSERT_TRUE(Ate([&] {
+        return janela_->mmMonitorar->toPlainText().endsWith(
+            "Leitura recebida: 0012345678901234567890%54321g");
+    }));
 }
 
 TEST_P(ThreadLeitura, ReceivedTextEventsFillTheirSlots) {
