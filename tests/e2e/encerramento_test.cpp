@@ -9,7 +9,6 @@
 #include "estacao_e2e.h"
 #include "grabs.h"
 #include "tools/sim/pre_label_boxes.h"
-#include "tools/sim/torfresma_simulator.h"
 
 namespace pa::test {
 namespace {
@@ -22,10 +21,7 @@ TEST_P(Encerramento, TheWindowGoesWhileAPrinterMessageIsOpenAndTheBoxKeepsItsRep
              std::to_string(weighing::test::EstacaoIsolada::portaTcpLivre()) + "'");
     const std::vector<sim::BoxReading> caixas = sim::BoxesFromPreLabels({.line = 1});
     ASSERT_GE(caixas.size(), 2u);
-    sim::TorfresmaConfig c;
-    c.port = config_.portaTorfresma;
-    c.replyTimeoutMs = 30000;
-    sim::TorfresmaSimulator controlador(c);
+    sim::TorfresmaSimulator controlador(Controlador(30000));
 
     // The station destroyed as it runs, and stopped first and then destroyed, as a host ends.
     for (const bool pararAntes : {false, true}) {

@@ -10,12 +10,10 @@
 
 #include "common/text_encoding.h"
 #include "estacao_e2e.h"
-#include "tests/platform/pty_pair.h"
 #include "tools/sim/aplipack_simulator.h"
 #include "tools/sim/pre_label_boxes.h"
 #include "tools/sim/reader_simulator.h"
 #include "tools/sim/scale_simulator.h"
-#include "tools/sim/torfresma_simulator.h"
 
 namespace pa::test {
 namespace {
@@ -79,10 +77,7 @@ class Reinicio : public EstacaoE2E {
 TEST_P(Reinicio, ATorfresmaLineListensAgainAfterEveryRestart) {
     const std::vector<sim::BoxReading> caixas = sim::BoxesFromPreLabels({.line = 1});
     ASSERT_GE(caixas.size(), 3u);
-    sim::TorfresmaConfig c;
-    c.port = config_.portaTorfresma;
-    c.replyTimeoutMs = 10000;
-    sim::TorfresmaSimulator controlador(c);
+    sim::TorfresmaSimulator controlador(Controlador(10000));
     CadaReinicioRegistraAProximaCaixa(
         kLinhaTorfresma, [&](size_t i) { controlador.send({sim::TorfresmaRecord(caixas[i])}); });
 
@@ -119,14 +114,7 @@ TEST_P(Reinicio, AnAplipackLineConnectsAgainAfterEveryRestart) {
 
 TEST_P(Reinicio, ASerialLineOpensItsReaderAndScaleAgainAfterEveryRestart) {
     PtyPair leitorPty, balancaPty;
-    isolada_.mapear("COM2", leitorPty.a());
-    isolada_.mapear("COM3", balancaPty.a());
-    Executar(
-        "UPDATE ornix_pcp.parametro_balanca_item SET inicio_string = 2, fim_string = 13, "
-        "posicoes_estab = 1, caracter_estab = 'E', posicoes_peso = 3, tamanho_string = 9, "
-        "numero_decimais = 3, utiliza_estabilizacao_balanca = 1");
-    Executar(
-        "UPDATE ornix_pcp.linha_producao SET timeout_pesagem = 1000 WHERE id_linha_producao = 2");
+    LinhaSerial(leitorPty, balancaPty, 1000);
     const std::vector<sim::BoxReading> caixas = sim::BoxesFromPreLabels({.line = 2});
     ASSERT_GE(caixas.size(), 2u);
     sim::ScaleSimulator balanca(

@@ -18,12 +18,6 @@ using sim::TorfresmaRecord;
 
 class TorfresmaE2E : public EstacaoE2E {
   protected:
-    sim::TorfresmaConfig Controlador(int respostaMs = 3000) const {
-        sim::TorfresmaConfig c;
-        c.port = config_.portaTorfresma;
-        c.replyTimeoutMs = respostaMs;
-        return c;
-    }
     static void Esperar(const sim::TorfresmaSimulator& s) {
         ASSERT_TRUE(Ate([&] { return s.idle(); }, 120000));
     }
@@ -37,7 +31,7 @@ TEST_P(TorfresmaE2E, UmaDuziaDeCaixasDeixaSeusRegistrosEUmaRespostaPorCaixa) {
     BoxReading pecasDemais = caixas[2];
     pecasDemais.pieces = 9;
     const std::string valida1 = TorfresmaRecord(caixas[0]);
-    sim::TorfresmaSimulator controlador(Controlador());
+    sim::TorfresmaSimulator controlador(Controlador(3000));
     controlador.send({
         valida1, TorfresmaRecord(caixas[1]),
         TorfresmaRecord(caixas[1]),  // the same message again: taken once

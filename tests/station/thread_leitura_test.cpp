@@ -28,6 +28,16 @@ class ThreadLeitura : public JanelaTest {
         janela_->btnInicio->click();
         ASSERT_TRUE(janela_->Executando());
     }
+    // The `n`th loop takes a reading and stays inside that box until the test lets it go.
+    void DentroDeUmaCaixa(int n) {
+        ASSERT_TRUE(Ate([&] { return registro_->houve("executar " + std::to_string(n)); }));
+        {
+            std::lock_guard g(registro_->lock);
+            registro_->segurar = true;
+        }
+        janela_->Canais().Gravar(Canal::ComPortLeitor, "x");
+        ASSERT_TRUE(Ate([&] { return registro_->houve("caixa " + std::to_string(n)); }));
+    }
 };
 
 TEST_P(ThreadLeitura, DefaultLoopTakesReadingsAndStopsAtOnceWhileWaiting) {
@@ -110,13 +120,7 @@ TEST_P(ThreadLeitura, StartPreparesClearsAndRunsWithTheLinesSettings) {
 TEST_P(ThreadLeitura, RestartPreparesTheNewThreadOnlyAfterTheOldOneReleasedItsLink) {
     Iniciar();
     TThreadLeitura* antiga = janela_->ThreadLeitura();
-    ASSERT_TRUE(Ate([&] { return registro_->houve("executar 1"); }));
-    {
-        std::lock_guard g(registro_->lock);
-        registro_->segurar = true;  // the old thread is inside a box
-    }
-    janela_->Canais().Gravar(Canal::ComPortLeitor, "x");
-    ASSERT_TRUE(Ate([&] { return registro_->houve("caixa 1"); }));
+    DentroDeUmaCaixa(1);  // the old thread is inside a box
 
     janela_->TimerThreadTimer();
     // The station runs on, but its new thread is not prepared while the old one holds the link.
@@ -151,13 +155,7 @@ TEST_P(ThreadLeitura, RestartPreparesTheNewThreadOnlyAfterTheOldOneReleasedItsLi
 
 TEST_P(ThreadLeitura, StopAndStartWhileTheOldThreadEndsStartsOnceAfterItOrNotAtAll) {
     Iniciar();
-    ASSERT_TRUE(Ate([&] { return registro_->houve("executar 1"); }));
-    {
-        std::lock_guard g(registro_->lock);
-        registro_->segurar = true;
-    }
-    janela_->Canais().Gravar(Canal::ComPortLeitor, "x");
-    ASSERT_TRUE(Ate([&] { return registro_->houve("caixa 1"); }));
+    DentroDeUmaCaixa(1);
 
     // Stopped and started again, then stopped while the start still waits: nothing starts.
     F10();
@@ -172,13 +170,7 @@ TEST_P(ThreadLeitura, StopAndStartWhileTheOldThreadEndsStartsOnceAfterItOrNotAtA
 
     // Stopped and started again while the old thread is inside a box: one new thread, after it.
     F10();
-    ASSERT_TRUE(Ate([&] { return registro_->houve("executar 2"); }));
-    {
-        std::lock_guard g(registro_->lock);
-        registro_->segurar = true;
-    }
-    janela_->Canais().Gravar(Canal::ComPortLeitor, "x");
-    ASSERT_TRUE(Ate([&] { return registro_->houve("caixa 2"); }));
+    DentroDeUmaCaixa(2);
     F10();
     F10();
     registro_->liberar();
