@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
 
 #include "platform/ui_thread_call.h"
 
@@ -19,9 +20,12 @@ void ShowBox(pa::platform::MessageKind kind, const QString& caption, const QStri
         icon = QMessageBox::Critical;
         standard = QCoreApplication::translate("OperatorMessages", "Erro");
     }
-    QMessageBox box(icon, caption.isEmpty() ? standard : caption, text, QMessageBox::Ok,
-                    QApplication::activeWindow());
-    box.exec();
+    // The window it belongs to may be destroyed while the box is open (the station ending): the
+    // box then goes with it, and exec returns.
+    QPointer<QMessageBox> box = new QMessageBox(icon, caption.isEmpty() ? standard : caption, text,
+                                                QMessageBox::Ok, QApplication::activeWindow());
+    box->exec();
+    delete box.data();
 }
 
 }  // namespace

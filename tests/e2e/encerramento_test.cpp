@@ -1,13 +1,15 @@
-// Ending the station while a label run's message waits for the operator: the window goes within
-// moments, whatever is open, and the box in flight keeps its records and its reply.
+// Ending the station while a label run's message is open: the window goes within moments,
+// whatever is open, and the box in flight keeps its records and its replies.
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <algorithm>
 
 #include "common/text_encoding.h"
 #include "dialogs/mensagem_padrao.h"
 #include "estacao_e2e.h"
 #include "grabs.h"
+#include "production/mensagens_erro.h"
 #include "tools/sim/pre_label_boxes.h"
 
 namespace pa::test {
@@ -45,9 +47,16 @@ TEST_P(Encerramento, TheWindowGoesWhileAPrinterMessageIsOpenAndTheBoxKeepsItsRep
         ASSERT_TRUE(Ate([&] { return controlador.idle(); }));
     }
 
-    EXPECT_EQ(Registros(), std::vector<std::string>(2, "Gerado Lote Entrada"));
-    EXPECT_EQ(sim::SplitReplies(controlador.received()),
-              std::vector<std::string>(2, Utf8ToLatin1("200: Transação OK")));
+    // Each box recorded and answered "200" before the window went; what its missing label adds
+    // (records, "400" replies) is the label road's.
+    const std::vector<std::string> registros = Registros();
+    EXPECT_EQ(std::count(registros.begin(), registros.end(), "Gerado Lote Entrada"), 2);
+    const std::vector<std::string> respostas = sim::SplitReplies(controlador.received());
+    EXPECT_EQ(std::count(respostas.begin(), respostas.end(), Utf8ToLatin1("200: Transação OK")), 2);
+    for (const std::string& r : respostas)
+        EXPECT_TRUE(r == Utf8ToLatin1("200: Transação OK") ||
+                    r == Utf8ToLatin1(std::string("400: ") + production::kErro9992))
+            << r;
 }
 
 PA_BOTH_BACKENDS(Encerramento);

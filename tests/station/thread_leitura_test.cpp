@@ -1,6 +1,7 @@
 // The reading thread's life inside the window: start, status, stop, end, restart.
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTextEdit>
 #include <QTimer>
@@ -9,7 +10,10 @@
 #include "ciclo_espera.h"
 #include "db/query.h"
 #include "dialogs/handler_guard.h"
+#include "dialogs/message_box_operator_messages.h"
+#include "grabs.h"
 #include "janela_fixture.h"
+#include "platform/operator_messages.h"
 #include "station/canais_estacao.h"
 #include "station/thread_leitura.h"
 
@@ -245,6 +249,28 @@ TEST_P(ThreadLeitura, FailedPreparationLeavesTheWindowStopped) {
     EXPECT_EQ(erros_.size(), 1u);
     EXPECT_FALSE(registro_->houve("executar 2"));
     erros_.clear();
+}
+
+TEST_P(ThreadLeitura, TheWindowGoesWhileTheThreadWaitsForAnOperatorMessage) {
+    pa::dialogs::MessageBoxOperatorMessages caixas;
+    const pa::platform::ScopedOperatorMessages mostradas(caixas);
+    registro_->avisarOperador = true;
+    Iniciar();
+    ASSERT_TRUE(Ate([&] { return registro_->houve("executar 1"); }));
+    bool destruida = false;
+    WhenModalOpens([&](QWidget* aberta) {
+        // As a host ends: the station stopped, then the window destroyed, the message still open
+        // (it belongs to the window, and goes with it).
+        QPointer<QWidget> mensagem(aberta);
+        janela_->btnInicioClick();
+        janela_.reset();
+        destruida = true;
+        if (mensagem)
+            mensagem->close();
+    });
+    janela_->Canais().Gravar(Canal::ComPortLeitor, "x");
+    ASSERT_TRUE(Ate([&] { return destruida; }));
+    EXPECT_TRUE(registro_->houve("desconectar 1"));
 }
 
 TEST_P(ThreadLeitura, ClosingTheStoppedWindowWhileTheThreadEndsForgetsIt) {
