@@ -25,6 +25,7 @@
 
 #include "common/datetime.h"
 #include "common/text_encoding.h"
+#include "db/errors.h"
 #include "dialogs/handler_guard.h"
 #include "dialogs/key_preview.h"
 #include "dialogs/preview.h"
@@ -594,14 +595,20 @@ void TF_ProducaoAutomatizada::AgendarAtualizacaoGrade() {
 }
 
 void TF_ProducaoAutomatizada::AtualizarGrade() {
-    if (gradeAberta_ != std::pair(DataProducao(), LinhaAtual()))
-        return btnatualizarClick();
-    const int linhas = MainTableModel->rowCount();
-    // Newest first: the first row is the newest record shown.
-    const double ultimo =
-        linhas == 0 ? 0 : MainTableModel->value(0, "id_producao_automatica").asDouble();
-    AbrirMainTable(ultimo);
-    MainTableModel->prepend(consultas_.MainTable);
+    try {
+        if (gradeAberta_ != std::pair(DataProducao(), LinhaAtual()))
+            return btnatualizarClick();
+        const int linhas = MainTableModel->rowCount();
+        // Newest first: the first row is the newest record shown.
+        const double ultimo =
+            linhas == 0 ? 0 : MainTableModel->value(0, "id_producao_automatica").asDouble();
+        AbrirMainTable(ultimo);
+        MainTableModel->prepend(consultas_.MainTable);
+    } catch (const pa::db::UnavailableError&) {
+        // The reading loop waits for the database and says so; the grid catches up after the
+        // next box.
+        Monitoragem(tr("Grade não atualizada: banco de dados indisponível"));
+    }
 }
 
 void TF_ProducaoAutomatizada::AjustarLinhasVisiveis() {
