@@ -1,6 +1,7 @@
 // The whole station against the Torfresma controller simulator on a fresh demo ERP, on each
 // backend: boxes per second and the reply latency (p50, p99) from the controller's record to the
-// station's reply; and the station's CPU time while it waits 10 s for a box. PostgreSQL needs
+// station's reply; the reply latency of failed boxes on an empty day and on a day that already
+// holds 20,000 records; and the station's CPU time while it waits 10 s for a box. PostgreSQL needs
 // PA_TEST_PG (./dev bench sets it).
 #include <benchmark/benchmark.h>
 
@@ -11,8 +12,12 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 #include "db/query.h"
 #include "db/session.h"
@@ -48,9 +53,13 @@ double CpuSegundos() {
 // A demo ERP whose order 101 takes every box, kCaixas pre-labels waiting on the Torfresma line,
 // labels to a printer simulator, and the station running on that line.
 struct Estacao {
-    explicit Estacao(pa::db::BackendKind kind) : erp(kind) {
+    // `preparar` changes the ERP before the window opens.
+    explicit Estacao(pa::db::BackendKind kind, const std::function<void()>& preparar = {})
+        : erp(kind) {
         pa::db::Session::instance().attach(pa::db::kDataBase, erp.connection());
         pa::test::CaixasEsperando(kPrimeiraPreEtiqueta, kCaixas);
+        if (preparar)
+            preparar();
         Exec("update ornix_pcp.parametro_balanca set porta_impressora_1 = '127.0.0.1:" +
              std::to_string(impressora.port()) + "'");
         config.portaTorfresma = PortaLivre();
@@ -74,38 +83,79 @@ struct Estacao {
     pa::station::TF_ProducaoAutomatizada janela;
 };
 
-void BM_EstacaoTorfresma(benchmark::State& state, pa::db::BackendKind kind) {
-    Estacao estacao(kind);
-    std::vector<pa::sim::TorfresmaExchange> trocas;
-    double segundos = 0;
-    for (auto _ : state) {
-        QEventLoop laco;
-        pa::sim::TorfresmaConfig config;
-        config.port = estacao.config.portaTorfresma;
-        config.quietMs = 2;
-        auto feitas = std::make_shared<std::atomic<int>>(0);
-        config.onExchange = [&laco, feitas](const pa::sim::TorfresmaExchange&) {
-            if (++*feitas == kCaixas)
-                QMetaObject::invokeMethod(&laco, &QEventLoop::quit, Qt::QueuedConnection);
-        };
-        pa::sim::TorfresmaSimulator controlador(config);
-        std::vector<std::string> registros;
-        for (int i = 0; i < kCaixas; ++i)
-            registros.push_back(
-                pa::sim::TorfresmaRecord({123456, kPrimeiraPreEtiqueta + i, 4, 18930}));
-        const auto inicio = std::chrono::steady_clock::now();
-        controlador.send(registros);
-        laco.exec();
-        segundos = std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
-        trocas = controlador.exchanges();
-        state.SetIterationTime(segundos);
-    }
+// The controller sends `registros` one after the other, each after the reply to the one before;
+// returns the exchanges and the seconds they took.
+std::pair<std::vector<pa::sim::TorfresmaExchange>, double> Enviar(
+    const Estacao& estacao, const std::vector<std::string>& registros) {
+    QEventLoop laco;
+    pa::sim::TorfresmaConfig config;
+    config.port = estacao.config.portaTorfresma;
+    config.quietMs = 2;
+    auto feitas = std::make_shared<std::atomic<size_t>>(0);
+    const size_t total = registros.size();
+    config.onExchange = [&laco, feitas, total](const pa::sim::TorfresmaExchange&) {
+        if (++*feitas == total)
+            QMetaObject::invokeMethod(&laco, &QEventLoop::quit, Qt::QueuedConnection);
+    };
+    pa::sim::TorfresmaSimulator controlador(config);
+    const auto inicio = std::chrono::steady_clock::now();
+    controlador.send(registros);
+    laco.exec();
+    const double segundos =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
+    return {controlador.exchanges(), segundos};
+}
+
+void Latencias(benchmark::State& state, const std::vector<pa::sim::TorfresmaExchange>& trocas) {
     const auto ms = [](std::optional<std::chrono::nanoseconds> d) {
         return d ? std::chrono::duration<double, std::milli>(*d).count() : -1.0;
     };
-    state.counters["caixas/s"] = kCaixas / segundos;
     state.counters["p50_ms"] = ms(pa::sim::LatencyPercentile(trocas, 0.5));
     state.counters["p99_ms"] = ms(pa::sim::LatencyPercentile(trocas, 0.99));
+}
+
+void BM_EstacaoTorfresma(benchmark::State& state, pa::db::BackendKind kind) {
+    Estacao estacao(kind);
+    std::vector<std::string> registros;
+    for (int i = 0; i < kCaixas; ++i)
+        registros.push_back(pa::sim::TorfresmaRecord({123456, kPrimeiraPreEtiqueta + i, 4, 18930}));
+    std::vector<pa::sim::TorfresmaExchange> trocas;
+    double segundos = 0;
+    for (auto _ : state) {
+        std::tie(trocas, segundos) = Enviar(estacao, registros);
+        state.SetIterationTime(segundos);
+    }
+    state.counters["caixas/s"] = kCaixas / segundos;
+    Latencias(state, trocas);
+}
+
+// Boxes that fail (no such pre-label) on a day that already holds state.range(0) records of the
+// line, shown in the window's grid: the reply latency must not grow with the day.
+void BM_EstacaoDiaCheio(benchmark::State& state, pa::db::BackendKind kind) {
+    Estacao estacao(kind, [&] {
+        // Failed boxes print no error label here: only the reply and the records count.
+        Exec("update ornix_pcp.linha_producao set imprime_etiqueta_erro = 0");
+        if (state.range(0) > 0)
+            Exec(
+                "insert into ornix_pcp.producao_automatica (id_producao_automatica, "
+                "id_linha_producao, id_pre_etiqueta, id_tabela_pcp, data_criacao, mensagem_erro, "
+                "origem_automatica) with recursive n (i) as (select 1 from dual union all select "
+                "i + 1 from n where i < " +
+                std::to_string(state.range(0)) +
+                ") select 5000000 + i, 1, 1234501, 101, SYSDATE, 'ERROR_0005: Código com etiqueta "
+                "de caixa gerada (Caixa já utilizada)', 1 from n");
+    });
+    estacao.janela.btnatualizarClick();  // the operator looks at the day
+    std::vector<std::string> registros;
+    for (int i = 0; i < kCaixas; ++i)
+        registros.push_back(pa::sim::TorfresmaRecord({123456, 9000000 + i, 4, 18930}));
+    std::vector<pa::sim::TorfresmaExchange> trocas;
+    for (auto _ : state) {
+        double segundos = 0;
+        std::tie(trocas, segundos) = Enviar(estacao, registros);
+        state.SetIterationTime(segundos);
+    }
+    Latencias(state, trocas);
 }
 
 // The station waiting 10 s for a box: the process's CPU seconds meanwhile.
@@ -127,6 +177,18 @@ BENCHMARK_CAPTURE(BM_EstacaoTorfresma, sqlite, pa::db::BackendKind::Sqlite)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_EstacaoTorfresma, postgres, pa::db::BackendKind::Postgres)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_EstacaoDiaCheio, sqlite, pa::db::BackendKind::Sqlite)
+    ->Arg(0)
+    ->Arg(20000)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_EstacaoDiaCheio, postgres, pa::db::BackendKind::Postgres)
+    ->Arg(0)
+    ->Arg(20000)
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

@@ -2,7 +2,9 @@
 
 #include <QApplication>
 #include <QMessageBox>
-#include <QThread>
+#include <QPointer>
+
+#include "platform/ui_thread_call.h"
 
 namespace pa::dialogs {
 namespace {
@@ -18,23 +20,24 @@ void ShowBox(pa::platform::MessageKind kind, const QString& caption, const QStri
         icon = QMessageBox::Critical;
         standard = QCoreApplication::translate("OperatorMessages", "Erro");
     }
-    QMessageBox box(icon, caption.isEmpty() ? standard : caption, text, QMessageBox::Ok,
-                    QApplication::activeWindow());
-    box.exec();
+    // The window it belongs to may be destroyed while the box is open (the station ending): the
+    // box then goes with it, and exec returns.
+    QPointer<QMessageBox> box = new QMessageBox(icon, caption.isEmpty() ? standard : caption, text,
+                                                QMessageBox::Ok, QApplication::activeWindow());
+    box->exec();
+    delete box.data();
 }
 
 }  // namespace
 
 void MessageBoxOperatorMessages::show(pa::platform::MessageKind kind, const std::string& caption,
                                       const std::string& text) {
-    const QString qCaption = QString::fromStdString(caption);
-    const QString qText = QString::fromStdString(text);
-    if (QThread::currentThread() == qApp->thread()) {
-        ShowBox(kind, qCaption, qText);
-        return;
-    }
-    QMetaObject::invokeMethod(
-        qApp, [=] { ShowBox(kind, qCaption, qText); }, Qt::BlockingQueuedConnection);
+    // The box owns its texts: a worker thread may stop waiting for it while the window closes.
+    pa::platform::RunOnUiThread(
+        [kind, qCaption = QString::fromStdString(caption), qText = QString::fromStdString(text)] {
+            ShowBox(kind, qCaption, qText);
+        },
+        pa::platform::OnClosing::Abandon);
 }
 
 }  // namespace pa::dialogs

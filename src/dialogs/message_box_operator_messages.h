@@ -8,7 +8,8 @@ namespace pa::dialogs {
 
 class MessageBoxOperatorMessages : public pa::platform::OperatorMessages {
   public:
-    // From another thread the call waits until the operator has closed the box.
+    // From another thread the call waits until the operator has closed the box, or until the
+    // interface closes.
     void show(pa::platform::MessageKind kind, const std::string& caption,
               const std::string& text) override;
 };

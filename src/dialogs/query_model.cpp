@@ -8,21 +8,42 @@ namespace pa::dialogs {
 QueryTableModel::QueryTableModel(std::vector<Column> columns, QObject* parent)
     : QAbstractTableModel(parent), columns_(std::move(columns)), captions_(columns_.size()) {}
 
+namespace {
+
+std::vector<std::vector<Value>> Rows(pa::db::Query& query, size_t fields) {
+    std::vector<std::vector<Value>> rows;
+    for (query.first(); !query.eof(); query.next()) {
+        std::vector<Value> row;
+        row.reserve(fields);
+        for (size_t i = 0; i < fields; ++i)
+            row.push_back(query.field(i).value());
+        rows.push_back(std::move(row));
+    }
+    query.first();
+    return rows;
+}
+
+}  // namespace
+
 void QueryTableModel::load(pa::db::Query& query) {
     beginResetModel();
     fields_.clear();
-    rows_.clear();
     for (const auto& f : query.fields())
         fields_.push_back(UpperCase(f.name));
-    for (query.first(); !query.eof(); query.next()) {
-        std::vector<Value> row;
-        row.reserve(fields_.size());
-        for (size_t i = 0; i < fields_.size(); ++i)
-            row.push_back(query.field(i).value());
-        rows_.push_back(std::move(row));
-    }
-    query.first();
+    rows_ = Rows(query, fields_.size());
     endResetModel();
+}
+
+void QueryTableModel::prepend(pa::db::Query& query) {
+    if (fields_.empty())
+        return load(query);
+    std::vector<std::vector<Value>> novas = Rows(query, fields_.size());
+    if (novas.empty())
+        return;
+    beginInsertRows({}, 0, static_cast<int>(novas.size()) - 1);
+    rows_.insert(rows_.begin(), std::make_move_iterator(novas.begin()),
+                 std::make_move_iterator(novas.end()));
+    endInsertRows();
 }
 
 void QueryTableModel::clear() {

@@ -28,6 +28,9 @@ class QueryTableModel : public QAbstractTableModel {
 
     // Copies every row of an open query (its current row moves back to the first).
     void load(pa::db::Query& query);
+    // Puts the rows of an open query of the same statement before the first row; a model never
+    // loaded is loaded.
+    void prepend(pa::db::Query& query);
     void clear();
     void setCaption(int column, const QString& caption);
     // The stored value of a column by field name; Empty when the query had no such field.

@@ -1,11 +1,9 @@
 #include "labels/interface_usuario.h"
 
-#include <QCoreApplication>
-#include <QMetaObject>
-#include <QThread>
 #include <mutex>
 
 #include "dialogs/mensagem_padrao.h"
+#include "platform/ui_thread_call.h"
 
 namespace pa::labels {
 namespace {
@@ -14,20 +12,17 @@ std::mutex mutexExibicao;
 ExibicaoMensagem exibicaoInstalada;
 
 void MostrarNaJanela(const MensagemOperador& m) {
-    SincronizarInterface([&] {
-        dialogs::MostrarMensagemPadrao(QString::fromStdString(m.texto), m.tamanhoFonte, m.somErro);
-    });
+    platform::RunOnUiThread(
+        [texto = QString::fromStdString(m.texto), fonte = m.tamanhoFonte, som = m.somErro] {
+            dialogs::MostrarMensagemPadrao(texto, fonte, som);
+        },
+        platform::OnClosing::Abandon);
 }
 
 }  // namespace
 
-void SincronizarInterface(const std::function<void()>& chamada) {
-    QCoreApplication* app = QCoreApplication::instance();
-    if (!app || QThread::currentThread() == app->thread()) {
-        chamada();
-        return;
-    }
-    QMetaObject::invokeMethod(app, chamada, Qt::BlockingQueuedConnection);
+void SincronizarInterface(std::function<void()> chamada) {
+    platform::RunOnUiThread(std::move(chamada), platform::OnClosing::Skip);
 }
 
 void ExibirMensagem(const MensagemOperador& mensagem) {

@@ -8,8 +8,9 @@
 namespace pa::labels {
 
 // Runs `chamada` on the UI thread and returns when it has run: at once when already there or when
-// the process has no application object.
-void SincronizarInterface(const std::function<void()>& chamada);
+// the process has no application object. While the interface closes, a call not yet begun is
+// dropped.
+void SincronizarInterface(std::function<void()> chamada);
 
 struct MensagemOperador {
     std::string texto;
@@ -19,7 +20,8 @@ struct MensagemOperador {
 
 using ExibicaoMensagem = std::function<void(const MensagemOperador&)>;
 
-// Shows the message and returns once the operator has closed it.
+// Shows the message and returns once the operator has closed it, or once the interface closes (the
+// message then stays until the operator closes it).
 void ExibirMensagem(const MensagemOperador& mensagem);
 
 // Replaces how messages are shown for this object's lifetime (tests record them instead).

@@ -1,6 +1,7 @@
 #include "station/ciclo_estacao.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QLineEdit>
 
 #include "station/canais_estacao.h"
@@ -30,6 +31,9 @@ CicloEstacao::CicloEstacao(TF_ProducaoAutomatizada& janela, ConfiguracaoEsteira 
 
 CicloEstacao::~CicloEstacao() {
     QObject::disconnect(seguirReinicio_);
+    // The last box's reply and the closing that the loop queued reach the socket before it goes.
+    if (socket_)
+        QCoreApplication::sendPostedEvents(socket_.get(), QEvent::MetaCall);
 }
 
 void CicloEstacao::Preparar(TThreadLeitura& thread) {

@@ -81,6 +81,8 @@ const std::string kLinhaProducao = std::string("SELECT ") + kColunasLinha +
                 WHERE u.usuario = TRIM(USER)))";
 
 // The tare shown: the product's production tare, or the entry lot's total tare when that is 0.
+// Only records after :id_producao_automatica (0: the whole day), so that a refresh after a box
+// reads the new records alone, by the key.
 constexpr const char* kMainTable = R"(SELECT pa.id_producao_automatica,
        TO_CHAR(pa.id_pre_etiqueta) id_pre_etiqueta,
        pa.id_linha_producao,
@@ -105,6 +107,7 @@ constexpr const char* kMainTable = R"(SELECT pa.id_producao_automatica,
  WHERE TRUNC(pa.data_criacao) = :data_criacao
    AND pa.origem_automatica = 1
    AND (:id_linha_producao = 0 OR NVL(pa.id_linha_producao, 0) = :id_linha_producao)
+   AND pa.id_producao_automatica > :id_producao_automatica
 UNION ALL
 SELECT pa.id_producao_automatica,
        TO_CHAR(pa.id_pre_etiqueta) id_pre_etiqueta,
@@ -126,6 +129,7 @@ SELECT pa.id_producao_automatica,
                      FROM ornix_pcp.pre_etiqueta pe
                     WHERE pe.id_pre_etiqueta = pa.id_pre_etiqueta)
    AND (:id_linha_producao = 0 OR NVL(pa.id_linha_producao, 0) = :id_linha_producao)
+   AND pa.id_producao_automatica > :id_producao_automatica
  ORDER BY 1 DESC)";
 
 constexpr const char* kProcesso = R"(SELECT lp.ID_LINHA_PRODUCAO_PROCESSO,

@@ -11,7 +11,8 @@ struct ConsultasEstacao {
 
     // The lines the operator may run, by description, with the pseudo-line "TODAS".
     pa::db::Query Q_Empresa;
-    // The grid: one production day (:data_criacao) of one line (:id_linha_producao, 0 = all).
+    // The grid: one production day (:data_criacao) of one line (:id_linha_producao, 0 = all),
+    // the records after :id_producao_automatica (0 = the whole day), newest first.
     pa::db::Query MainTable;
     // The line's processes weighed manually at the exit (:ID_LINHA_PRODUCAO).
     pa::db::Query Q_Processo;

@@ -1,5 +1,7 @@
 #include "station/perifericos_estacao.h"
 
+#include <QCoreApplication>
+
 #include "platform/operator_messages.h"
 #include "station/producao_automatizada.h"
 #include "weighing/deteccao_porta.h"
@@ -75,6 +77,8 @@ PerifericosEstacao::PerifericosEstacao()
     : Q_Balanca(db::kDataBase, kBalanca), Q_ListaBalanca(db::kDataBase, kListaBalanca) {}
 
 PerifericosEstacao::~PerifericosEstacao() {
+    // A closing the reading thread queued still runs: it keeps each serial port's settings.
+    QCoreApplication::sendPostedEvents(&contexto_, QEvent::MetaCall);
     // The splitters stop reading before the ports they read go.
     if (DataPacketLeitor)
         DataPacketLeitor->setPort(nullptr);

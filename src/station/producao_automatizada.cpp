@@ -12,8 +12,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStyle>
 #include <QTableView>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
@@ -23,10 +25,12 @@
 
 #include "common/datetime.h"
 #include "common/text_encoding.h"
+#include "db/errors.h"
 #include "dialogs/handler_guard.h"
 #include "dialogs/key_preview.h"
 #include "dialogs/preview.h"
 #include "host/rotinas_banco.h"
+#include "platform/ui_thread_call.h"
 #include "station/ciclo_estacao.h"
 #include "station/grade_producao.h"
 #include "station/link_esteira.h"
@@ -146,9 +150,11 @@ TF_ProducaoAutomatizada::TF_ProducaoAutomatizada(QWidget* owner)
     cxGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     cxGrid1->setWordWrap(true);
     cxGrid1->verticalHeader()->setVisible(false);
-    cxGrid1->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    // The day may hold tens of thousands of records: the columns are measured on the rows in
+    // view, and only the rows in view grow with their text (AjustarLinhasVisiveis).
     QHeaderView* cabecalho = cxGrid1->horizontalHeader();
     cabecalho->setSectionResizeMode(QHeaderView::ResizeToContents);
+    cabecalho->setResizeContentsPrecision(0);
     cabecalho->setSectionResizeMode(ModeloGradeProducao::kColunaMensagem, QHeaderView::Stretch);
     raiz->addWidget(cxGrid1, 1);
 
@@ -188,11 +194,18 @@ TF_ProducaoAutomatizada::TF_ProducaoAutomatizada(QWidget* owner)
     mmMonitorar = new QTextEdit(pnlLog);
     mmMonitorar->setReadOnly(true);
     mmMonitorar->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    mmMonitorar->document()->setMaximumBlockCount(kLinhasMonitor);
     log->addWidget(mmMonitorar);
     raiz->addWidget(pnlLog);
 
     TimerThread = new QTimer(this);
     TimerThread->setInterval(kIntervaloReinicioMs);
+    timerGrade_ = new QTimer(this);
+    timerGrade_->setSingleShot(true);
+    timerGrade_->setInterval(kIntervaloGradeMs);
+    timerLinhas_ = new QTimer(this);
+    timerLinhas_->setSingleShot(true);
+    timerLinhas_->setInterval(0);
 
     ppRListError =
         std::make_unique<RelatorioErros>([] { return pa::LogotipoEmpresa().value_or(QImage()); });
@@ -205,6 +218,15 @@ TF_ProducaoAutomatizada::TF_ProducaoAutomatizada(QWidget* owner)
             Guarded(this, &TF_ProducaoAutomatizada::btnTabelaErrosClick));
     connect(TimerThread, &QTimer::timeout, this,
             Guarded(this, &TF_ProducaoAutomatizada::TimerThreadTimer));
+    connect(timerGrade_, &QTimer::timeout, this,
+            Guarded(this, &TF_ProducaoAutomatizada::AtualizarGrade));
+    connect(timerLinhas_, &QTimer::timeout, this,
+            Guarded(this, &TF_ProducaoAutomatizada::AjustarLinhasVisiveis));
+    const auto ajustarLinhas = [this] { timerLinhas_->start(); };
+    connect(cxGrid1->verticalScrollBar(), &QScrollBar::valueChanged, this, ajustarLinhas);
+    connect(cabecalho, &QHeaderView::sectionResized, this, ajustarLinhas);
+    connect(MainTableModel, &QAbstractItemModel::modelReset, this, ajustarLinhas);
+    connect(MainTableModel, &QAbstractItemModel::rowsInserted, this, ajustarLinhas);
     connect(edtprogresso, &QLineEdit::textChanged, this,
             Guarded(this, &TF_ProducaoAutomatizada::edtprogressoChange));
     connect(cbMonitorar, &QCheckBox::clicked, this,
@@ -260,11 +282,15 @@ TF_ProducaoAutomatizada::TF_ProducaoAutomatizada(QWidget* owner)
 
 TF_ProducaoAutomatizada::~TF_ProducaoAutomatizada() {
     // The reading threads use this window's queries and slots: each must have left its loop
-    // before they go. The stop request wakes every open-ended wait, so this is short.
+    // before they go. The stop request wakes every open-ended wait, and while the window closes
+    // no worker thread waits for this thread (a label run's message, an operator message), so
+    // this is short: a box in flight ends with its records and its reply.
+    const pa::platform::InterfaceClosing fechando;
     for (const QPointer<TThreadLeitura>& t : threads_)
         if (t) {
             t->SolicitarParada();
             t->wait();
+            delete t.data();  // the link goes now, its queued reply delivered first
         }
     if (F_ProducaoAutomatizada == this)
         F_ProducaoAutomatizada = nullptr;
@@ -321,6 +347,11 @@ void TF_ProducaoAutomatizada::BotoesDaJanela(bool fechar) {
 double TF_ProducaoAutomatizada::LinhaAtual() const {
     const pa::db::Query& q = consultas_.Q_Empresa;
     return q.active() && !q.eof() ? q.fieldByName("id_linha_producao").asFloat() : 0;
+}
+
+double TF_ProducaoAutomatizada::DataProducao() const {
+    const QDate d = cxDateEdit1->date();
+    return EncodeDate(d.year(), d.month(), d.day());
 }
 
 void TF_ProducaoAutomatizada::FormShow() {
@@ -392,26 +423,62 @@ void TF_ProducaoAutomatizada::AtualizarBotaoInicio() {
 
 TThreadLeitura* TF_ProducaoAutomatizada::CriarThreadLeitura() {
     canais_.SetErroThread(false);
-    auto thread = std::make_unique<TThreadLeitura>(*this, edtprogresso, fabricaCiclo(), ultimoFim_);
+    auto thread = std::make_unique<TThreadLeitura>(*this, edtprogresso, fabricaCiclo());
     if (canais_.ErroThread())
         return nullptr;  // the OPC link recorded its preparation error
     QPointer<TF_ProducaoAutomatizada> janela(this);
     thread->OnTerminate = [janela](TThreadLeitura* terminada) {
         if (TF_ProducaoAutomatizada* w = janela.data())
-            RunGuarded(w, [&] { w->ExecutarDepoisThread(terminada); });
+            RunGuarded(w, [&] { w->FimThreadLeitura(terminada); });
     };
-    threads_.erase(std::remove(threads_.begin(), threads_.end(), nullptr), threads_.end());
     threads_.emplace_back(thread.get());
     return thread.release();
 }
 
+void TF_ProducaoAutomatizada::Iniciar() {
+    std::erase_if(threads_, [](const QPointer<TThreadLeitura>& t) { return t.isNull(); });
+    if (!threads_.empty()) {
+        // A replaced thread still holds the controller's socket, the ports and the scale: the
+        // station runs, and its new thread opens them once that one has let them go.
+        inicioPendente_ = true;
+        thread_ = nullptr;
+        SetarEstadoProcesso(true);
+        return;
+    }
+    TThreadLeitura* novo = CriarThreadLeitura();
+    if (!novo)
+        return;
+    thread_ = novo;
+    SetarEstadoProcesso(true);
+}
+
+void TF_ProducaoAutomatizada::IniciarPendente() {
+    inicioPendente_ = false;
+    TThreadLeitura* novo = nullptr;
+    try {
+        novo = CriarThreadLeitura();
+    } catch (...) {
+        SetarEstadoProcesso(false);
+        throw;
+    }
+    if (!novo)
+        return SetarEstadoProcesso(false);
+    thread_ = novo;
+    IniciarThread();
+}
+
+void TF_ProducaoAutomatizada::FimThreadLeitura(TThreadLeitura* thread) {
+    std::erase_if(threads_, [thread](const QPointer<TThreadLeitura>& t) {
+        return t.isNull() || t.data() == thread;
+    });
+    ExecutarDepoisThread(thread);
+    if (inicioPendente_ && threads_.empty())
+        IniciarPendente();
+}
+
 void TF_ProducaoAutomatizada::btnInicioClick() {
     if (!executando_) {
-        TThreadLeitura* novo = CriarThreadLeitura();
-        if (!novo)
-            return;
-        thread_ = novo;
-        SetarEstadoProcesso(true);
+        Iniciar();
     } else {
         canais_.SetReiniciaThread(false);
         SetarEstadoProcesso(false);
@@ -428,16 +495,8 @@ void TF_ProducaoAutomatizada::SetarEstadoProcesso(bool Iniciar) {
         btnInicio->setText(tr("Parar"));
         CorPainel(kCorExecutando);
         TimerThread->start();
-        if (thread_) {
-            thread_->LimparDadosCaixa();
-            const Value rendimento = BuscarConfiguracao("utiliza_rendimento");
-            thread_->utiliza_rendimento = rendimento.isNullOrEmpty() ? Value(0) : rendimento;
-            thread_->idioma = 0;
-            if (!thread_->isRunning() && !thread_->isFinished()) {
-                ultimoFim_ = thread_->Fim();
-                thread_->start();
-            }
-        }
+        if (thread_)
+            IniciarThread();
         DBLookupComboBox1->setEnabled(false);
         cxDateEdit1->setEnabled(false);
     } else {
@@ -447,12 +506,22 @@ void TF_ProducaoAutomatizada::SetarEstadoProcesso(bool Iniciar) {
         btnInicio->setText(tr("Iniciar"));
         CorPainel(kCorVerde);
         TimerThread->stop();
+        inicioPendente_ = false;
         // The Aplipack template socket is disconnected here once the conveyor link exists.
         if (thread_ && !thread_->Terminated())
             thread_->SolicitarParada();
         DBLookupComboBox1->setEnabled(true);
         cxDateEdit1->setEnabled(true);
     }
+}
+
+void TF_ProducaoAutomatizada::IniciarThread() {
+    thread_->LimparDadosCaixa();
+    const Value rendimento = BuscarConfiguracao("utiliza_rendimento");
+    thread_->utiliza_rendimento = rendimento.isNullOrEmpty() ? Value(0) : rendimento;
+    thread_->idioma = 0;
+    if (!thread_->isRunning() && !thread_->isFinished())
+        thread_->start();
 }
 
 void TF_ProducaoAutomatizada::TimerThreadTimer() {
@@ -467,12 +536,8 @@ void TF_ProducaoAutomatizada::ExecutarDepoisThread(TThreadLeitura* thread) {
     edtprogresso->setText(tr("Parado"));
     if (canais_.ErroThread())
         SetarEstadoProcesso(false);
-    if (canais_.ReiniciaThread()) {
-        if (TThreadLeitura* novo = CriarThreadLeitura()) {
-            thread_ = novo;
-            SetarEstadoProcesso(true);
-        }
-    }
+    if (canais_.ReiniciaThread())
+        Iniciar();
 }
 
 bool TF_ProducaoAutomatizada::FormKeyDown(QKeyEvent* key) {
@@ -484,6 +549,7 @@ bool TF_ProducaoAutomatizada::FormKeyDown(QKeyEvent* key) {
 }
 
 void TF_ProducaoAutomatizada::FormClose() {
+    inicioPendente_ = false;
     if (thread_) {
         if (!thread_->Terminated())
             thread_->SolicitarParada();
@@ -508,14 +574,50 @@ void TF_ProducaoAutomatizada::reject() {
     QDialog::reject();
 }
 
-void TF_ProducaoAutomatizada::btnatualizarClick() {
+void TF_ProducaoAutomatizada::AbrirMainTable(double desde) {
     pa::db::Query& q = consultas_.MainTable;
     q.close();
-    const QDate d = cxDateEdit1->date();
-    q.param("data_criacao").setAsDate(EncodeDate(d.year(), d.month(), d.day()));
+    q.param("data_criacao").setAsDate(DataProducao());
     q.param("id_linha_producao").setAsFloat(LinhaAtual());
+    q.param("id_producao_automatica").setAsFloat(desde);
     q.open();
-    MainTableModel->load(q);
+}
+
+void TF_ProducaoAutomatizada::btnatualizarClick() {
+    timerGrade_->stop();
+    AbrirMainTable(0);
+    MainTableModel->load(consultas_.MainTable);
+    gradeAberta_ = {DataProducao(), LinhaAtual()};
+}
+
+void TF_ProducaoAutomatizada::AgendarAtualizacaoGrade() {
+    if (!timerGrade_->isActive())
+        timerGrade_->start();
+}
+
+void TF_ProducaoAutomatizada::AtualizarGrade() {
+    try {
+        if (gradeAberta_ != std::pair(DataProducao(), LinhaAtual()))
+            return btnatualizarClick();
+        const int linhas = MainTableModel->rowCount();
+        // Newest first: the first row is the newest record shown.
+        const double ultimo =
+            linhas == 0 ? 0 : MainTableModel->value(0, "id_producao_automatica").asDouble();
+        AbrirMainTable(ultimo);
+        MainTableModel->prepend(consultas_.MainTable);
+    } catch (const pa::db::UnavailableError&) {
+        // The reading loop waits for the database and says so; the grid catches up after the
+        // next box.
+        Monitoragem(tr("Grade não atualizada: banco de dados indisponível"));
+    }
+}
+
+void TF_ProducaoAutomatizada::AjustarLinhasVisiveis() {
+    const int linhas = MainTableModel->rowCount();
+    const int altura = cxGrid1->viewport()->height();
+    for (int r = std::max(0, cxGrid1->rowAt(0));
+         r < linhas && cxGrid1->rowViewportPosition(r) < altura; ++r)
+        cxGrid1->resizeRowToContents(r);
 }
 
 void TF_ProducaoAutomatizada::btnTabelaErrosClick() {

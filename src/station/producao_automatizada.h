@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,7 +34,6 @@ class KeyPreview;
 namespace pa::station {
 
 class CicloLeitura;
-class FimThread;
 class ModeloGradeProducao;
 class RelatorioErros;
 class TThreadLeitura;
@@ -42,6 +42,10 @@ class TF_ProducaoAutomatizada : public QDialog {
     Q_OBJECT
   public:
     static constexpr int kIntervaloReinicioMs = 1500000;
+    // The grid takes the reading thread's refreshes at most this often.
+    static constexpr int kIntervaloGradeMs = 300;
+    // The monitor log keeps the newest lines only.
+    static constexpr int kLinhasMonitor = 2000;
 
     explicit TF_ProducaoAutomatizada(QWidget* owner = nullptr);
     ~TF_ProducaoAutomatizada() override;
@@ -97,6 +101,11 @@ class TF_ProducaoAutomatizada : public QDialog {
     bool FormKeyDown(QKeyEvent* key);
     void FormClose();
     void btnatualizarClick();
+    // The reading thread's refresh after each box (queued): brings in the records newer than the
+    // newest shown, a few times a second at most; the whole day when the line or the date of the
+    // grid has changed.
+    void AgendarAtualizacaoGrade();
+    void AtualizarGrade();
     void btnTabelaErrosClick();
     void edtprogressoChange();
     void cbMonitorarClick();
@@ -129,16 +138,33 @@ class TF_ProducaoAutomatizada : public QDialog {
     // The start of btnInicioClick: a new reading thread, or null when the OPC preparation
     // flagged an error (the thread is then discarded). Preparation failures propagate.
     TThreadLeitura* CriarThreadLeitura();
+    // Starts as btnInicioClick does when the button reads "Iniciar". While a replaced thread
+    // still holds the link, the window runs and the new thread is created once that one ended.
+    void Iniciar();
+    void IniciarPendente();
+    // The start half of SetarEstadoProcesso for the current thread.
+    void IniciarThread();
+    // A reading thread has ended and released its link (user-interface thread).
+    void FimThreadLeitura(TThreadLeitura* thread);
     double LinhaAtual() const;
+    double DataProducao() const;  // the date editor's day
+    // Rows of the current line and date newer than `desde` (0: the whole day), MainTable open.
+    void AbrirMainTable(double desde);
+    // Sizes the rows in view to their text; the others keep the default height.
+    void AjustarLinhasVisiveis();
 
     ConsultasEstacao consultas_;
     CanaisEstacao canais_;
     TThreadLeitura* thread_ = nullptr;
-    std::vector<QPointer<TThreadLeitura>> threads_;  // every thread not yet ended and freed
-    std::shared_ptr<FimThread> ultimoFim_;           // of the last thread started
+    std::vector<QPointer<TThreadLeitura>> threads_;  // every thread whose end was not handled
+    bool inicioPendente_ = false;                    // a start waits for a replaced thread's end
     bool executando_ = false;
     bool asuan_ = false;
     std::unique_ptr<RelatorioErros> ppRListError;
+    QTimer* timerGrade_;
+    QTimer* timerLinhas_;
+    // What the grid holds: the day and the line it was opened for.
+    std::optional<std::pair<double, double>> gradeAberta_;
     pa::dialogs::KeyPreview* keyPreview_;
 };
 

@@ -16,32 +16,12 @@ constexpr const char* kAsuan = "Asuan";
 
 }  // namespace
 
-void FimThread::Sinalizar() {
-    {
-        std::lock_guard g(lock_);
-        fim_ = true;
-    }
-    cv_.notify_all();
-}
-
-void FimThread::Aguardar(const std::atomic<bool>& parada) {
-    std::unique_lock g(lock_);
-    cv_.wait(g, [&] { return fim_ || parada.load(); });
-}
-
-void FimThread::Acordar() {
-    { std::lock_guard g(lock_); }
-    cv_.notify_all();
-}
-
 TThreadLeitura::TThreadLeitura(TF_ProducaoAutomatizada& janela, QLineEdit* AEdit,
-                               std::unique_ptr<CicloLeitura> ciclo,
-                               std::shared_ptr<FimThread> antecessor)
+                               std::unique_ptr<CicloLeitura> ciclo)
     : janela_(&janela),
       canais_(janela.Canais()),
       consultas_(&janela.Consultas()),
-      ciclo_(std::move(ciclo)),
-      antecessor_(std::move(antecessor)) {
+      ciclo_(std::move(ciclo)) {
     // The end handler runs on the user-interface thread, where this object lives.
     connect(this, &QThread::finished, this, &TThreadLeitura::FimNaInterface, Qt::QueuedConnection);
     FRetorno.clear();
@@ -61,8 +41,6 @@ TThreadLeitura::~TThreadLeitura() {
 void TThreadLeitura::SolicitarParada() {
     terminated_.store(true);
     canais_.Acordar();
-    if (antecessor_)
-        antecessor_->Acordar();
 }
 
 void TThreadLeitura::LimparDadosCaixa() {
@@ -107,7 +85,7 @@ void TThreadLeitura::RetornoServer() {
 
 void TThreadLeitura::ExecutaBotaoAtualizar() {
     if (TF_ProducaoAutomatizada* janela = janela_.data())
-        QMetaObject::invokeMethod(janela, &TF_ProducaoAutomatizada::btnatualizarClick,
+        QMetaObject::invokeMethod(janela, &TF_ProducaoAutomatizada::AgendarAtualizacaoGrade,
                                   Qt::QueuedConnection);
 }
 
@@ -124,9 +102,6 @@ void TThreadLeitura::DesconectarThread() {
 }
 
 void TThreadLeitura::run() {
-    if (antecessor_)
-        antecessor_->Aguardar(terminated_);
-    antecessor_.reset();
     try {
         if (!Terminated())
             ciclo_->Executar(*this);
@@ -145,10 +120,12 @@ void TThreadLeitura::run() {
         Monitoragem(tr("Erro desconhecido na thread de leitura").toStdString());
     }
     consultas_ = nullptr;
-    fim_->Sinalizar();
 }
 
 void TThreadLeitura::FimNaInterface() {
+    // The link's objects live on this thread: releasing them here frees the controller's port,
+    // the serial ports and the scale's connection before anyone may open them again.
+    ciclo_.reset();
     if (OnTerminate)
         OnTerminate(this);
     deleteLater();

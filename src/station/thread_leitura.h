@@ -6,10 +6,8 @@
 #include <QPointer>
 #include <QThread>
 #include <atomic>
-#include <condition_variable>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 
 #include "common/value.h"
@@ -23,46 +21,31 @@ class CicloLeitura;
 class TF_ProducaoAutomatizada;
 struct ConsultasEstacao;
 
-// Set when a reading thread has left its loop and released the window's queries; the thread
-// that replaces it waits for this before its own loop begins.
-class FimThread {
-  public:
-    void Sinalizar();
-    // Returns when signalled, or when `parada` is set (the waiter's stop request calls Acordar).
-    void Aguardar(const std::atomic<bool>& parada);
-    void Acordar();
-
-  private:
-    std::mutex lock_;
-    std::condition_variable cv_;
-    bool fim_ = false;
-};
-
 class TThreadLeitura : public QThread {
     Q_OBJECT
   public:
     // Create(AEdit), on the user-interface thread: reads the window's current line, takes the
     // window's queries and lets `ciclo` prepare the link. The thread is created suspended; a
-    // failure of the preparation propagates and the object must then be discarded. The loop
-    // begins only after `antecessor` (the replaced thread, if any) has ended.
+    // failure of the preparation propagates and the object must then be discarded. The window
+    // creates it only once the thread it replaces has ended and released the link.
     TThreadLeitura(TF_ProducaoAutomatizada& janela, QLineEdit* AEdit,
-                   std::unique_ptr<CicloLeitura> ciclo, std::shared_ptr<FimThread> antecessor);
+                   std::unique_ptr<CicloLeitura> ciclo);
     ~TThreadLeitura() override;
 
-    // Runs on the user-interface thread with the ended thread, then the object frees itself
-    // (ExecutarDepoisThread).
+    // Runs on the user-interface thread with the ended thread, once the link and the peripherals
+    // are released; then the object frees itself (ExecutarDepoisThread).
     std::function<void(TThreadLeitura*)> OnTerminate;
 
     // The stop request: returns at once; every open-ended wait of the thread wakes.
     void SolicitarParada();
     bool Terminated() const { return terminated_.load(); }
     const std::atomic<bool>& SinalParada() const { return terminated_; }
-    std::shared_ptr<FimThread> Fim() const { return fim_; }
 
     // Clears the box's status fields and the window's reader and scale slots.
     void LimparDadosCaixa();
 
-    // Status procedures; the status texts and the refresh are queued to the window, in order.
+    // Status procedures; the status texts and the refresh are queued to the window, in order. The
+    // refresh brings the grid's new records in (AgendarAtualizacaoGrade).
     void Aguardando();
     void Sincronizar();
     void RetornoServer();
@@ -102,8 +85,6 @@ class TThreadLeitura : public QThread {
     CanaisEstacao& canais_;
     ConsultasEstacao* consultas_;
     std::unique_ptr<CicloLeitura> ciclo_;
-    std::shared_ptr<FimThread> antecessor_;
-    std::shared_ptr<FimThread> fim_ = std::make_shared<FimThread>();
     std::atomic<bool> terminated_{false};
 };
 

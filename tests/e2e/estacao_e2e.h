@@ -21,9 +21,11 @@
 #include "station/thread_leitura.h"
 #include "support/fresh_erp.h"
 #include "tests/labels/cups/cups_teste.h"
+#include "tests/platform/pty_pair.h"
 #include "tests/weighing/portas_fixture.h"
 #include "tools/sim/printer_simulator.h"
 #include "tools/sim/reading_record.h"
+#include "tools/sim/torfresma_simulator.h"
 
 namespace pa::test {
 
@@ -72,9 +74,11 @@ class EstacaoE2E : public ErpTest {
     void Iniciar(const char* linha) {
         janela_ = std::make_unique<station::TF_ProducaoAutomatizada>();
         janela_->nomeTerminal = [] { return std::string("ESTACAO01"); };
+        janela_->intervaloReinicioMs = intervaloReinicioMs_;
         janela_->fabricaCiclo = [this] {
             auto ciclo = std::make_unique<station::CicloEstacao>(*janela_, config_);
             ciclo_ = ciclo.get();
+            ++ciclosCriados_;
             return ciclo;
         };
         janela_->show();
@@ -89,6 +93,26 @@ class EstacaoE2E : public ErpTest {
             janela_->btnInicioClick();
     }
     QString Status() const { return janela_->edtprogresso->text(); }
+    // A Torfresma controller for the station's server, waiting `respostaMs` for each reply.
+    sim::TorfresmaConfig Controlador(int respostaMs) const {
+        sim::TorfresmaConfig c;
+        c.port = config_.portaTorfresma;
+        c.replyTimeoutMs = respostaMs;
+        return c;
+    }
+    // Line 2 as a serial station: the reader on COM2 and the scale on COM3 are the first ends of
+    // the pairs; the scale item speaks the simulator's fixed frames (STX, "E", a blank, the
+    // weight, CR), weighed for `pesagemMs`.
+    void LinhaSerial(const PtyPair& leitor, const PtyPair& balanca, int pesagemMs) {
+        isolada_.mapear("COM2", leitor.a());
+        isolada_.mapear("COM3", balanca.a());
+        Executar(
+            "UPDATE ornix_pcp.parametro_balanca_item SET inicio_string = 2, "
+            "fim_string = 13, posicoes_estab = 1, caracter_estab = 'E', posicoes_peso = 3, "
+            "tamanho_string = 9, numero_decimais = 3, utiliza_estabilizacao_balanca = 1");
+        Executar("UPDATE ornix_pcp.linha_producao SET timeout_pesagem = " +
+                 std::to_string(pesagemMs) + " WHERE id_linha_producao = 2");
+    }
     // The reading thread is running its loop.
     bool Aguardando() const {
         return janela_->ThreadLeitura() && janela_->ThreadLeitura()->isRunning();
@@ -153,6 +177,8 @@ class EstacaoE2E : public ErpTest {
     station::ConfiguracaoEsteira config_;
     std::unique_ptr<station::TF_ProducaoAutomatizada> janela_;
     station::CicloEstacao* ciclo_ = nullptr;
+    int ciclosCriados_ = 0;  // reading loops prepared, one per reading thread
+    int intervaloReinicioMs_ = station::TF_ProducaoAutomatizada::kIntervaloReinicioMs;
     std::vector<std::string> erros_;
     int novasCaixas_ = 0;
 };

@@ -100,16 +100,7 @@ class EstacaoSerial : public EstacaoE2E {
   protected:
     void SetUp() override {
         EstacaoE2E::SetUp();
-        isolada_.mapear("COM2", leitorPty_.a());
-        isolada_.mapear("COM3", balancaPty_.a());
-        // The scale item speaks the simulator's fixed frames: STX, "E", a blank, the weight, CR.
-        Executar(
-            "UPDATE ornix_pcp.parametro_balanca_item SET inicio_string = 2, "
-            "fim_string = 13, posicoes_estab = 1, caracter_estab = 'E', posicoes_peso = 3, "
-            "tamanho_string = 9, numero_decimais = 3, utiliza_estabilizacao_balanca = 1");
-        Executar(
-            "UPDATE ornix_pcp.linha_producao SET timeout_pesagem = 1500 "
-            "WHERE id_linha_producao = 2");
+        LinhaSerial(leitorPty_, balancaPty_, 1500);
     }
     PtyPair leitorPty_, balancaPty_;
 };

@@ -19,13 +19,6 @@ using sim::TorfresmaRecord;
 
 class TorfresmaE2E : public EstacaoE2E {
   protected:
-    // The reply to bytes that never end their record comes kEsperaRegistro after them.
-    sim::TorfresmaConfig Controlador(int respostaMs = 6000) const {
-        sim::TorfresmaConfig c;
-        c.port = config_.portaTorfresma;
-        c.replyTimeoutMs = respostaMs;
-        return c;
-    }
     static void Esperar(const sim::TorfresmaSimulator& s) {
         ASSERT_TRUE(Ate([&] { return s.idle(); }, 120000));
     }
@@ -39,7 +32,8 @@ TEST_P(TorfresmaE2E, UmaDuziaDeCaixasDeixaSeusRegistrosEUmaRespostaPorCaixa) {
     BoxReading pecasDemais = caixas[2];
     pecasDemais.pieces = 9;
     const std::string valida1 = TorfresmaRecord(caixas[0]);
-    sim::TorfresmaSimulator controlador(Controlador());
+    // The reply to bytes that never end their record comes kEsperaRegistro after them.
+    sim::TorfresmaSimulator controlador(Controlador(6000));
     controlador.send({
         valida1, TorfresmaRecord(caixas[1]),
         TorfresmaRecord(caixas[1]),  // the same message again: taken once

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "platform/operator_messages.h"
 #include "station/canais_estacao.h"
 #include "station/thread_leitura.h"
 
@@ -51,6 +52,9 @@ void CicloTeste::Executar(pa::station::TThreadLeitura& thread) {
     while (thread.Canais().AguardarTexto(pa::station::Canal::ComPortLeitor, thread.SinalParada())) {
         thread.Canais().Limpar(pa::station::Canal::ComPortLeitor);
         r_->anotar("caixa " + std::to_string(n_));
+        if (r_->avisarOperador)
+            pa::platform::operatorMessages().show(pa::platform::MessageKind::Warning, {},
+                                                  "Balança sem resposta");
         // A box in progress: it ignores the stop request until the test lets it go.
         std::unique_lock g(r_->lock);
         r_->mudou.wait(g, [&] { return !r_->segurar; });

@@ -23,6 +23,7 @@ struct RegistroCiclos {
     bool falharPreparacao = false;  // Preparar throws
     bool erroOpc = false;           // Preparar flags vErroThread
     bool falharLoop = false;        // Executar throws after Aguardando
+    bool avisarOperador = false;    // each box shows the operator a message and waits for it
     bool erroThread = false;        // Executar sets vErroThread and returns
     int criados = 0;
 

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
@@ -23,6 +24,7 @@ namespace pa::test {
 namespace {
 
 using pa::station::F_ProducaoAutomatizada;
+using pa::station::ModeloGradeProducao;
 using pa::station::TF_ProducaoAutomatizada;
 
 class Janela : public JanelaTest {};
@@ -197,6 +199,86 @@ TEST_P(Janela, RefreshListsTheDaysRecordsNewestFirstColouredByCode) {
     EXPECT_EQ(coluna(1), QStringList({"1234503", "999", "2234501", "1234502", "1234501"}));
     EXPECT_EQ(fundo(2).value<QColor>(), pa::station::kCorErro9999);
     SaveGrab(janela_.get(), "estacao_grade");
+}
+
+TEST_P(Janela, TheThreadsRefreshesBringInOnlyTheNewRecordsInOneGo) {
+    Registro(1, 1, 999.0, Value::null(), "ERROR_0004: primeira");
+    Mostrar();
+    Selecionar(kLinha1);
+    janela_->btnatualizar->click();
+    const auto* m = janela_->MainTableModel;
+    ASSERT_EQ(m->rowCount(), 1);
+    int recarregadas = 0, insercoes = 0;
+    QObject::connect(m, &QAbstractItemModel::modelReset, [&] { ++recarregadas; });
+    QObject::connect(m, &QAbstractItemModel::rowsInserted, [&] { ++insercoes; });
+    auto mensagens = [&] {
+        QStringList v;
+        for (int r = 0; r < m->rowCount(); ++r)
+            v << m->index(r, ModeloGradeProducao::kColunaMensagem).data().toString();
+        return v;
+    };
+
+    // A record already shown changes; then five boxes, each followed by the thread's refresh.
+    db::Query muda(db::kDataBase,
+                   "UPDATE ornix_pcp.producao_automatica SET mensagem_erro = 'ERROR_0004: mudou' "
+                   "WHERE id_producao_automatica = 1");
+    muda.execSQL();
+    for (int id = 2; id <= 6; ++id)
+        Registro(id, 1, 999.0, Value::null(), ("ERROR_0004: caixa " + std::to_string(id)).c_str());
+    Registro(7, 2, 999.0, Value::null(), "ERROR_0004: outra linha");
+    for (int i = 0; i < 5; ++i)
+        janela_->AgendarAtualizacaoGrade();
+    ASSERT_TRUE(Ate([&] { return m->rowCount() > 1; }));
+    QTest::qWait(2 * TF_ProducaoAutomatizada::kIntervaloGradeMs);
+    // One read of the new records, put on top; the rows shown stay as they were read.
+    EXPECT_EQ(insercoes, 1);
+    EXPECT_EQ(recarregadas, 0);
+    EXPECT_EQ(mensagens(),
+              QStringList({"ERROR_0004: caixa 6", "ERROR_0004: caixa 5", "ERROR_0004: caixa 4",
+                           "ERROR_0004: caixa 3", "ERROR_0004: caixa 2", "ERROR_0004: primeira"}));
+
+    // The operator's refresh reopens the whole day.
+    janela_->btnatualizar->click();
+    EXPECT_EQ(recarregadas, 1);
+    EXPECT_EQ(mensagens().back(), "ERROR_0004: mudou");
+
+    // Another line (or date) chosen: the thread's next refresh reopens the grid whole.
+    Selecionar("TODAS");
+    janela_->AgendarAtualizacaoGrade();
+    ASSERT_TRUE(Ate([&] { return recarregadas == 2; }));
+    EXPECT_EQ(m->rowCount(), 7);
+    EXPECT_EQ(mensagens().front(), "ERROR_0004: outra linha");
+}
+
+TEST_P(Janela, RowsInViewGrowWithTheirMessage) {
+    Registro(1, 1, 999.0, Value::null(), "ERROR_0004: curta");
+    std::string longa = "ERROR_0004:";
+    for (int i = 0; i < 80; ++i)
+        longa += " palavra";
+    Registro(2, 1, 999.0, Value::null(), longa.c_str());
+    Mostrar();
+    Selecionar(kLinha1);
+    janela_->btnatualizar->click();
+    // The long message (newest, first row) wraps onto more lines than the short one.
+    ASSERT_TRUE(
+        Ate([&] { return janela_->cxGrid1->rowHeight(0) > janela_->cxGrid1->rowHeight(1); }));
+}
+
+TEST_P(Janela, TheMonitorLogKeepsTheNewestLinesOnly) {
+    Mostrar();
+    const int n = TF_ProducaoAutomatizada::kLinhasMonitor;
+    for (int i = 1; i <= n + 10; ++i)
+        janela_->Monitoragem(QString("linha %1").arg(i));
+    const QStringList linhas = janela_->mmMonitorar->toPlainText().split('\n');
+    ASSERT_EQ(linhas.size(), n);
+    EXPECT_TRUE(linhas.front().endsWith(": linha 11"));
+    EXPECT_TRUE(linhas.back().endsWith(QString(": linha %1").arg(n + 10)));
+    // Shown again, the cleared log keeps the same bound.
+    janela_->cbMonitorar->click();
+    janela_->cbMonitorar->click();
+    for (int i = 1; i <= n + 1; ++i)
+        janela_->Monitoragem("de novo");
+    EXPECT_EQ(janela_->mmMonitorar->document()->blockCount(), n);
 }
 
 TEST_P(Janela, MonitorarHidesTheLogAndClearsItWhenShownAgain) {

@@ -1,15 +1,20 @@
 // The reading thread's life inside the window: start, status, stop, end, restart.
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTextEdit>
 #include <QTimer>
 #include <stdexcept>
 
-#include "dialogs/handler_guard.h"
-#include "janela_fixture.h"
-#include "station/canais_estacao.h"
 #include "ciclo_espera.h"
+#include "db/query.h"
+#include "dialogs/handler_guard.h"
+#include "dialogs/message_box_operator_messages.h"
+#include "grabs.h"
+#include "janela_fixture.h"
+#include "platform/operator_messages.h"
+#include "station/canais_estacao.h"
 #include "station/thread_leitura.h"
 
 namespace pa::test {
@@ -26,6 +31,16 @@ class ThreadLeitura : public JanelaTest {
         Selecionar(linha);
         janela_->btnInicio->click();
         ASSERT_TRUE(janela_->Executando());
+    }
+    // The `n`th loop takes a reading and stays inside that box until the test lets it go.
+    void DentroDeUmaCaixa(int n) {
+        ASSERT_TRUE(Ate([&] { return registro_->houve("executar " + std::to_string(n)); }));
+        {
+            std::lock_guard g(registro_->lock);
+            registro_->segurar = true;
+        }
+        janela_->Canais().Gravar(Canal::ComPortLeitor, "x");
+        ASSERT_TRUE(Ate([&] { return registro_->houve("caixa " + std::to_string(n)); }));
     }
 };
 
@@ -51,6 +66,31 @@ TEST_P(ThreadLeitura, DefaultLoopTakesReadingsAndStopsAtOnceWhileWaiting) {
     EXPECT_EQ(Status(), "Parado");
     EXPECT_EQ(janela_->mmMonitorar->toPlainText().count("Leitura recebida"), 1);
     EXPECT_EQ(janela_->btnInicio->text(), "Iniciar");
+}
+
+TEST_P(ThreadLeitura, ADatabaseErrorOfTheRefreshAfterABoxReachesTheErrorDialog) {
+    janela_->fabricaCiclo = [] { return std::make_unique<pa::station::CicloEspera>(); };
+    Iniciar();
+    ASSERT_TRUE(
+        Ate([&] { return Status() == QString::fromUtf8("ERP Disponível - Aguardando..."); }));
+    auto renomear = [](const char* de, const char* para) {
+        db::Query q(db::kDataBase,
+                    std::string("ALTER TABLE ornix_pcp.") + de + " RENAME TO " + para);
+        q.execSQL();
+    };
+    renomear("producao_automatica", "producao_automatica_fora");
+    janela_->DataPacketLeitorPacket(nullptr, "0012345678901234567890%12345g");
+    ASSERT_TRUE(Ate([&] { return !erros_.empty(); }));
+    renomear("producao_automatica_fora", "producao_automatica");
+    EXPECT_EQ(erros_.size(), 1u);
+    erros_.clear();
+    // The station goes on with the next box.
+    EXPECT_TRUE(janela_->Executando());
+    janela_->DataPacketLeitorPacket(nullptr, "0012345678901234567890%54321g");
+    ASSERT_TRUE(Ate([&] {
+        return janela_->mmMonitorar->toPlainText().endsWith(
+            "Leitura recebida: 0012345678901234567890%54321g");
+    }));
 }
 
 TEST_P(ThreadLeitura, ReceivedTextEventsFillTheirSlots) {
@@ -81,28 +121,19 @@ TEST_P(ThreadLeitura, StartPreparesClearsAndRunsWithTheLinesSettings) {
     EXPECT_TRUE(registro_->houve("preparar 1"));
 }
 
-TEST_P(ThreadLeitura, RestartReplacesTheThreadOnlyAfterTheOldOneLeftItsLoop) {
+TEST_P(ThreadLeitura, RestartPreparesTheNewThreadOnlyAfterTheOldOneReleasedItsLink) {
     Iniciar();
     TThreadLeitura* antiga = janela_->ThreadLeitura();
-    ASSERT_TRUE(Ate([&] { return registro_->houve("executar 1"); }));
-    {
-        std::lock_guard g(registro_->lock);
-        registro_->segurar = true;  // the old thread is inside a box
-    }
-    janela_->Canais().Gravar(Canal::ComPortLeitor, "x");
-    ASSERT_TRUE(Ate([&] { return registro_->houve("caixa 1"); }));
+    DentroDeUmaCaixa(1);  // the old thread is inside a box
 
     janela_->TimerThreadTimer();
-    TThreadLeitura* nova = janela_->ThreadLeitura();
-    ASSERT_NE(nova, antiga);
+    // The station runs on, but its new thread is not prepared while the old one holds the link.
     EXPECT_TRUE(janela_->Executando());
-    EXPECT_TRUE(registro_->houve("preparar 2"));
-    // The new thread is started but does not run its loop while the old one holds the queries.
+    EXPECT_EQ(janela_->btnInicio->text(), "Parar");
     QTest::qWait(100);
-    EXPECT_FALSE(registro_->houve("executar 2"));
-    EXPECT_TRUE(nova->isRunning());
+    EXPECT_FALSE(registro_->houve("preparar 2"));
+    EXPECT_NE(janela_->ThreadLeitura(), antiga);
 
-    janela_->edtprogresso->setText("texto da nova");
     registro_->liberar();
     ASSERT_TRUE(Ate([&] { return registro_->houve("executar 2"); }));
     std::vector<std::string> ordem;
@@ -113,14 +144,46 @@ TEST_P(ThreadLeitura, RestartReplacesTheThreadOnlyAfterTheOldOneLeftItsLoop) {
     const auto pos = [&](const std::string& e) {
         return std::find(ordem.begin(), ordem.end(), e) - ordem.begin();
     };
-    EXPECT_LT(pos("desconectar 1"), pos("executar 2"));
+    EXPECT_LT(pos("desconectar 1"), pos("preparar 2"));
     // The old thread's end leaves the window alone: still running, the new thread current.
+    TThreadLeitura* nova = janela_->ThreadLeitura();
+    ASSERT_NE(nova, nullptr);
+    EXPECT_TRUE(nova->isRunning());
     ASSERT_TRUE(
         Ate([&] { return Status() == QString::fromUtf8("ERP Disponível - Aguardando..."); }));
     QTest::qWait(50);
     EXPECT_EQ(janela_->ThreadLeitura(), nova);
     EXPECT_TRUE(janela_->Executando());
     EXPECT_NE(Status(), "Parado");
+}
+
+TEST_P(ThreadLeitura, StopAndStartWhileTheOldThreadEndsStartsOnceAfterItOrNotAtAll) {
+    Iniciar();
+    DentroDeUmaCaixa(1);
+
+    // Stopped and started again, then stopped while the start still waits: nothing starts.
+    F10();
+    F10();
+    EXPECT_TRUE(janela_->Executando());
+    F10();
+    EXPECT_FALSE(janela_->Executando());
+    registro_->liberar();
+    ASSERT_TRUE(Ate([&] { return registro_->houve("desconectar 1"); }));
+    QTest::qWait(100);
+    EXPECT_EQ(registro_->criados, 1);
+
+    // Stopped and started again while the old thread is inside a box: one new thread, after it.
+    F10();
+    DentroDeUmaCaixa(2);
+    F10();
+    F10();
+    registro_->liberar();
+    ASSERT_TRUE(Ate([&] { return registro_->houve("executar 3"); }));
+    EXPECT_TRUE(registro_->houve("desconectar 2"));
+    QTest::qWait(100);
+    EXPECT_EQ(registro_->criados, 3);
+    EXPECT_TRUE(janela_->Executando());
+    EXPECT_TRUE(janela_->ThreadLeitura()->isRunning());
 }
 
 TEST_P(ThreadLeitura, TheRestartTimerReplacesTheThreadWhileRunning) {
@@ -186,6 +249,28 @@ TEST_P(ThreadLeitura, FailedPreparationLeavesTheWindowStopped) {
     EXPECT_EQ(erros_.size(), 1u);
     EXPECT_FALSE(registro_->houve("executar 2"));
     erros_.clear();
+}
+
+TEST_P(ThreadLeitura, TheWindowGoesWhileTheThreadWaitsForAnOperatorMessage) {
+    pa::dialogs::MessageBoxOperatorMessages caixas;
+    const pa::platform::ScopedOperatorMessages mostradas(caixas);
+    registro_->avisarOperador = true;
+    Iniciar();
+    ASSERT_TRUE(Ate([&] { return registro_->houve("executar 1"); }));
+    bool destruida = false;
+    WhenModalOpens([&](QWidget* aberta) {
+        // As a host ends: the station stopped, then the window destroyed, the message still open
+        // (it belongs to the window, and goes with it).
+        QPointer<QWidget> mensagem(aberta);
+        janela_->btnInicioClick();
+        janela_.reset();
+        destruida = true;
+        if (mensagem)
+            mensagem->close();
+    });
+    janela_->Canais().Gravar(Canal::ComPortLeitor, "x");
+    ASSERT_TRUE(Ate([&] { return destruida; }));
+    EXPECT_TRUE(registro_->houve("desconectar 1"));
 }
 
 TEST_P(ThreadLeitura, ClosingTheStoppedWindowWhileTheThreadEndsForgetsIt) {
