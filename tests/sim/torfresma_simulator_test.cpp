@@ -68,6 +68,26 @@ TEST_F(Torfresma, CadaRegistroEsperaSuaRespostaNaOrdem) {
     EXPECT_EQ(avisos, 3);
 }
 
+TEST_F(Torfresma, RegistroEmDoisSegmentosChegaEmDuasLeiturasEEsperaUmaResposta) {
+    // Each read is answered: the first part alone must get none, or the station would answer
+    // half a record.
+    estacao_.responder = [](const std::string& r) -> std::optional<std::string> {
+        return r.size() < 10 ? std::nullopt : std::optional<std::string>(kOk);
+    };
+    TorfresmaSimulator sim(config_);
+    sim.sendSplit("0001234560001234501R1R04%18000g", 7);
+    sim.send({"0001234560001234502R1R04%18000g"});
+    Esperar(sim);
+    const std::vector<std::string> esperados = {"0001234", "560001234501R1R04%18000g",
+                                                "0001234560001234502R1R04%18000g"};
+    EXPECT_EQ(estacao_.recebidos, esperados);
+    const auto trocas = sim.exchanges();
+    ASSERT_EQ(trocas.size(), 2u);
+    EXPECT_EQ(trocas[0].record, "0001234560001234501R1R04%18000g");
+    EXPECT_EQ(trocas[0].reply, kOk);
+    EXPECT_EQ(trocas[1].reply, kOk);
+}
+
 TEST_F(Torfresma, PausaEntreCaixasComecaDepoisDaResposta) {
     // A paced line: the next box comes only after the pause that follows the previous reply.
     std::vector<std::chrono::steady_clock::time_point> chegadas;

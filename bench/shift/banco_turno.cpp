@@ -1,0 +1,154 @@
+#include "bench/shift/banco_turno.h"
+
+#include <libpq-fe.h>
+#include <sqlite3.h>
+
+#include <QProcess>
+#include <stdexcept>
+
+#include "db/connection.h"
+#include "db/query.h"
+#include "db/session.h"
+#include "erp/erp.h"
+
+namespace {
+
+const QString kPgCluster = PA_SOURCE_DIR "/scripts/pg-cluster";
+
+void Executar(const std::string& sql) {
+    pa::db::Query(pa::db::kDataBase, sql).execSQL();
+}
+
+QString Cluster(const QStringList& argumentos) {
+    QProcess p;
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p.start(kPgCluster, argumentos);
+    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        throw std::runtime_error("scripts/pg-cluster " + argumentos.join(' ').toStdString() +
+                                 " failed");
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+void SqliteExec(sqlite3* db, const char* sql) {
+    char* erro = nullptr;
+    if (sqlite3_exec(db, sql, nullptr, nullptr, &erro) != SQLITE_OK) {
+        const std::string texto = erro ? erro : "?";
+        sqlite3_free(erro);
+        throw std::runtime_error(texto);
+    }
+}
+
+}  // namespace
+
+BancoTurno::BancoTurno(bool postgres, const QString& pasta) : pasta_(pasta) {
+    if (!postgres) {
+        erp::CreateSqlite((pasta_ + "/erp").toStdString(), true);
+        Conectar();
+        return;
+    }
+    cluster_ = pasta_ + "/pg";
+    const QString servidor = Cluster({"start", cluster_});
+    {
+        PGconn* c = PQconnectdb(servidor.toStdString().c_str());
+        PGresult* r = PQexec(c, "CREATE DATABASE turno");
+        const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+        PQclear(r);
+        PQfinish(c);
+        if (!ok)
+            throw std::runtime_error("CREATE DATABASE turno failed on " + servidor.toStdString());
+    }
+    conninfo_ = QString(servidor).replace("dbname=postgres", "dbname=turno").toStdString();
+    erp::CreatePostgres(conninfo_, true);
+    Conectar();
+}
+
+BancoTurno::~BancoTurno() {
+    SoltarTrava();
+    pa::db::Session::instance().detach(pa::db::kDataBase);
+    if (!cluster_.isEmpty())
+        QProcess::execute(kPgCluster, {"stop", cluster_});
+}
+
+QStringList BancoTurno::ArgumentosHost() const {
+    return postgres() ? QStringList{"--postgres", QString::fromStdString(conninfo_)}
+                      : QStringList{"--sqlite", pasta_ + "/erp"};
+}
+
+void BancoTurno::Conectar() {
+    auto& sessao = pa::db::Session::instance();
+    sessao.detach(pa::db::kDataBase);
+    sessao.attach(pa::db::kDataBase,
+                  postgres() ? pa::db::OpenPostgres(conninfo_)
+                             : pa::db::OwnSqlite(erp::OpenSqlite((pasta_ + "/erp").toStdString())));
+}
+
+void BancoTurno::Preparar(int linhas, int caixas, int portaImpressora) {
+    if (caixas > 100000)
+        throw std::runtime_error("at most 100000 boxes per station");
+    Executar(
+        "update ornix_pcp.item_tabela_pcp set quantidade_produzir = 100000000"
+        " where id_item_tabela_pcp = 1011");
+    Executar("update ornix_pcp.parametro_balanca set porta_impressora_1 = '127.0.0.1:" +
+             std::to_string(portaImpressora) + "'");
+    // Error labels would go to the machine's default print queue.
+    Executar("update ornix_pcp.linha_producao set imprime_etiqueta_erro = 0");
+    for (int l = 2; l <= linhas; ++l) {
+        for (const char* tabela : {"linha_producao", "usuario_linha_producao"}) {
+            const std::string t = tabela;
+            Executar("create temp table copia_" + t + " as select * from ornix_pcp." + t +
+                     " where id_linha_producao = 1");
+            Executar("update copia_" + t + " set id_linha_producao = " + std::to_string(l));
+            Executar("insert into ornix_pcp." + t + " select * from copia_" + t);
+            Executar("drop table copia_" + t);
+        }
+        Executar("update ornix_pcp.linha_producao set descricao = 'Linha " + std::to_string(l) +
+                 " - Turno (Torfresma)' where id_linha_producao = " + std::to_string(l));
+    }
+    // A day's pre-labels of each line, in one statement.
+    for (int l = 1; l <= linhas; ++l) {
+        pa::db::Query q(
+            pa::db::kDataBase,
+            "with d(x) as (select 0 union all select 1 union all select 2 union all select 3"
+            " union all select 4 union all select 5 union all select 6 union all select 7"
+            " union all select 8 union all select 9)"
+            " insert into ornix_pcp.pre_etiqueta (id_pre_etiqueta, id_linha_producao,"
+            " sequencial_produto, id_tabela_pcp, id_item_tabela_pcp, quantidade, amostra)"
+            " select :primeira + n, :linha, 1001, 101, 1011, 4, 'N' from"
+            " (select a.x + 10 * b.x + 100 * c.x + 1000 * e.x + 10000 * f.x as n"
+            " from d a, d b, d c, d e, d f) t where n < :caixas");
+        q.param("primeira").setAsInteger(PrimeiraPreEtiqueta(l));
+        q.param("linha").setAsInteger(l);
+        q.param("caixas").setAsInteger(caixas);
+        q.execSQL();
+    }
+}
+
+void BancoTurno::FalhaBanco() {
+    if (postgres()) {
+        Cluster({"restart", cluster_});
+        Conectar();
+        return;
+    }
+    trava_ = erp::OpenSqlite((pasta_ + "/erp").toStdString());
+    SqliteExec(trava_, "BEGIN IMMEDIATE");
+    SqliteExec(trava_,
+               "INSERT INTO ornix_pcp.segunda_via (id_lote_entrada, estacao) VALUES (NULL, "
+               "'trava do turno')");
+}
+
+void BancoTurno::SoltarTrava() {
+    if (!trava_)
+        return;
+    sqlite3_exec(trava_, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(trava_);
+    trava_ = nullptr;
+}
+
+std::optional<double> BancoTurno::Commits() {
+    if (!postgres())
+        return std::nullopt;
+    pa::db::Query q(pa::db::kDataBase,
+                    "select xact_commit from pg_stat_database where datname = 'turno'");
+    q.open();
+    return q.field(0).asFloat();
+}
