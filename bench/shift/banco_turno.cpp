@@ -82,30 +82,50 @@ void BancoTurno::Conectar() {
                              : pa::db::OwnSqlite(erp::OpenSqlite((pasta_ + "/erp").toStdString())));
 }
 
-void BancoTurno::Preparar(int linhas, int caixas, int portaImpressora) {
+void BancoTurno::Preparar(int estacoes, int caixas, int portaImpressora) {
     if (caixas > 100000)
         throw std::runtime_error("at most 100000 boxes per station");
     Executar(
         "update ornix_pcp.item_tabela_pcp set quantidade_produzir = 100000000"
-        " where id_item_tabela_pcp = 1011");
+        " where id_item_tabela_pcp = 1011");  // copied with the order to the other lines
     Executar("update ornix_pcp.parametro_balanca set porta_impressora_1 = '127.0.0.1:" +
              std::to_string(portaImpressora) + "'");
     // Error labels would go to the machine's default print queue.
     Executar("update ornix_pcp.linha_producao set imprime_etiqueta_erro = 0");
-    for (int l = 2; l <= linhas; ++l) {
-        for (const char* tabela : {"linha_producao", "usuario_linha_producao"}) {
-            const std::string t = tabela;
-            Executar("create temp table copia_" + t + " as select * from ornix_pcp." + t +
-                     " where id_linha_producao = 1");
-            Executar("update copia_" + t + " set id_linha_producao = " + std::to_string(l));
-            Executar("insert into ornix_pcp." + t + " select * from copia_" + t);
-            Executar("drop table copia_" + t);
+    // The other lines are copies of the demo's line 1 with their own shift, order and item.
+    for (int k = 2; k <= estacoes; ++k) {
+        const std::string l = std::to_string(Linha(k)), op = std::to_string(Ordem(Linha(k))),
+                          item = std::to_string(Item(Linha(k)));
+        const std::pair<const char*, std::string> copias[] = {
+            {"linha_producao", "id_linha_producao = 1|id_linha_producao = " + l +
+                                   ", descricao = 'Linha " + l + " - Turno (Torfresma)'"},
+            {"usuario_linha_producao", "id_linha_producao = 1|id_linha_producao = " + l},
+            {"linha_producao_processo",
+             "id_linha_producao = 1|id_linha_producao = " + l +
+                 ", id_linha_producao_processo = id_linha_producao_processo + 1000 * " + l},
+            {"turno_linha_producao", "id_linha_producao = 1|id_linha_producao = " + l +
+                                         ", id_turno = id_turno + 1000 * " + l},
+            {"tabela_pcp", "id_tabela_pcp = 101|id_tabela_pcp = " + op + ", id_linha_producao = " +
+                               l + ", id_turno = id_turno + 1000 * " + l},
+            {"item_tabela_pcp",
+             "id_item_tabela_pcp = 1011|id_item_tabela_pcp = " + item + ", id_tabela_pcp = " + op},
+            {"historico_horas_tabela_pcp",
+             "id_tabela_pcp = 101|id_tabela_pcp = " + op +
+                 ", id_historico_horas = id_historico_horas + 1000 * " + l},
+        };
+        for (const auto& [tabela, onde] : copias) {
+            const std::string t = tabela, filtro = onde.substr(0, onde.find('|')),
+                              novos = onde.substr(onde.find('|') + 1);
+            Executar("create temp table copia as select * from ornix_pcp." + t + " where " +
+                     filtro);
+            Executar("update copia set " + novos);
+            Executar("insert into ornix_pcp." + t + " select * from copia");
+            Executar("drop table copia");
         }
-        Executar("update ornix_pcp.linha_producao set descricao = 'Linha " + std::to_string(l) +
-                 " - Turno (Torfresma)' where id_linha_producao = " + std::to_string(l));
     }
     // A day's pre-labels of each line, in one statement.
-    for (int l = 1; l <= linhas; ++l) {
+    for (int k = 1; k <= estacoes; ++k) {
+        const int l = Linha(k);
         pa::db::Query q(
             pa::db::kDataBase,
             "with d(x) as (select 0 union all select 1 union all select 2 union all select 3"
@@ -113,11 +133,13 @@ void BancoTurno::Preparar(int linhas, int caixas, int portaImpressora) {
             " union all select 8 union all select 9)"
             " insert into ornix_pcp.pre_etiqueta (id_pre_etiqueta, id_linha_producao,"
             " sequencial_produto, id_tabela_pcp, id_item_tabela_pcp, quantidade, amostra)"
-            " select :primeira + n, :linha, 1001, 101, 1011, 4, 'N' from"
+            " select :primeira + n, :linha, 1001, :op, :item, 4, 'N' from"
             " (select a.x + 10 * b.x + 100 * c.x + 1000 * e.x + 10000 * f.x as n"
             " from d a, d b, d c, d e, d f) t where n < :caixas");
         q.param("primeira").setAsInteger(PrimeiraPreEtiqueta(l));
         q.param("linha").setAsInteger(l);
+        q.param("op").setAsInteger(Ordem(l));
+        q.param("item").setAsInteger(Item(l));
         q.param("caixas").setAsInteger(caixas);
         q.execSQL();
     }

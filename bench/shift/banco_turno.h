@@ -21,10 +21,14 @@ class BancoTurno {
     QStringList ArgumentosHost() const;  // --sqlite PASTA or --postgres CONNINFO
     void Conectar();                     // (again) "Data_Base" on a new connection
 
-    // Lines 1..`linhas` (the demo's Torfresma line and copies of it, each with `caixas`
-    // pre-labels numbered from PrimeiraPreEtiqueta), the order item open for every box, error
+    // One line per station (the demo's Torfresma line, then copies of it), each with `caixas`
+    // pre-labels numbered from PrimeiraPreEtiqueta; the order item open for every box, error
     // labels off, box labels to 127.0.0.1:`portaImpressora`.
-    void Preparar(int linhas, int caixas, int portaImpressora);
+    void Preparar(int estacoes, int caixas, int portaImpressora);
+    static int Linha(int estacao) { return estacao == 1 ? 1 : 100 + estacao; }
+    // The order and the order item the boxes of a line belong to.
+    static int Ordem(int linha) { return linha == 1 ? 101 : 100000 + linha; }
+    static int Item(int linha) { return linha == 1 ? 1011 : 1000000 + linha; }
     static long long PrimeiraPreEtiqueta(int linha) { return 5000000LL + linha * 1000000LL; }
 
     // PostgreSQL: the server restarts, dropping every connection. SQLite: a write lock on the

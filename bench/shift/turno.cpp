@@ -160,7 +160,8 @@ class Turno {
         LigarImpressora();
         for (int k = 1; k <= o_.estacoes; ++k)
             estacoes_.push_back(std::make_unique<EstacaoTurno>(
-                EstacaoTurno::Config{k, k, PortaLivre(), banco_->ArgumentosHost(), pasta_},
+                EstacaoTurno::Config{k, BancoTurno::Linha(k), PortaLivre(),
+                                     banco_->ArgumentosHost(), pasta_},
                 [this] { Mudou(); }));
         inicio_ = Clock::now();
         janelaInicio_.assign(estacoes_.size(), inicio_);
@@ -265,6 +266,8 @@ class Turno {
         };
         if (b > 0 && b % o_.reinicio == 0)
             Reiniciar(b);
+        if (!falhas_.empty())
+            return;
         if (o_.reconexao && b % 1000 == 500)
             for (auto& e : estacoes_)
                 e->controlador().dropConnection();
