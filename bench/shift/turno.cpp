@@ -45,7 +45,7 @@ struct Opcoes {
 
 std::optional<Opcoes> LerOpcoes(const QStringList& argumentos) {
     QCommandLineParser p;
-    p.setApplicationDescription("A compressed shift through the whole station; see bench/README.");
+    p.setApplicationDescription("A compressed shift through the whole station (README.md, \"A whole shift\").");
     p.addHelpOption();
     p.addOptions({
         {"boxes", "Boxes per station (default 50000 on SQLite, 20000 on PostgreSQL).", "N"},
