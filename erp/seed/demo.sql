@@ -28,16 +28,17 @@ VALUES
 -- its data query; 2: the error label of a failed box, an export layout whose data query reads the
 -- error record (its key arrives as the box number); 3: a box label as an export layout, the older
 -- form, for the offal line. The station sends ZPL templates as UTF-8 (^CI28) and export label
--- files in Latin-1 (^CI27).
+-- files in Latin-1 (^CI27). The data queries write their aliases without quotes, as the ERP's
+-- own layouts do.
 INSERT INTO ornix_ven.layout_exp (id_layout_exp, descricao, id_idioma, ativo, novo_layout, sql,
                                   layout_etiqueta, layout_etiqueta_300dpi,
                                   layout_etiqueta_600dpi) VALUES
     (1, 'Etiqueta de caixa padrão', 1, 1, 1,
-     'SELECT p.descricao "PRODUTO", TO_CHAR(p.codigo_produto) "CODIGO", :NUMERO_CAIXA "CAIXA", '
-     || 'REPLACE(TO_CHAR(:PESO_LIQUIDO, ''FM99990.000''), ''.'', '','') "PESO_LIQUIDO", '
-     || 'REPLACE(TO_CHAR(:PESO_BRUTO, ''FM99990.000''), ''.'', '','') "PESO_BRUTO", '
-     || 'TO_CHAR(:DATA_PRODUCAO, ''DD/MM/YYYY'') "PRODUCAO", '
-     || 'TO_CHAR(:DATA_VALIDADE, ''DD/MM/YYYY'') "VALIDADE", TO_CHAR(e.sif) "SIF" '
+     'SELECT p.descricao PRODUTO, TO_CHAR(p.codigo_produto) CODIGO, :NUMERO_CAIXA CAIXA, '
+     || 'REPLACE(TO_CHAR(:PESO_LIQUIDO, ''FM99990.000''), ''.'', '','') PESO_LIQUIDO, '
+     || 'REPLACE(TO_CHAR(:PESO_BRUTO, ''FM99990.000''), ''.'', '','') PESO_BRUTO, '
+     || 'TO_CHAR(:DATA_PRODUCAO, ''DD/MM/YYYY'') PRODUCAO, '
+     || 'TO_CHAR(:DATA_VALIDADE, ''DD/MM/YYYY'') VALIDADE, TO_CHAR(e.sif) SIF '
      || 'FROM ornix_ven.produto p JOIN ornix_fis.empresa e ON e.codigo_empresa = :CODIGO_EMPRESA '
      || 'WHERE p.codigo_produto = :CODIGO_PRODUTO',
      '^XA^CI28^PW812^LL609'
@@ -68,15 +69,15 @@ INSERT INTO ornix_ven.layout_exp (id_layout_exp, descricao, id_idioma, ativo, no
      || '^FO180,870^BY9^BCN,600,Y,N,N^FD<<CAIXA>>^FS'
      || '^XZ'),
     (2, 'Etiqueta de erro', 1, 1, 0,
-     'SELECT TO_CHAR(pa.id_producao_automatica) "REGISTRO", pa.mensagem_erro "MENSAGEM", '
-     || 'TO_CHAR(pa.data_criacao, ''DD/MM/YYYY HH24:MI:SS'') "DATA", '
-     || 'NVL(TO_CHAR(pa.id_pre_etiqueta), ''-'') "PRE_ETIQUETA", TO_CHAR(:ID_IDIOMA) "IDIOMA" '
+     'SELECT TO_CHAR(pa.id_producao_automatica) REGISTRO, pa.mensagem_erro MENSAGEM, '
+     || 'TO_CHAR(pa.data_criacao, ''DD/MM/YYYY HH24:MI:SS'') DATA, '
+     || 'NVL(TO_CHAR(pa.id_pre_etiqueta), ''-'') PRE_ETIQUETA, TO_CHAR(:ID_IDIOMA) IDIOMA '
      || 'FROM ornix_pcp.producao_automatica pa '
      || 'WHERE pa.id_producao_automatica = :NUMERO_CAIXA',
      NULL, NULL, NULL),
     (3, 'Etiqueta de caixa (exportação)', 1, 1, 0,
-     'SELECT p.descricao "PRODUTO", :NUMERO_CAIXA "CAIXA", :PESO_LIQUIDO "PESO", '
-     || 'TO_CHAR(:DATA_VALIDADE, ''DD/MM/YYYY'') "VALIDADE" '
+     'SELECT p.descricao PRODUTO, :NUMERO_CAIXA CAIXA, :PESO_LIQUIDO PESO, '
+     || 'TO_CHAR(:DATA_VALIDADE, ''DD/MM/YYYY'') VALIDADE '
      || 'FROM ornix_ven.produto p WHERE p.codigo_produto = :CODIGO_PRODUTO',
      NULL, NULL, NULL);
 

@@ -106,10 +106,94 @@ bool isKeyword(const Token& t, std::string_view word) {
     return t.kind == Tok::Ident && upper(t.text) == word;
 }
 
+// Where SQLite must be told to put the Nulls of a sort key: the text to add after token k, or
+// nullptr. Oracle (and PostgreSQL) sort Nulls last ascending and first descending; SQLite does the
+// opposite. Every key of every ORDER BY in [from, to) (window and aggregate orderings and
+// subqueries included) that does not place its Nulls itself gets Oracle's place for them.
+std::vector<const char*> OracleNullOrdering(const std::vector<Token>& t, size_t from, size_t to) {
+    std::vector<const char*> after(t.size(), nullptr);
+    struct Clause {
+        int depth;
+        size_t last = std::string::npos;  // the current key's last token
+        bool desc = false, nulls = false;
+    };
+    std::vector<Clause> open;
+    auto endKey = [&](Clause& c) {
+        if (c.last != std::string::npos && !c.nulls)
+            after[c.last] = c.desc ? " NULLS FIRST" : " NULLS LAST";
+        c = Clause{c.depth};
+    };
+    auto endsClause = [](const Token& tk) {
+        static const char* const kWords[] = {"LIMIT", "OFFSET",    "FETCH",  "FOR",
+                                             "UNION", "INTERSECT", "EXCEPT", "MINUS",
+                                             "ROWS",  "RANGE",     "GROUPS", "WINDOW"};
+        if (tk.kind == Tok::Semicolon)
+            return true;
+        for (const char* w : kWords)
+            if (isKeyword(tk, w))
+                return true;
+        return false;
+    };
+    int depth = 0;
+    for (size_t i = from; i < to; ++i) {
+        const Token& tk = t[i];
+        if (tk.kind == Tok::Space)
+            continue;
+        if (tk.kind == Tok::RParen) {
+            --depth;
+            while (!open.empty() && open.back().depth > depth) {
+                endKey(open.back());
+                open.pop_back();
+            }
+        }
+        if (isKeyword(tk, "ORDER")) {
+            size_t by = i + 1;
+            while (by < to && t[by].kind == Tok::Space)
+                ++by;
+            if (by < to && isKeyword(t[by], "BY")) {
+                if (!open.empty() && open.back().depth == depth) {
+                    endKey(open.back());
+                    open.pop_back();
+                }
+                open.push_back(Clause{depth});
+                i = by;
+                continue;
+            }
+        }
+        if (!open.empty() && open.back().depth == depth) {
+            Clause& c = open.back();
+            if (tk.kind == Tok::Other && tk.text == ",") {
+                endKey(c);
+                continue;
+            }
+            if (endsClause(tk)) {
+                endKey(c);
+                open.pop_back();
+            } else {
+                c.last = i;
+                c.desc = isKeyword(tk, "DESC");
+                c.nulls = c.nulls || isKeyword(tk, "NULLS");
+            }
+        }
+        if (tk.kind == Tok::LParen)
+            ++depth;
+    }
+    while (!open.empty()) {
+        endKey(open.back());
+        open.pop_back();
+    }
+    return after;
+}
+
 class Renderer {
   public:
     Renderer(const std::vector<Token>& toks, size_t from, size_t to, BackendKind backend)
-        : t_(toks), from_(from), to_(to), backend_(backend) {}
+        : t_(toks),
+          from_(from),
+          to_(to),
+          backend_(backend),
+          nulls_(backend == BackendKind::Sqlite ? OracleNullOrdering(toks, from, to)
+                                                : std::vector<const char*>(toks.size())) {}
 
     // Renders tokens [from, to); `asCall` makes the leading name a function call.
     RenderedStatement render(bool asCall) {
@@ -119,6 +203,7 @@ class Renderer {
         bool first = true;
         while (i < to_) {
             const Token& tk = t_[i];
+            const size_t at = i;
             switch (tk.kind) {
                 case Tok::Param: {
                     std::string name = upper(tk.text);
@@ -140,11 +225,16 @@ class Renderer {
                     ++i;
                     break;
                 default:
-                    st.sql += tk.text;
+                    // Oracle divides numbers exactly; both backends truncate the quotient of two
+                    // integers (50 * 5 / 100 would be 2, not 2.5).
+                    st.sql += tk.kind == Tok::Other && tk.text == "/" ? "* 1.0 /" : tk.text;
                     ++i;
             }
             if (tk.kind != Tok::Space)
                 first = false;
+            for (size_t k = at; k < i; ++k)
+                if (nulls_[k])
+                    st.sql += nulls_[k];
         }
         return st;
     }
@@ -240,6 +330,7 @@ class Renderer {
     const std::vector<Token>& t_;
     size_t from_, to_;
     BackendKind backend_;
+    std::vector<const char*> nulls_;  // per token: the Nulls placement to add after it
 };
 
 // The index range of one call inside a block, checked to be nothing but a call.

@@ -31,7 +31,7 @@ class TDataModule_Library {
     static const char* NomeIdioma(int idioma);
 
     // The control texts loaded from "traducaodevexpress.ini" beside the host's executable
-    // (empty when the file is absent).
+    // (empty when the file is absent); DBSync applies them to the toolkit's texts.
     const std::map<std::string, std::string>& TextosControles() const { return textosControles_; }
 
   private:

@@ -9,6 +9,7 @@
 #include "dialogs/handler_guard.h"
 #include "dialogs/language.h"
 #include "dialogs/message_box_operator_messages.h"
+#include "dialogs/textos_controles.h"
 #include "host/biblioteca.h"
 #include "host/data_module.h"
 #include "host/rotinas_banco.h"
@@ -80,8 +81,10 @@ void FinalizarBiblioteca() {
             delete erro;
     }
     // The host's own texts stay as they were before DBSync.
-    if (QCoreApplication::instance())
+    if (QCoreApplication::instance()) {
         dialogs::SelecionarIdioma(dialogs::IdiomaPortugues);
+        dialogs::AplicarTextosControles({});
+    }
     if (auto* dm = DataModule_Library) {
         DataModule_Library = nullptr;
         delete dm;
@@ -112,8 +115,10 @@ PA_EXPORT void DBSync(uintptr_t, const PA_HandleBanco* handle, uintptr_t) {
         if (pa::F_Erro)
             pa::dialogs::InstalarTranslate(*pa::F_Erro);
         pa::DataModule_Library->AdotarConexao(*handle);
-        if (QCoreApplication::instance())
+        if (QCoreApplication::instance()) {
             pa::dialogs::SelecionarIdioma(pa::DataModule_Library->Idioma());
+            pa::dialogs::AplicarTextosControles(pa::DataModule_Library->TextosControles());
+        }
     });
 }
 

@@ -151,6 +151,7 @@ TEtiqueta TEtapaEtiquetaCaixa::EtiquetaCaixa(TCicloProducao& ciclo, int qtd,
     e.idProcesso = ciclo.selecao.id_processo;
     e.agruparProcesso = estacao_.AGRUPAR;
     e.utilizaProcessoProducao = estacao_.POSSUI_PROCESSO_IRMAO > 1;
+    e.avisoSemEspera = true;
     return e;
 }
 
@@ -159,10 +160,16 @@ void TEtapaEtiquetaCaixa::ImprimirEtiquetaCaixa(TCicloProducao& ciclo, int qtd,
     auto& c = ciclo.caixa;
     if (Trim(c.FCodigoProduto).empty())
         return;
+    bool impressa = false;
     try {
-        TGeraEtiquetaTesteira::CriarEtq(EtiquetaCaixa(ciclo, qtd, numeroCaixa), false)
-            ->AguardarTermino();
+        const auto estado =
+            TGeraEtiquetaTesteira::CriarEtq(EtiquetaCaixa(ciclo, qtd, numeroCaixa), false);
+        estado->AguardarTermino();
+        impressa = !estado->FalhaImpressao();
     } catch (const std::exception&) {
+        // A hand-off that fails leaves the label unprinted, as a failed print does.
+    }
+    if (!impressa) {
         c.vERRO = production::kErro9992;
         production::TRegistroProducao registro;
         registro.id_linha_producao = Value(static_cast<double>(c.vLinhaProducao));
@@ -188,6 +195,7 @@ TEtiqueta TEtapaEtiquetaCaixa::EtiquetaErro(TCicloProducao& ciclo, int qtd, doub
     e.numeroCaixa = NumeroCaixa;
     e.dataBaseName = "data_base";
     e.nomeTerminal = ciclo.selecao.nome_estacao;
+    e.avisoSemEspera = true;
     return e;
 }
 

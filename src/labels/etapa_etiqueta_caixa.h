@@ -23,8 +23,9 @@ class TEtapaEtiquetaCaixa : public production::TEtapaEtiqueta {
   public:
     explicit TEtapaEtiquetaCaixa(TEstacaoEtiqueta estacao);
 
-    // Prints the recorded box's label and waits for it; a failed hand-off sets ERROR_9992 and
-    // writes its own production record. Failures inside the label run are the run's business.
+    // Prints the recorded box's label and waits for it; a failed hand-off, or a label that did
+    // not reach its printer, sets ERROR_9992 and writes its own production record. The run's
+    // messages reach the operator without holding the line.
     void ImprimirEtiquetaCaixa(production::TCicloProducao& ciclo, int qtd,
                                const std::string& numeroCaixa) override;
     // Prints the error label of the record `NumeroCaixa` through the spooler and waits for it.

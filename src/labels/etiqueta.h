@@ -139,6 +139,9 @@ struct TEtiqueta {
     std::string codigoBarrasEtiquetaInterna;
     Value idRecepcaoOrigem;
     Value idRastreioOrigem;
+    // The caller waits for the run on a thread that must not wait for the operator (the reading
+    // thread): the run's messages are posted to the user-interface thread, not waited for.
+    bool avisoSemEspera = false;
 };
 
 }  // namespace pa::labels

@@ -1,5 +1,7 @@
 #include "labels/gera_etiqueta.h"
 
+#include <QCoreApplication>
+#include <QMetaObject>
 #include <QProgressBar>
 #include <QStatusBar>
 #include <QWidget>
@@ -27,6 +29,16 @@ bool TEstadoEtiqueta::FprocessoTerminado() const {
 void TEstadoEtiqueta::AguardarTermino() const {
     std::unique_lock lock(mutex_);
     cv_.wait(lock, [this] { return terminado_; });
+}
+
+bool TEstadoEtiqueta::FalhaImpressao() const {
+    std::lock_guard lock(mutex_);
+    return falhaImpressao_;
+}
+
+void TEstadoEtiqueta::RegistrarFalhaImpressao() {
+    std::lock_guard lock(mutex_);
+    falhaImpressao_ = true;
 }
 
 void TEstadoEtiqueta::Terminate() {
@@ -77,8 +89,37 @@ void TGeraEtiquetaTesteira::Mensagem(const std::string& texto, int fonte, bool s
     MostrarMensagem();
 }
 
+namespace {
+
+// Shows the message on the user-interface thread without waiting for it. While one such message
+// is open, the next ones are not stacked on it: the runs that post them have their failures
+// recorded, and the operator closes one window, not one per box.
+void AvisarSemEspera(MensagemOperador mensagem) {
+    static std::atomic<bool> aberto{false};
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app) {
+        ExibirMensagem(mensagem);
+        return;
+    }
+    if (aberto.exchange(true))
+        return;
+    QMetaObject::invokeMethod(
+        app,
+        [mensagem = std::move(mensagem)] {
+            ExibirMensagem(mensagem);
+            aberto = false;
+        },
+        Qt::QueuedConnection);
+}
+
+}  // namespace
+
 void TGeraEtiquetaTesteira::MostrarMensagem() {
-    ExibirMensagem({Trim(mensagemSincronizada), tamanhoFonteMsg, disparaSomErro});
+    MensagemOperador mensagem{Trim(mensagemSincronizada), tamanhoFonteMsg, disparaSomErro};
+    if (etiqueta.avisoSemEspera)
+        AvisarSemEspera(std::move(mensagem));
+    else
+        ExibirMensagem(mensagem);
 }
 
 // The box recording, validation, shelf and slaughter-lot steps are not part of this station's
@@ -140,6 +181,8 @@ void TGeraEtiquetaTesteira::Execute() {
                     if (etiqueta.seta2ViaImpressa)
                         MarcarSegundaVia(1);
                     const bool impressa = ImprimirEtiqueta(false) && ImprimirEtiqueta(true);
+                    if (!impressa)
+                        estado->RegistrarFalhaImpressao();
                     if (!impressa && etiqueta.seta2ViaImpressa)
                         MarcarSegundaVia(0);
                 }

@@ -35,6 +35,8 @@ class TEstadoEtiqueta {
   public:
     bool FprocessoTerminado() const;
     void AguardarTermino() const;
+    // A label of the run did not reach its printer (its print failed).
+    bool FalhaImpressao() const;
     // Asks the run to stop before its next label.
     void Terminate();
     bool Terminated() const { return terminar_; }
@@ -42,12 +44,14 @@ class TEstadoEtiqueta {
   private:
     friend class TGeraEtiquetaTesteira;
     void Terminar();
+    void RegistrarFalhaImpressao();
     // Waits `tempo` or until a stop is requested.
     void Pausar(std::chrono::milliseconds tempo);
 
     mutable std::mutex mutex_;
     mutable std::condition_variable cv_;
     bool terminado_ = false;
+    bool falhaImpressao_ = false;
     std::atomic<bool> terminar_{false};
 };
 

@@ -3,7 +3,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -220,7 +222,10 @@ std::string TGeraEtiquetaTesteira::NomeArquivoEtiqueta() {
             ::close(fd);
             return nome;
         }
-        if (errno != EEXIST || tentativa == 10)
+        if (errno != EEXIST)
+            throw std::runtime_error("Problemas ao criar o arquivo de impressão \"" + nome +
+                                     "\": " + std::strerror(errno));
+        if (tentativa == 10)
             throw EAbort();
         nome = base + FormatDateTime("ddmmyy_hh_nn_ss", Now());
     }
@@ -252,8 +257,11 @@ void TGeraEtiquetaTesteira::MontarCampoLayout(const Query& campo, const Query& d
     if (tipo != "V" && tipo != "U") {
         item = padrao(LiteralSql(conteudo), false);
     } else {
-        const std::string coluna = IdentificadorSql(conteudo);
-        switch (dados.fieldByName(conteudo).type()) {
+        // The column as the data query names it: an alias written without quotes comes back in
+        // the backend's own letter case (upper on Oracle, lower on PostgreSQL).
+        const db::Field origem = dados.fieldByName(conteudo);
+        const std::string coluna = IdentificadorSql(origem.name());
+        switch (origem.type()) {
             case db::FieldType::Integer:
             case db::FieldType::Float:
                 item =

@@ -71,16 +71,22 @@ const char* const kSqlPrioridadeOP =
                 in ('A', 'S')))
  order by t.prioridade, i.prioridade_producao, nvl(trunc(i.data_etiqueta), trunc(sysdate)))";
 
-// The item rows are numbered over all candidate orders by order and item priority; a line that
-// does not let the operator choose the order keeps only the first.
+// The candidate orders visible in the current shift come first; their item rows are then
+// numbered by order and item priority, and a line that does not let the operator choose the order
+// keeps only the first.
 const char* const kSqlOrdemProducao =
-    R"(select t.id_tabela_pcp, t.id_tabela_pcp || ' - ' || t.descricao descricao, t.operacao,
+    R"(with candidatas as (
+       select t.id_tabela_pcp, t.descricao, t.operacao, t.prioridade, t.id_linha_producao
+         from ornix_pcp.tabela_pcp t
+        where t.id_tabela_pcp in (select c.numero from ornix.clausula_in c where c.chave = 9)
+          and nvl(ornix_pcp.pkg_linha_producao.visualizaOpTurno(t.id_tabela_pcp,t.id_linha_producao,'I'),1) = 1)
+select t.id_tabela_pcp, t.id_tabela_pcp || ' - ' || t.descricao descricao, t.operacao,
        it.id_item_tabela_pcp, it.situacao, it.codigo_produto, it.prioridade_producao,
        it.id_tabela_pcp id_tabela_pcp_1, it.codigo_almoxarifado, it.imprime_etiqueta_pallet,
        it.id_layout_etiqueta_pallet, it.quantidade_produzida_pallet,
        it.unidade_produzida_pallet, it.enderecar_automaticamente, it.id_endereco_almoxarifado,
        it.pallet_distinto, it.exige_etiqueta_interna
-  from ornix_pcp.tabela_pcp t
+  from candidatas t
   left join (select i.id_item_tabela_pcp, i.situacao, pr.codigo_produto, i.prioridade_producao,
                     i.id_tabela_pcp, m.codigo_almoxarifado, i.imprime_etiqueta_pallet,
                     i.id_layout_etiqueta_pallet, i.quantidade_produzida_pallet,
@@ -91,20 +97,16 @@ const char* const kSqlOrdemProducao =
                     row_number() over (order by ti.prioridade, i.prioridade_producao,
                                                 i.id_item_tabela_pcp) ordem_item
                from ornix_pcp.item_tabela_pcp i
-               join ornix_pcp.tabela_pcp ti on ti.id_tabela_pcp = i.id_tabela_pcp
+               join candidatas ti on ti.id_tabela_pcp = i.id_tabela_pcp
                join ornix_pcp.linha_producao lp on lp.id_linha_producao = ti.id_linha_producao
                join ornix_ven.produto pr on pr.sequencial_produto = i.sequencial_produto
                left join ornix_mat.material m on m.codigo_material = pr.codigo_material
                left join ornix_ven.ordem_venda ov on ov.id_ordem_venda = i.id_ordem_venda
                left join ornix_pec.destino_abate da on da.id_destino_abate = ov.id_destino_abate
               where pr.codigo_produto = :codigo_produto
-                and i.situacao <> 'C'
-                and i.id_tabela_pcp in (select c.numero from ornix.clausula_in c
-                                         where c.chave = 9)) it
+                and i.situacao <> 'C') it
          on it.id_tabela_pcp = t.id_tabela_pcp
         and (it.permite_selecionar_op = 1 or it.ordem_item = 1)
- where t.id_tabela_pcp in (select c.numero from ornix.clausula_in c where c.chave = 9)
-   and nvl(ornix_pcp.pkg_linha_producao.visualizaOpTurno(t.id_tabela_pcp,t.id_linha_producao,'I'),1) = 1
  order by t.prioridade, it.prioridade_producao, t.id_tabela_pcp)";
 
 void TCicloProducao::BuscarOrdemProducao(const std::string& codigo_produto) {

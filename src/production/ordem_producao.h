@@ -14,8 +14,9 @@ extern const char* const kSqlOrdemProducaoDefault;
 // Q_Prioridade_OP (:codigo_produto, :id_linha_producao, :id_processo): open orders of the line
 // visible in the current shift, by priority.
 extern const char* const kSqlPrioridadeOP;
-// Q_OrdemProducao (:codigo_produto): the candidate orders by priority with the product's item
-// (only the first item row unless the line lets the operator choose the order).
+// Q_OrdemProducao (:codigo_produto): the candidate orders visible in the current shift, by
+// priority, with the product's item (only the first item row among them unless the line lets the
+// operator choose the order).
 extern const char* const kSqlOrdemProducao;
 
 }  // namespace pa::production

@@ -40,6 +40,7 @@ void CicloEstacao::Preparar(TThreadLeitura& thread) {
     selecao_.codigo_almoxarifado_processo = Numero(q.Q_Processo, "CODIGO_ALMOXARIFADO");
     selecao_.nome_estacao = janela_.edtestacao->text().toStdString();
     selecao_.vEsteira = thread.vEsteira;
+    selecao_.id_linha_producao = Numero(q.Q_Empresa, "ID_LINHA_PRODUCAO");
     estacaoEtiqueta_.PORTA_IMPRESSORA_1 = Texto(q.Q_ParametrosProducao, "PORTA_IMPRESSORA_1");
     estacaoEtiqueta_.AGRUPAR = Texto(q.Q_Processo, "AGRUPAR");
     estacaoEtiqueta_.POSSUI_PROCESSO_IRMAO = Numero(q.Q_Processo, "POSSUI_PROCESSO_IRMAO");
@@ -118,6 +119,19 @@ void CicloEstacao::ExecutaBotaoAtualizar() {
 void CicloEstacao::ResponderControlador(const std::string& texto) {
     if (socket_)
         socket_->Responder(texto);
+}
+
+void CicloEstacao::BancoIndisponivel(const std::string& erro) {
+    thread_->Status(QObject::tr("Banco de dados indisponível - tentando reconectar..."));
+    thread_->Monitoragem("Banco de dados indisponível: " + erro);
+}
+
+void CicloEstacao::BancoRestabelecido() {
+    thread_->Monitoragem("Conexão com o banco de dados restabelecida");
+}
+
+bool CicloEstacao::AguardarNovaTentativa(std::chrono::milliseconds espera) {
+    return thread_->Canais().AguardarParada(thread_->SinalParada(), espera);
 }
 
 void CicloEstacao::SinalizarFalhaCiclo() {

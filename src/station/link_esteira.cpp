@@ -366,7 +366,7 @@ std::string LinkEsteira::Pesar() {
             leitor.objBalanca.setUltimaLeituraBalanca(Now());
             leitor.objBalanca.geraStringLeitura(Utf8ToLatin1(*texto), quadro);
         } else
-            quadro = Trim(*texto);
+            quadro = Trim(Utf8ToLatin1(*texto));
         if (!quadro.empty())
             peso = leitor.LeituraGenerica(quadro);
     }

@@ -60,6 +60,11 @@ void Abortar(const char* texto) {
     throw InicioAbortado(texto);
 }
 
+// The reader and the scale speak 8-bit text: each byte of a packet is one Latin-1 character.
+QString TextoDoDispositivo(const std::string& bytes) {
+    return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+
 std::string Caracter(int32_t codigo) {
     return codigo == 0 ? std::string() : std::string(1, static_cast<char>(codigo));
 }
@@ -86,7 +91,7 @@ void PerifericosEstacao::VerificarPerifericos(TF_ProducaoAutomatizada& janela,
     DataPacketLeitor = std::make_unique<platform::PacketSplitter>();
     QObject::connect(DataPacketLeitor.get(), &platform::PacketSplitter::packet, &janela,
                      [j = &janela, s = DataPacketLeitor.get()](const std::string& texto) {
-                         j->DataPacketLeitorPacket(s, QString::fromStdString(texto));
+                         j->DataPacketLeitorPacket(s, TextoDoDispositivo(texto));
                      });
 
     Q_Balanca.close();
@@ -99,7 +104,7 @@ void PerifericosEstacao::VerificarPerifericos(TF_ProducaoAutomatizada& janela,
     DataPacketBalanca = std::make_unique<platform::PacketSplitter>();
     QObject::connect(DataPacketBalanca.get(), &platform::PacketSplitter::packet, &janela,
                      [j = &janela, s = DataPacketBalanca.get()](const std::string& texto) {
-                         j->DataPacketBalancaPacket(s, QString::fromStdString(texto));
+                         j->DataPacketBalancaPacket(s, TextoDoDispositivo(texto));
                      });
     ssClientBalanca = std::make_unique<platform::TcpClient>();
     // Only the read handler is taken over: errors of the scale's client reach the error dialog.

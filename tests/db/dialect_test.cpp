@@ -79,7 +79,38 @@ INSTANTIATE_TEST_SUITE_P(
              {"select to_char(localtimestamp(0), 'dd/mm/yyyy hh24:mi:ss') from dual"}},
         Case{"select t.usuario, o.id from ornix.t t join ornix_pcp.op o on o.id = t.id",
              {"select t.usuario, o.id from ornix.t t join ornix_pcp.op o on o.id = t.id"},
-             {"select t.usuario, o.id from ornix.t t join ornix_pcp.op o on o.id = t.id"}}));
+             {"select t.usuario, o.id from ornix.t t join ornix_pcp.op o on o.id = t.id"}},
+        // Nulls sort as Oracle sorts them (last ascending, first descending) unless the statement
+        // places them itself; PostgreSQL already does.
+        Case{"select a from t order by a, b desc, c asc, d nulls first, e desc nulls last",
+             {"select a from t order by a NULLS LAST, b desc NULLS FIRST, c asc NULLS LAST, "
+              "d nulls first, e desc nulls last"},
+             {"select a from t order by a, b desc, c asc, d nulls first, e desc nulls last"}},
+        Case{"select row_number() over (partition by x order by nvl(y, 0) desc, z) n,\n"
+             "  (select max(v) from u order by w) m from t where s = 'order by q' -- order by r\n"
+             "order by t.prioridade /* c */, decode(n, 1, 0, 1)",
+             {"select row_number() over (partition by x order by nvl(y, 0) desc NULLS FIRST, z "
+              "NULLS LAST) n,\n  (select max(v) from u order by w NULLS LAST) m from t where s = "
+              "'order by q' -- order by r\norder by t.prioridade NULLS LAST /* c */, decode(n, "
+              "1, 0, 1) NULLS LAST"},
+             {"select row_number() over (partition by x order by nvl(y, 0) desc, z) n,\n"
+              "  (select max(v) from u order by w) m from t where s = 'order by q' -- order by "
+              "r\norder by t.prioridade /* c */, decode(n, 1, 0, 1)"}},
+        Case{"select sum(a) over (order by b rows between 1 preceding and current row) s from t "
+             "union select c from u order by 1 limit 5",
+             {"select sum(a) over (order by b NULLS LAST rows between 1 preceding and current "
+              "row) s from t union select c from u order by 1 NULLS LAST limit 5"},
+             {"select sum(a) over (order by b rows between 1 preceding and current row) s from t "
+              "union select c from u order by 1 limit 5"}},
+        // Oracle's division is exact, also of two integers.
+        Case{"select a/b, nvl(q, 0) * t / 100 from t /* / */ where d = to_date('01/02', 'DD/MM')",
+             {"select a* 1.0 /b, nvl(q, 0) * t * 1.0 / 100 from t /* / */ where d = "
+              "to_date('01/02', 'DD/MM')"},
+             {"select a* 1.0 /b, nvl(q, 0) * t * 1.0 / 100 from t /* / */ where d = "
+              "to_date('01/02', 'DD/MM')"}},
+        Case{"BEGIN INSERT INTO t (a) SELECT b FROM u ORDER BY b; END;",
+             {"INSERT INTO t (a) SELECT b FROM u ORDER BY b NULLS LAST"},
+             {"INSERT INTO t (a) SELECT b FROM u ORDER BY b"}}));
 
 TEST(Dialect, SetRoleDropsThePasswordAndIsNothingOnSqlite) {
     const char* sql = "SET ROLE ORNIX_USER IDENTIFIED BY :senha";

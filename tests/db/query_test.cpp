@@ -134,6 +134,45 @@ TEST_P(QueryTest, ThreadsSharingTheConnectionNeverInterleave) {
     EXPECT_EQ(c.fieldByName("n").asInteger(), 2 * kPerThread);
 }
 
+// Both backends sort Nulls where Oracle does: after every value ascending, before them
+// descending, also inside a window's ordering.
+TEST_P(QueryTest, NullsSortAsOracleSortsThem) {
+    insert(1, "b", 1, 46000);
+    insert(2, "a", 2, 46000);
+    Query(kDataBase, "insert into box (id) values (3)").execSQL();
+    const struct {
+        const char* sql;
+        std::vector<double> ids;
+    } casos[] = {
+        {"select id from box order by name, id", {2, 1, 3}},
+        {"select id from box order by name desc, id", {3, 1, 2}},
+        {"select id from box order by name nulls first, id", {3, 2, 1}},
+        {"select id from (select id, row_number() over (order by pieces desc) n from box) x "
+         "order by n",
+         {3, 2, 1}},
+    };
+    for (const auto& c : casos) {
+        Query q(kDataBase, c.sql);
+        q.open();
+        std::vector<double> ids;
+        for (; !q.eof(); q.next())
+            ids.push_back(q.field(0).asFloat());
+        EXPECT_EQ(ids, c.ids) << c.sql;
+    }
+}
+
+TEST_P(QueryTest, DivisionIsExactAsOraclesIs) {
+    insert(1, "a", 5, 46000);
+    Query q(kDataBase,
+            "select pieces / 2 metade, 50 * pieces / 100 fracao, 1 / 86400 segundo, "
+            "-7 / 2 negativo from box");
+    q.open();
+    EXPECT_DOUBLE_EQ(q.fieldByName("metade").asFloat(), 2.5);
+    EXPECT_DOUBLE_EQ(q.fieldByName("fracao").asFloat(), 2.5);
+    EXPECT_NEAR(q.fieldByName("segundo").asFloat(), 1.0 / 86400, 1e-12);
+    EXPECT_DOUBLE_EQ(q.fieldByName("negativo").asFloat(), -3.5);
+}
+
 PA_DB_BOTH_BACKENDS(QueryTest);
 
 class SessionTest : public BackendTest {};

@@ -2,9 +2,13 @@
 // composing its record from the reader and the scale, and the stop while a box is awaited.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QLineEdit>
 #include <QTcpSocket>
 #include <QTextEdit>
+#include <QTimer>
 
 #include "common/text_encoding.h"
 #include "estacao_e2e.h"
@@ -34,7 +38,9 @@ TEST_P(EstacaoLinks, AplipackMessagesBecomeRecordsAndARepeatedOneIsTakenOnce) {
     ASSERT_TRUE(Ate([&] { return controlador.stationConnected(); }));
     const std::string primeira = sim::AplipackMessage(caixas[0]);
     controlador.send({primeira, primeira, sim::AplipackMessage(caixas[1])});
-    ASSERT_TRUE(Ate([&] { return Registros().size() >= 2; }));
+    ASSERT_TRUE(Ate([&] { return Registros().size() >= 2; }, 8000))
+        << janela_->mmMonitorar->toPlainText().toStdString() << Status().toStdString()
+        << Registros()[0];
     QTest::qWait(300);  // a third record would come from the repeated message
 
     EXPECT_EQ(Registros(),
@@ -148,6 +154,54 @@ TEST_P(EstacaoSerial, ACodeOfTheWrongLengthGivesTheInvalidRecordAndError0019) {
         janela_.reset();
     }
     EXPECT_EQ(LotesEntrada(), 0u);
+}
+
+// The reader's and the scale's bytes are Latin-1 text, one character each: a code with "é" keeps
+// its letter in the error it gets, and a frame with "°" keeps the length its scale item expects
+// and the place of its weight.
+TEST_P(EstacaoSerial, DeviceBytesAreLatin1Characters) {
+    const std::vector<sim::BoxReading> caixas = sim::BoxesFromPreLabels({.line = 2});
+    ASSERT_GE(caixas.size(), 1u);
+    // "E", "°", the weight, " kg": fourteen bytes between STX and CR.
+    Executar("UPDATE ornix_pcp.parametro_balanca_item SET tamanho_buffer = 14");
+    const int balanca = ::open(balancaPty_.b().c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(balanca, 0);
+    QTimer quadros;
+    QObject::connect(&quadros, &QTimer::timeout, [balanca] {
+        static const std::string kQuadro = std::string("\x02") + "E" + "\xB0" + "00015.500 kg\r";
+        ASSERT_EQ(::write(balanca, kQuadro.data(), kQuadro.size()),
+                  static_cast<ssize_t>(kQuadro.size()));
+    });
+    quadros.start(50);
+    sim::ReaderSimulator leitor({.serialDevice = leitorPty_.b()});
+    const std::string codigo = sim::ReaderCode(caixas[0]);
+    const struct {
+        std::string lido;
+        std::string registro;
+        std::string stringPlc;
+    } casos[] = {
+        {codigo + "\xE9", std::string(production::kErro0019) + ": " + codigo + "é",
+         station::kRegistroInvalido},
+        {codigo, "Gerado Lote Entrada", codigo + "15500g"},
+    };
+    // Each the first box of a new start.
+    for (const auto& c : casos) {
+        Iniciar(kLinhaSerial);
+        ASSERT_TRUE(Ate([&] { return Status() == QString::fromUtf8(kAguardando); }));
+        const size_t antes = Registros().size();
+        leitor.send(c.lido);
+        ASSERT_TRUE(Ate([&] { return Registros().size() > antes; })) << c.registro;
+        EXPECT_EQ(Registros().back(), c.registro);
+        EXPECT_EQ(Coluna("select string_plc from ornix_pcp.producao_automatica"
+                         " order by id_producao_automatica")
+                      .back(),
+                  c.stringPlc);
+        Parar();
+        ASSERT_TRUE(Ate([&] { return janela_->ThreadLeitura() == nullptr; }));
+        janela_.reset();
+    }
+    quadros.stop();
+    ::close(balanca);
 }
 
 TEST_P(EstacaoSerial, AScaleThatNeverAnswersGivesError0002AfterTheWindow) {

@@ -4,6 +4,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QTcpServer>
+#include <QTest>
 #include <string>
 #include <vector>
 
@@ -74,7 +77,8 @@ class EtapaEtiqueta : public test::ErpTest {
     TEstacaoEtiqueta Estacao(const std::string& impressora) { return {impressora, "1", 1}; }
 };
 
-const production::TSelecaoEstacao kSelecao{1, 1, 0, "ESTACAO01", "Torfresma"};
+// The station runs line 1.
+const production::TSelecaoEstacao kSelecao{1, 1, 0, "ESTACAO01", "Torfresma", 1};
 
 TEST_P(EtapaEtiqueta, CaixaGravadaImprimeOModeloPreenchidoNaPorta) {
     Exec(
@@ -210,6 +214,42 @@ TEST_P(EtapaEtiqueta, RepasseQueFalhaGravaERROR9992EImprimeAEtiquetaDeErro) {
     EXPECT_TRUE(mensagens.lista().empty());
 }
 
+// The label printer cannot be reached: the box stays recorded and its label failure is recorded
+// too ("200" then "400: ERROR_9992", the error label through the spooler); the operator reads the
+// port's message on the user-interface thread, which the line does not wait for.
+TEST_P(EtapaEtiqueta, ImpressoraInalcancavelGravaAFalhaSemSegurarALinha) {
+    int argc = 1;
+    char nome[] = "labels_cycle_tests";
+    char* argv[] = {nome};
+    QCoreApplication interface(argc, argv);  // this thread is the user-interface thread
+    int livre = 0;
+    {
+        QTcpServer ninguem;
+        ASSERT_TRUE(ninguem.listen(QHostAddress::LocalHost, 0));
+        livre = ninguem.serverPort();
+    }
+    const std::string impressora = "127.0.0.1:" + std::to_string(livre);
+    auto& cups = test::CupsTeste::instancia();
+    const size_t antes = cups.Impresso().size();
+    TEtapaEtiquetaCaixa etapa(Estacao(impressora));
+    TCicloProducao ciclo(ambiente, kSelecao, etapa, separacao);
+    ciclo.caixa.vImprimiEtiquetaErro = 1;
+    Rodar(ciclo, {{CaixaContraFile()}});
+
+    using namespace production;
+    EXPECT_EQ(ambiente.respostas, (std::vector<std::string>{
+                                      kRespostaOk, std::string(kPrefixoRespostaErro) + kErro9992}));
+    EXPECT_EQ(Mensagens(), (std::vector<std::string>{kMensagemLoteGerado, kErro9992, kErro9992}));
+    EXPECT_THAT(cups.AguardarImpresso(antes + 200, 20s).substr(antes),
+                HasSubstr("^FD" + Utf8ToLatin1(kErro9992) + "^FS\r\n"));
+    // The cycle went on before the message was shown.
+    EXPECT_TRUE(mensagens.lista().empty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !mensagens.lista().empty(); }, 20000));
+    EXPECT_EQ(mensagens.textos(),
+              std::vector<std::string>{"Problemas ao abrir conexão com a porta " + impressora +
+                                       " da impressora !"});
+}
+
 // A box that fails before its order is known gets the error label in language 14; the window's
 // error label reports whether its run was started and finished.
 TEST_P(EtapaEtiqueta, EtiquetaDeErroSemIdiomaSaiNoIdioma14) {
@@ -231,6 +271,29 @@ TEST_P(EtapaEtiqueta, EtiquetaDeErroSemIdiomaSaiNoIdioma14) {
     EXPECT_THAT(cups.AguardarImpresso(depois + 200, 20s).substr(depois),
                 HasSubstr(" - idioma 3^FS\r\n^XZ\r\n"));
     EXPECT_TRUE(mensagens.lista().empty());
+}
+
+// The first box of a run that fails before its line is known gets the error label of the line
+// the station runs, and nothing waits for the operator.
+TEST_P(EtapaEtiqueta, PrimeiraCaixaSemLinhaImprimeAEtiquetaDeErroDaLinhaSelecionada) {
+    auto& cups = test::CupsTeste::instancia();
+    const struct {
+        std::string registro;
+        const char* erro;
+    } casos[] = {{Registro(123456, 0, "04", "18930"), production::kErro0001},
+                 {CaixaContraFile(9999999), production::kErro0004}};
+    for (const auto& c : casos) {
+        Exec("delete from ornix_pcp.producao_automatica");
+        const size_t antes = cups.Impresso().size();
+        TEtapaEtiquetaCaixa etapa(Estacao(porta));
+        TCicloProducao ciclo(ambiente, kSelecao, etapa, separacao);
+        ciclo.caixa.vImprimiEtiquetaErro = 1;  // as the station starts a line that prints them
+        Rodar(ciclo, {{c.registro}});
+        EXPECT_EQ(Mensagens(), std::vector<std::string>{c.erro});
+        EXPECT_TRUE(mensagens.lista().empty()) << mensagens.textos().front();
+        EXPECT_THAT(cups.AguardarImpresso(antes + 200, 20s).substr(antes),
+                    HasSubstr("^FD" + Utf8ToLatin1(c.erro) + "^FS\r\n"));
+    }
 }
 
 // BuscarLayoutEtiqueta over the order item and the product's material.

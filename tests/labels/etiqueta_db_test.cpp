@@ -236,6 +236,29 @@ TEST_P(Etiquetas, ExportacaoMontaAsLinhasDoLayout) {
     EXPECT_FALSE(DataUtilizacao(910).isNullOrEmpty());
 }
 
+// Fields name the data query's columns as the ERP's layouts do, in upper case, whether the query
+// writes its aliases without quotes (each backend folds them its own way) or quoted.
+TEST_P(Etiquetas, ExportacaoAchaAColunaComOuSemAspasNoApelido) {
+    const char* const apelidos[] = {"PRODUTO", "produto", "Produto", "\"PRODUTO\""};
+    int layout = 930;
+    for (const char* apelido : apelidos) {
+        LayoutExportacao(layout,
+                         std::string("select p.descricao ") + apelido +
+                             ", 12.5 peso from ornix_ven.produto p "
+                             "where p.codigo_produto = :CODIGO_PRODUTO",
+                         {{0,
+                           {{"C", "^FD", "", 0, 0},
+                            {"V", "PRODUTO", "", 0, 1},
+                            {"V", "PESO", "990D00", 0, 1},
+                            {"C", "^FS", "", 0, 0}}}});
+        TGeraEtiquetaTesteira run(Impressao(layout++, porta), false);
+        EXPECT_TRUE(run.ImprimirEtiqueta(false)) << apelido;
+        EXPECT_EQ(ReadFile(porta), "^FDContra fil\xe9 resfriado12,50^FS\r\n") << apelido;
+        std::filesystem::remove(porta);
+    }
+    EXPECT_TRUE(mensagens.lista().empty()) << mensagens.textos().front();
+}
+
 // The demo's export box label: a fixed-width record among free ones, joined into one port line.
 TEST_P(Etiquetas, ExportacaoDaDemo) {
     TEtiqueta e = Impressao(3, porta);
@@ -282,6 +305,22 @@ TEST_P(Etiquetas, ExportacaoSemLinhasInativaOuAusente) {
               "Erro ao Imprimir Etiqueta. Verifique Lay-Out de Impressão !\r913 - Exportação!"
               "\r\rOperation aborted");
     EXPECT_EQ(textos[3], "Verifique a existência do Layout Informado(999)!");
+}
+
+// A label file that cannot be created for another reason than an existing one: the operator reads
+// the system's own reason.
+TEST_P(Etiquetas, ArquivoDeEtiquetaQueNaoPodeSerCriadoMostraOMotivoDoSistema) {
+    TEtiqueta e = Impressao(3, porta);
+    e.numeroCaixa = "sem-pasta/123";
+    TGeraEtiquetaTesteira run(e, false);
+    EXPECT_FALSE(run.ImprimirEtiqueta(false));
+    EXPECT_FALSE(std::filesystem::exists(porta));
+    const auto textos = mensagens.textos();
+    ASSERT_EQ(textos.size(), 1u);
+    EXPECT_THAT(textos[0], StartsWith("Erro ao Imprimir Etiqueta. Verifique Lay-Out de Impressão "
+                                      "!\r3 - Etiqueta de caixa (exportação)!\r\rProblemas ao "
+                                      "criar o arquivo de impressão \""));
+    EXPECT_THAT(textos[0], HasSubstr("etiqueta_sem-pasta/123\": " + std::string(strerror(ENOENT))));
 }
 
 TEST_P(Etiquetas, ExportacaoPeloSpoolDaFilaPadrao) {

@@ -3,7 +3,11 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
@@ -23,6 +27,31 @@ QWidget* JanelaDaEstacao() {
     return nullptr;
 }
 
+// The library loaded as a host loads it, with its exports; unloaded at the end.
+struct Biblioteca {
+    Biblioteca() {
+        if (!lib)
+            return;
+        dbSync = reinterpret_cast<decltype(dbSync)>(dlsym(lib, "DBSync"));
+        abrir = reinterpret_cast<decltype(abrir)>(dlsym(lib, "Ex_F_ProducaoAutomatizada"));
+        libExit = reinterpret_cast<decltype(libExit)>(dlsym(lib, "LibExit"));
+        erro = reinterpret_cast<decltype(erro)>(dlsym(lib, "PA_UltimoErro"));
+    }
+    ~Biblioteca() {
+        if (lib)
+            dlclose(lib);
+    }
+    Biblioteca(const Biblioteca&) = delete;
+    Biblioteca& operator=(const Biblioteca&) = delete;
+    bool carregada() const { return lib && dbSync && abrir && libExit && erro; }
+
+    void* lib = dlopen(PA_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL);
+    void (*dbSync)(uintptr_t, const PA_HandleBanco*, uintptr_t) = nullptr;
+    void (*abrir)(uintptr_t, uintptr_t) = nullptr;
+    void (*libExit)() = nullptr;
+    const char* (*erro)() = nullptr;
+};
+
 class Exports : public ErpTest {};
 
 TEST_P(Exports, OpensTheStationInTheSessionsLanguage) {
@@ -31,23 +60,16 @@ TEST_P(Exports, OpensTheStationInTheSessionsLanguage) {
                   "values ('*BDE*LANGUAGE', '3', 1)");
     ins.execSQL();
 
-    void* lib = dlopen(PA_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(lib, nullptr) << dlerror();
-    auto dbSync = reinterpret_cast<void (*)(uintptr_t, const PA_HandleBanco*, uintptr_t)>(
-        dlsym(lib, "DBSync"));
-    auto abrir =
-        reinterpret_cast<void (*)(uintptr_t, uintptr_t)>(dlsym(lib, "Ex_F_ProducaoAutomatizada"));
-    auto libExit = reinterpret_cast<void (*)()>(dlsym(lib, "LibExit"));
-    auto erro = reinterpret_cast<const char* (*)()>(dlsym(lib, "PA_UltimoErro"));
-    ASSERT_TRUE(dbSync && abrir && libExit && erro);
+    Biblioteca b;
+    ASSERT_TRUE(b.carregada()) << dlerror();
 
     const PA_HandleBanco h = erp_->handle();
-    dbSync(0, &h, 0);
-    ASSERT_STREQ(erro(), "");
+    b.dbSync(0, &h, 0);
+    ASSERT_STREQ(b.erro(), "");
 
     // Non-modal: the window stays open after the call and frees itself when closed.
-    abrir(0, 0x100);
-    ASSERT_STREQ(erro(), "");
+    b.abrir(0, 0x100);
+    ASSERT_STREQ(b.erro(), "");
     QPointer<QWidget> janela = JanelaDaEstacao();
     ASSERT_TRUE(janela);
     EXPECT_EQ(janela->findChild<QPushButton*>("btnInicio")->text(), "Start");
@@ -63,14 +85,47 @@ TEST_P(Exports, OpensTheStationInTheSessionsLanguage) {
         vista = w->objectName() == "F_ProducaoAutomatizada";
         w->close();
     });
-    abrir(0, 1);
-    EXPECT_STREQ(erro(), "");
+    b.abrir(0, 1);
+    EXPECT_STREQ(b.erro(), "");
     EXPECT_TRUE(vista);
     EXPECT_EQ(JanelaDaEstacao(), nullptr);
 
-    libExit();
-    EXPECT_STREQ(erro(), "");
-    dlclose(lib);
+    b.libExit();
+    EXPECT_STREQ(b.erro(), "");
+}
+
+// The control-texts file beside the host's executable replaces the toolkit's own texts from DBSync
+// until LibExit, in the file's second language; the station's own texts stay.
+TEST_P(Exports, ControlTextsFileReplacesTheToolkitsTexts) {
+    const auto arquivo =
+        std::filesystem::read_symlink("/proc/self/exe").parent_path() / "traducaodevexpress.ini";
+    {
+        std::ofstream(arquivo) << "[English]\nOK=Okay\n"
+                                  "[Portuguese (Brazil)]\nOK=Confirmar\nCancel=Desistir\n"
+                                  "Iniciar=Começar\n";
+    }
+    auto textos = [] {
+        QDialogButtonBox caixa(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+        return (caixa.button(QDialogButtonBox::Ok)->text() + "|" +
+                caixa.button(QDialogButtonBox::Cancel)->text())
+            .toStdString();
+    };
+    const std::string antes = textos();
+
+    Biblioteca b;
+    ASSERT_TRUE(b.carregada()) << dlerror();
+    const PA_HandleBanco h = erp_->handle();
+    b.dbSync(0, &h, 0);
+    EXPECT_EQ(textos(), "Confirmar|Desistir");
+    b.abrir(0, 0x100);
+    QPointer<QWidget> janela = JanelaDaEstacao();
+    ASSERT_TRUE(janela);
+    EXPECT_EQ(janela->findChild<QPushButton*>("btnInicio")->text(), "Iniciar");
+    janela->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    b.libExit();
+    EXPECT_EQ(textos(), antes);
+    std::filesystem::remove(arquivo);
 }
 
 PA_BOTH_BACKENDS(Exports);
