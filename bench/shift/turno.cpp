@@ -45,7 +45,8 @@ struct Opcoes {
 
 std::optional<Opcoes> LerOpcoes(const QStringList& argumentos) {
     QCommandLineParser p;
-    p.setApplicationDescription("A compressed shift through the whole station (README.md, \"A whole shift\").");
+    p.setApplicationDescription(
+        "A compressed shift through the whole station (README.md, \"A whole shift\").");
     p.addHelpOption();
     p.addOptions({
         {"boxes", "Boxes per station (default 50000 on SQLite, 20000 on PostgreSQL).", "N"},
@@ -177,8 +178,12 @@ class Turno {
             Aguardar([this] { return Todas(&EstacaoTurno::RodadaFeita); }, 0);
             ConferirEstacoes();
             if (fim % o_.janela == 0 || fim == o_.caixas || !falhas_.empty())
-                RelatarJanela(fim);
+                RelatarJanela();
         }
+        // A shift ended early still reports the boxes of its last window.
+        if (std::any_of(estacoes_.begin(), estacoes_.end(),
+                        [&](auto& e) { return e->Feitas() > janelaDe_[&e - &estacoes_[0]]; }))
+            RelatarJanela();
         return Encerrar();
     }
 
@@ -334,7 +339,7 @@ class Turno {
         enviarLote();
     }
 
-    void RelatarJanela(int fim) {
+    void RelatarJanela() {
         const auto agora = Clock::now();
         std::vector<pa::sim::TorfresmaExchange> todas;
         double segundosMax = 0;
@@ -375,9 +380,9 @@ class Turno {
                 commits = fmt("%.1f", (*c - *commitsAntes_) / segundosMax);
             commitsAntes_ = banco_->Commits();
             std::printf(
-                "all stations up to box %d: %.1f boxes/s, reply p50 %.2f ms p99 %.2f ms, server "
+                "all stations, this window: %.1f boxes/s, reply p50 %.2f ms p99 %.2f ms, server "
                 "%s commits/s\n",
-                fim, segundosMax > 0 ? total / segundosMax : 0.0, p50,
+                segundosMax > 0 ? total / segundosMax : 0.0, p50,
                 Ms(pa::sim::LatencyPercentile(todas, 0.99)), commits.c_str());
         }
         std::fflush(stdout);
@@ -399,7 +404,7 @@ class Turno {
             const QByteArray ociosa = e->RecebidoNaOciosa();
             if (ociosa.contains("200: ") || ociosa.contains("400: "))
                 Falha(fmt("station %d replied to its idle connection: '%s'", n,
-                          ociosa.left(80).constData()));
+                          QString::fromLatin1(ociosa.left(80)).toUtf8().constData()));
             for (const Troca& t : e->TodasAsTrocas()) {
                 trocas.push_back(t.troca);
                 if (malformados_.count(t.troca.record) && t.troca.sent &&
