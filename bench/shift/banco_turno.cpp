@@ -3,6 +3,7 @@
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
+#include <QFile>
 #include <QProcess>
 #include <stdexcept>
 
@@ -46,6 +47,9 @@ BancoTurno::BancoTurno(bool postgres, const QString& pasta) : pasta_(pasta) {
         Conectar();
         return;
     }
+    // The server runs as its own user, who must reach the cluster's folder inside the run's.
+    QFile::setPermissions(pasta_, QFile::permissions(pasta_) | QFile::ExeGroup | QFile::ExeOther |
+                                      QFile::ReadGroup | QFile::ReadOther);
     cluster_ = pasta_ + "/pg";
     const QString servidor = Cluster({"start", cluster_});
     {
