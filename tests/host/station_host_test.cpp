@@ -217,15 +217,16 @@ class EstacaoSemTela : public pa::test::ErpTest {
         pa::db::Query(pa::db::kDataBase, sql).execSQL();
     }
 
+    // station_host on line 1, started, unattended.
     std::unique_ptr<Hospedeiro> Iniciar(const QStringList& extras = {},
                                         std::map<QString, QString> variaveis = {}) {
-        const QString local = QString::fromStdString(erp_->location());
-        QStringList args{erp_->kind() == pa::db::BackendKind::Sqlite ? "--sqlite" : "--postgres",
-                         local,
-                         "--linha",
-                         "1",
-                         "--iniciar",
-                         "--headless"};
+        const QStringList args{
+            erp_->kind() == pa::db::BackendKind::Sqlite ? "--sqlite" : "--postgres",
+            QString::fromStdString(erp_->location()),
+            "--linha",
+            "1",
+            "--iniciar",
+            "--headless"};
         variaveis.emplace("PA_CONVEYOR_TORFRESMA_PORT", QString::number(porta_));
         variaveis.emplace("ClientName", "ESTACAO01");
         return std::make_unique<Hospedeiro>(
