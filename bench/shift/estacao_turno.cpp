@@ -40,6 +40,7 @@ EstacaoTurno::EstacaoTurno(Config config, std::function<void()> mudou)
     pa::sim::TorfresmaConfig c;
     c.port = config_.porta;
     c.quietMs = 5;
+    c.countReplies = true;  // a failed label's late second reply stays with its box
     c.connectTimeoutMs = 10000;
     c.onExchange = [this](const pa::sim::TorfresmaExchange& e) {
         {

@@ -56,16 +56,36 @@ MarcoAntes LerMarco() {
     return m;
 }
 
-std::vector<std::string> ConferirInvariantes(const std::vector<pa::sim::TorfresmaExchange>& trocas,
+std::vector<RegistroRespondido> AtribuirRespostas(
+    const std::vector<pa::sim::TorfresmaExchange>& trocas, const std::string& recebido) {
+    const std::vector<std::string> respostas = pa::sim::SplitReplies(recebido);
+    std::vector<RegistroRespondido> r;
+    size_t proxima = 0;
+    for (const auto& t : trocas) {
+        if (!t.sent)
+            continue;
+        RegistroRespondido registro{t.record, {}};
+        if (proxima < respostas.size()) {
+            registro.resposta = respostas[proxima++];
+            if (registro.resposta.rfind("200: ", 0) == 0 && proxima < respostas.size() &&
+                respostas[proxima].rfind("400: ERROR_9992", 0) == 0)
+                registro.resposta += respostas[proxima++];
+        }
+        r.push_back(std::move(registro));
+    }
+    return r;
+}
+
+std::vector<std::string> ConferirInvariantes(const std::vector<RegistroRespondido>& enviados,
                                              const std::set<std::string>& malformados,
                                              const MarcoAntes& antes) {
     std::vector<std::string> falhas;
 
     // Every record sent has exactly one production row.
-    std::map<std::string, int64_t> enviados, linhas;
-    for (const auto& t : trocas)
-        if (t.sent && !malformados.count(t.record))
-            ++enviados[t.record];
+    std::map<std::string, int64_t> vezes, linhas;
+    for (const auto& e : enviados)
+        if (!malformados.count(e.registro))
+            ++vezes[e.registro];
     {
         pa::db::Query q(pa::db::kDataBase,
                         "select string_plc, count(*) from ornix_pcp.producao_automatica"
@@ -77,14 +97,14 @@ std::vector<std::string> ConferirInvariantes(const std::vector<pa::sim::Torfresm
                 q.field(1).asInteger();
     }
     std::vector<std::string> divergentes, semRegistro;
-    for (const auto& [registro, vezes] : enviados) {
+    for (const auto& [registro, n] : vezes) {
         const auto l = linhas.find(registro);
-        const int64_t n = l == linhas.end() ? 0 : l->second;
-        if (n != vezes)
-            divergentes.push_back(fmt::format("{} sent {}x, {} rows", registro, vezes, n));
+        const int64_t rows = l == linhas.end() ? 0 : l->second;
+        if (rows != n)
+            divergentes.push_back(fmt::format("{} sent {}x, {} rows", registro, n, rows));
     }
     for (const auto& [registro, n] : linhas)
-        if (!enviados.count(registro) && !malformados.count(registro))
+        if (!vezes.count(registro) && !malformados.count(registro))
             semRegistro.push_back(fmt::format("'{}' {}x", registro, n));
     if (!divergentes.empty())
         falhas.push_back(fmt::format("{} records sent without exactly one production row: {}",
@@ -132,9 +152,9 @@ std::vector<std::string> ConferirInvariantes(const std::vector<pa::sim::Torfresm
             comLote.insert(q.field(0).asInteger());
     }
     std::vector<std::string> semLote;
-    for (const auto& t : trocas)
-        if (t.reply.rfind("200: ", 0) == 0 && !comLote.count(PreEtiqueta(t.record)))
-            semLote.push_back(t.record);
+    for (const auto& e : enviados)
+        if (e.resposta.rfind("200: ", 0) == 0 && !comLote.count(PreEtiqueta(e.registro)))
+            semLote.push_back(e.registro);
     if (!semLote.empty())
         falhas.push_back(fmt::format("{} \"200\" replies without their entry lot: {}",
                                      semLote.size(), Exemplos(semLote, [](auto& s) { return s; })));

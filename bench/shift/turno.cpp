@@ -393,7 +393,7 @@ class Turno {
         for (auto& e : estacoes_)
             e->Encerrar();
         Aguardar([this] { return Todas(&EstacaoTurno::Terminou); }, 60000);
-        std::vector<pa::sim::TorfresmaExchange> trocas;
+        std::vector<RegistroRespondido> enviados;
         for (auto& e : estacoes_) {
             const int n = e->config().numero;
             if (!e->Terminou())
@@ -405,18 +405,20 @@ class Turno {
             if (ociosa.contains("200: ") || ociosa.contains("400: "))
                 Falha(fmt("station %d replied to its idle connection: '%s'", n,
                           QString::fromLatin1(ociosa.left(80)).toUtf8().constData()));
-            for (const Troca& t : e->TodasAsTrocas()) {
-                trocas.push_back(t.troca);
-                if (malformados_.count(t.troca.record) && t.troca.sent &&
-                    t.troca.reply.rfind("400: ", 0) != 0)
+            std::vector<pa::sim::TorfresmaExchange> daEstacao;
+            for (const Troca& t : e->TodasAsTrocas())
+                daEstacao.push_back(t.troca);
+            for (auto& r : AtribuirRespostas(daEstacao, e->controlador().received())) {
+                if (malformados_.count(r.registro) && r.resposta.rfind("400: ", 0) != 0)
                     Falha(fmt("station %d answered the malformed record %s with '%s'", n,
-                              t.troca.record.c_str(), t.troca.replyText().c_str()));
+                              r.registro.c_str(), QString::fromLatin1(r.resposta).toUtf8().data()));
+                enviados.push_back(std::move(r));
             }
             std::printf("station %d: %zu records sent, %d dialogs answered\n", n,
                         e->TodasAsTrocas().size(), e->Dialogos());
         }
         banco_->Conectar();
-        for (std::string& f : ConferirInvariantes(trocas, malformados_, marco_))
+        for (std::string& f : ConferirInvariantes(enviados, malformados_, marco_))
             Falha(std::move(f));
         if (estacoes_.size() > 1)
             for (size_t k = 0; k < estacoes_.size(); ++k)

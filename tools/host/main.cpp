@@ -6,6 +6,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QPointer>
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
@@ -161,7 +162,7 @@ class Execucao {
     std::optional<QString> linha_;
     std::unique_ptr<PrazoEncerramento>& prazo_;
     std::optional<ControlesEstacao> estacao_;
-    AcompanhamentoEstacao* acompanhamento_ = nullptr;  // owned by the window
+    QPointer<AcompanhamentoEstacao> acompanhamento_;  // owned by the window
     bool encerrando_ = false;
     int codigo_ = 0;
 };

@@ -161,12 +161,32 @@ class TorfresmaSimulator::Worker : public QObject {
         }
         if (state_ != State::AwaitingReply)
             return;
+        current_.reply.append(bytes.constData(), static_cast<size_t>(bytes.size()));
+        // Counting replies, the window waits for the box's own reply, past the late end of the
+        // previous box's.
+        if (config_.countReplies && !ownReplyCame())
+            return;
         if (!current_.latency) {
             current_.latency = Clock::now() - sentAt_;
             replyTimeout_.stop();
         }
-        current_.reply.append(bytes.constData(), static_cast<size_t>(bytes.size()));
         quiet_.start(config_.quietMs);
+    }
+
+    // The window holds a reply that is not the failed label of the box before ("400:
+    // ERROR_9992" after a "200" that ended the previous window), nor the start of one.
+    bool ownReplyCame() const {
+        static const std::string kEtiqueta = "400: ERROR_9992";
+        const std::vector<std::string> replies = SplitReplies(current_.reply);
+        for (size_t i = 0; i < replies.size(); ++i) {
+            const std::string& r = replies[i];
+            const bool after200 = i > 0 ? replies[i - 1].rfind("200: ", 0) == 0 : lastWas200_;
+            const bool label = r.compare(0, std::min(r.size(), kEtiqueta.size()), kEtiqueta, 0,
+                                         std::min(r.size(), kEtiqueta.size())) == 0;
+            if (!(after200 && label))
+                return true;
+        }
+        return false;
     }
 
     void onDisconnected() {
@@ -178,6 +198,8 @@ class TorfresmaSimulator::Worker : public QObject {
     }
 
     void endExchangeAndAdvance() {
+        const std::vector<std::string> replies = SplitReplies(current_.reply);
+        lastWas200_ = !replies.empty() && replies.back().rfind("200: ", 0) == 0;
         quiet_.stop();
         replyTimeout_.stop();
         connectTimeout_.stop();
@@ -209,6 +231,7 @@ class TorfresmaSimulator::Worker : public QObject {
     QTimer quiet_{this}, replyTimeout_{this}, retry_{this}, connectTimeout_{this}, pause_{this},
         split_{this};
     size_t splitAt_ = 0, written_ = 0;
+    bool lastWas200_ = false;  // the last window ended with a "200" reply
     std::deque<Action> pending_;
     State state_ = State::Idle;
     TorfresmaExchange current_;

@@ -40,6 +40,10 @@ struct TorfresmaConfig {
     int retryMs = 100;             // between two connection attempts
     int pauseMs = 0;               // after a record's exchange has ended, before the next record
     int splitPauseMs = 50;         // between the two parts of a record sent in two segments
+    // A window ends only once the box's own reply has come: a "400: ERROR_9992" (its label
+    // failed) right after a window that ended with "200" is the previous box's late second reply,
+    // and the latency runs to the first byte of the box's own.
+    bool countReplies = false;
     // Called on the simulator's thread after each record's exchange has ended.
     std::function<void(const TorfresmaExchange&)> onExchange;
 };
