@@ -296,7 +296,8 @@ TEST_P(EstacaoSemTela, SighupReiniciaALeituraComoOTimerDaJanela) {
     ASSERT_TRUE(h->AguardarSaida(kIniciada, 2)) << h->Erros().toStdString();
     auto depois = Enviar({kPrimeira + 2, kPrimeira + 3});
     for (const auto& t : {antes[0], antes[1], depois[0], depois[1]})
-        EXPECT_EQ(t.replyText().rfind("200: ", 0), 0u) << t.replyText();
+        EXPECT_EQ(t.replyText().rfind("200: ", 0), 0u) << t.record << ": " << t.replyText() << "\n"
+                                                       << h->Erros().toStdString();
     EXPECT_TRUE(h->Rodando()) << h->Erros().toStdString();
     h->Sinal(SIGTERM);
     EXPECT_EQ(h->AguardarFim(), 0) << h->Erros().toStdString();
