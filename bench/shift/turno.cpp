@@ -242,10 +242,11 @@ class Turno {
                 motivo = "stopped answering";
             else
                 continue;
+            std::string texto = fmt("station %d %s after %zu records (see estacao%d.log)", n,
+                                    motivo.c_str(), e->Feitas(), n);
             if (!e->UltimoDialogo().isEmpty())
-                motivo += ", its last " + e->UltimoDialogo().toStdString();
-            Falha(fmt("station %d %s after %zu records (see estacao%d.log)", n, motivo.c_str(),
-                      e->Feitas(), n));
+                texto += "; its last " + e->UltimoDialogo().toStdString();
+            Falha(std::move(texto));
         }
     }
 
