@@ -1,65 +1,87 @@
-// The host program's demonstration as a user runs it: a fresh demo ERP, the Torfresma controller
-// feeding boxes, the station started on the demo line; with a screen (offscreen here) and
-// without, and ended by the run itself or by a signal.
+// The host program as a user runs it: its command line; the demonstration (a fresh demo ERP, the
+// Torfresma controller feeding boxes) with a screen (offscreen here) and without; and an
+// unattended station on an ERP of each backend, started on its line, followed in its log,
+// restarted by SIGHUP and ended by SIGTERM or by a failure that stops it.
 #include <gtest/gtest.h>
 #include <signal.h>
 
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <map>
 
+#include "db/query.h"
+#include "support/fresh_erp.h"
 #include "tests/platform/qt_app.h"
+#include "tools/sim/printer_simulator.h"
+#include "tools/sim/reading_record.h"
+#include "tools/sim/torfresma_simulator.h"
 
 namespace {
 
-// station_host --demo in a temporary folder of its own; the output is collected as it comes.
-class Demonstracao {
+constexpr int kEspera = 120000;  // only catches a hang
+
+// station_host in a temporary home of its own; its output is collected as it comes.
+class Hospedeiro {
   public:
-    Demonstracao(const QStringList& argumentos, bool comTela) {
+    struct Ambiente {
+        bool comTela = false;
+        std::map<QString, QString> variaveis;
+        bool canaisJuntos = true;  // stdout and stderr in one text, in order
+    };
+    Hospedeiro(const QStringList& argumentos, const Ambiente& ambiente) {
         pa::test::EnsureQtApp();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("TMPDIR", pasta_.path());
         env.insert("HOME", pasta_.path());  // no deployment settings of the machine's user
+        env.insert("PA_CONFIG", pasta_.filePath("station.ini"));
         env.insert("QT_QPA_PLATFORM", "offscreen");
         env.remove("WAYLAND_DISPLAY");
-        if (comTela)
+        if (ambiente.comTela)
             env.insert("DISPLAY", ":99");  // any screen: Qt draws offscreen
         else
             env.remove("DISPLAY");
+        for (const auto& [nome, valor] : ambiente.variaveis)
+            env.insert(nome, valor);
         processo_.setProcessEnvironment(env);
-        processo_.setProcessChannelMode(QProcess::MergedChannels);
-        processo_.start(STATION_HOST_PATH, QStringList{"--demo"} + argumentos);
+        if (ambiente.canaisJuntos)
+            processo_.setProcessChannelMode(QProcess::MergedChannels);
+        processo_.start(STATION_HOST_PATH, argumentos);
         EXPECT_TRUE(processo_.waitForStarted(10000));
     }
-    ~Demonstracao() {
+    ~Hospedeiro() {
         if (processo_.state() != QProcess::NotRunning) {
             processo_.kill();
             processo_.waitForFinished(10000);
         }
     }
 
-    // Reads until `texto` has come (true) or the process has ended or 120 s have passed.
-    bool AguardarSaida(const QString& texto) {
-        QDeadlineTimer prazo(120000);
-        while (!saida_.contains(texto)) {
+    // Reads until `texto` has come `vezes` times on stdout or stderr (true) or the process has
+    // ended or the limit has passed.
+    bool AguardarSaida(const QString& texto, int vezes = 1) {
+        QDeadlineTimer prazo(kEspera);
+        while (saida_.count(texto) + erros_.count(texto) < vezes) {
             if (processo_.state() == QProcess::NotRunning || prazo.hasExpired())
                 return false;
             processo_.waitForReadyRead(1000);
-            saida_ += QString::fromUtf8(processo_.readAll());
+            Ler();
         }
         return true;
     }
-    // Waits for the end; the exit code, or -1 when it crashed or did not end in 120 s.
+    // Waits for the end; the exit code, or -1 when it crashed or did not end in time.
     int AguardarFim() {
-        const bool fim = processo_.waitForFinished(120000);
-        saida_ += QString::fromUtf8(processo_.readAll());
+        const bool fim = processo_.waitForFinished(kEspera);
+        Ler();
         return fim && processo_.exitStatus() == QProcess::NormalExit ? processo_.exitCode() : -1;
     }
     void Sinal(int sinal) { ::kill(static_cast<pid_t>(processo_.processId()), sinal); }
     bool Rodando() const { return processo_.state() == QProcess::Running; }
     const QString& Saida() const { return saida_; }
+    const QString& Erros() const { return erros_; }
+    QString Arquivo(const QString& nome) const { return pasta_.filePath(nome); }
 
     // The number after "`rotulo`: " on its line of the summary; -1 when absent.
     int Numero(const QString& rotulo) const {
@@ -68,47 +90,84 @@ class Demonstracao {
                 .match(saida_);
         return m.hasMatch() ? m.captured(1).toInt() : -1;
     }
-    // The summary's error records, by code.
-    std::map<QString, int> ErrosPorCodigo() const {
-        std::map<QString, int> erros;
-        auto it = QRegularExpression("(?m)^  (ERROR_\\d{4}): (\\d+)$").globalMatch(saida_);
-        while (it.hasNext()) {
-            const auto m = it.next();
-            erros[m.captured(1)] += m.captured(2).toInt();
-        }
-        return erros;
-    }
-    // Every box ended as an entry lot or an error record, and each got its reply.
-    void ConferirResumo(int caixas) const {
-        EXPECT_EQ(Numero("caixas enviadas"), caixas) << Saida().toStdString();
-        EXPECT_EQ(Numero("respostas"), caixas);
-        int erros = 0;
-        for (const auto& [codigo, n] : ErrosPorCodigo())
-            erros += n;
-        const int lotes = Numero("lotes de entrada gravados");
-        EXPECT_GT(lotes, 0);
-        EXPECT_EQ(lotes + erros, caixas);
-        EXPECT_EQ(Numero("etiquetas impressas"), lotes);
-        EXPECT_EQ(Saida().count("caixas enviadas:"), 1);  // the summary comes once
-    }
 
   private:
+    void Ler() {
+        saida_ += QString::fromUtf8(processo_.readAllStandardOutput());
+        erros_ += QString::fromUtf8(processo_.readAllStandardError());
+    }
+
     QTemporaryDir pasta_;
     QProcess processo_;
-    QString saida_;
+    QString saida_, erros_;
 };
 
-TEST(DemonstracaoSemTela, EnviaAsCaixasImprimeOMonitorEOResumoETermina) {
-    Demonstracao demo({"--boxes", "6"}, false);
+// The demonstration's summary: every box ended as an entry lot or an error record, each got its
+// reply, and the summary came once.
+void ConferirResumo(const Hospedeiro& demo, int caixas) {
+    EXPECT_EQ(demo.Numero("caixas enviadas"), caixas) << demo.Saida().toStdString();
+    EXPECT_EQ(demo.Numero("respostas"), caixas);
+    int erros = 0;
+    auto it = QRegularExpression("(?m)^  (ERROR_\\d{4}): (\\d+)$").globalMatch(demo.Saida());
+    while (it.hasNext())
+        erros += it.next().captured(2).toInt();
+    const int lotes = demo.Numero("lotes de entrada gravados");
+    EXPECT_GT(lotes, 0);
+    EXPECT_EQ(lotes + erros, caixas);
+    EXPECT_EQ(demo.Numero("etiquetas impressas"), lotes);
+    EXPECT_EQ(demo.Saida().count("caixas enviadas:"), 1);
+}
+
+struct CasoOpcoes {
+    const char* nome;
+    QStringList argumentos;
+    int codigo;
+    const char* naSaida;   // on stdout
+    const char* nosErros;  // on stderr
+    bool comTela = false;
+};
+
+class OpcoesDoHospedeiro : public ::testing::TestWithParam<CasoOpcoes> {};
+
+TEST_P(OpcoesDoHospedeiro, UmSoParserQueRecusaNumerosInvalidos) {
+    const CasoOpcoes& c = GetParam();
+    Hospedeiro h(c.argumentos, {.comTela = c.comTela, .canaisJuntos = false});
+    EXPECT_EQ(h.AguardarFim(), c.codigo) << h.Erros().toStdString();
+    EXPECT_TRUE(h.Saida().contains(QString::fromUtf8(c.naSaida))) << h.Saida().toStdString();
+    EXPECT_TRUE(h.Erros().contains(QString::fromUtf8(c.nosErros))) << h.Erros().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, OpcoesDoHospedeiro,
+    ::testing::Values(
+        CasoOpcoes{"Ajuda", {"--help"}, 0, "Usage: station_host", ""},
+        CasoOpcoes{"AjudaCurta", {"-h", "--sqlite", "x"}, 0, "--iniciar", ""},
+        CasoOpcoes{"CaixasNaoNumericas", {"--demo", "--boxes", "abc"}, 2, "", "--boxes"},
+        CasoOpcoes{"CaixasNegativas", {"--demo", "--boxes", "-5"}, 2, "", "'-5'"},
+        CasoOpcoes{"LinhaComLetras", {"--sqlite", "x", "--linha", "1a"}, 2, "", "--linha"},
+        CasoOpcoes{"IdiomaForaDaFaixa", {"--sqlite", "x", "--idioma", "4"}, 2, "", "--idioma"},
+        CasoOpcoes{"IntervaloSemValor", {"--demo", "--intervalo"}, 2, "", "intervalo"},
+        CasoOpcoes{"OpcaoDesconhecida", {"--sqlite", "x", "--caixas", "3"}, 2, "", "caixas"},
+        CasoOpcoes{"SemBanco", {"--linha", "1"}, 2, "", "--sqlite"},
+        CasoOpcoes{"DoisBancos", {"--sqlite", "x", "--postgres", "y"}, 2, "", "--postgres"},
+        CasoOpcoes{"IniciarSemLinha", {"--sqlite", "x", "--iniciar"}, 2, "", "--linha"},
+        CasoOpcoes{"LogComTela", {"--sqlite", "x", "--log", "l"}, 2, "", "--log", true},
+        CasoOpcoes{
+            "PastaSemErp", {"--sqlite", "/nao/existe", "--headless"}, 1, "", "station_host"}),
+    [](const auto& info) { return std::string(info.param.nome); });
+
+TEST(DemonstracaoSemTela, EnviaAsCaixasRegistraOMonitorEOResumoETermina) {
+    Hospedeiro demo({"--demo", "--boxes", "6"}, {});
     EXPECT_EQ(demo.AguardarFim(), 0) << demo.Saida().toStdString();
     EXPECT_TRUE(demo.Saida().contains("linha escolhida: Linha 1 - Desossa (Torfresma)"));
     EXPECT_TRUE(demo.Saida().contains("monitor: "));
+    EXPECT_EQ(demo.Saida().count(QRegularExpression("(?m)^caixa: Serial \\d+.*: ")), 6);
     EXPECT_TRUE(demo.Saida().contains("status: Parado"));
-    demo.ConferirResumo(6);
+    ConferirResumo(demo, 6);
 }
 
 TEST(DemonstracaoComTela, AJanelaFicaAbertaComAEstacaoRodandoAteOSinal) {
-    Demonstracao demo({"--boxes", "4", "--intervalo", "0"}, true);
+    Hospedeiro demo({"--demo", "--boxes", "4", "--intervalo", "0"}, {.comTela = true});
     // The summary comes after the last box; the window stays open, the station running.
     ASSERT_TRUE(demo.AguardarSaida("etiquetas impressas: ")) << demo.Saida().toStdString();
     EXPECT_TRUE(demo.Rodando());
@@ -119,16 +178,13 @@ TEST(DemonstracaoComTela, AJanelaFicaAbertaComAEstacaoRodandoAteOSinal) {
     EXPECT_EQ(demo.AguardarFim(), 0) << demo.Saida().toStdString();
     EXPECT_TRUE(demo.Saida().contains("status: Parado"));
     EXPECT_FALSE(demo.Saida().contains("monitor: "));
-    demo.ConferirResumo(4);
+    ConferirResumo(demo, 4);
 }
 
 TEST(DemonstracaoSemTela, UmSinalNoMeioDaLinhaEncerraComOQueJaFoiGravado) {
-    Demonstracao demo({"--boxes", "20", "--intervalo", "1000"}, false);
+    Hospedeiro demo({"--demo", "--boxes", "20", "--intervalo", "1000"}, {});
     // The second box is being weighed: the first one's exchange has ended.
-    ASSERT_TRUE(
-        demo.AguardarSaida("status: Lendo Peso...\nstatus: ERP Disponível - "
-                           "Aguardando...\nstatus: Lendo Peso..."))
-        << demo.Saida().toStdString();
+    ASSERT_TRUE(demo.AguardarSaida("status: Lendo Peso...", 2)) << demo.Saida().toStdString();
     demo.Sinal(SIGTERM);
     EXPECT_EQ(demo.AguardarFim(), 0) << demo.Saida().toStdString();
     EXPECT_TRUE(demo.Saida().contains("status: Parado"));
@@ -137,5 +193,127 @@ TEST(DemonstracaoSemTela, UmSinalNoMeioDaLinhaEncerraComOQueJaFoiGravado) {
     EXPECT_LT(enviadas, 20);
     EXPECT_GE(demo.Numero("lotes de entrada gravados"), 1);
 }
+
+// An unattended station on line 1 of a fresh demo ERP: pre-labels waiting, labels to a printer
+// simulator, the controller's port free; the host started as a plant's service would start it.
+class EstacaoSemTela : public pa::test::ErpTest {
+  protected:
+    static constexpr long kPrimeira = 4100000;
+    static constexpr const char* kIniciada = "status: Aguardando a pesagem...";
+
+    void SetUp() override {
+        ErpTest::SetUp();
+        pa::test::CaixasEsperando(kPrimeira, 10);
+        Executar("update ornix_pcp.parametro_balanca set porta_impressora_1 = '127.0.0.1:" +
+                 std::to_string(impressora_.port()) + "'");
+        // Error labels would go to the machine's default print queue.
+        Executar("update ornix_pcp.linha_producao set imprime_etiqueta_erro = 0");
+        QTcpServer livre;
+        livre.listen(QHostAddress::LocalHost, 0);
+        porta_ = livre.serverPort();
+    }
+
+    static void Executar(const std::string& sql) {
+        pa::db::Query(pa::db::kDataBase, sql).execSQL();
+    }
+
+    // station_host on line 1, started, unattended.
+    std::unique_ptr<Hospedeiro> Iniciar(const QStringList& extras = {},
+                                        std::map<QString, QString> variaveis = {}) {
+        const QStringList args{
+            erp_->kind() == pa::db::BackendKind::Sqlite ? "--sqlite" : "--postgres",
+            QString::fromStdString(erp_->location()),
+            "--linha",
+            "1",
+            "--iniciar",
+            "--headless"};
+        variaveis.emplace("PA_CONVEYOR_TORFRESMA_PORT", QString::number(porta_));
+        variaveis.emplace("ClientName", "ESTACAO01");
+        return std::make_unique<Hospedeiro>(
+            args + extras, Hospedeiro::Ambiente{.variaveis = variaveis, .canaisJuntos = false});
+    }
+
+    // Sends the boxes of these pre-labels (4 pieces, 18.93 kg) and waits for every exchange.
+    std::vector<pa::sim::TorfresmaExchange> Enviar(std::initializer_list<long> preEtiquetas) {
+        pa::sim::TorfresmaConfig config;
+        config.port = porta_;
+        pa::sim::TorfresmaSimulator controlador(config);
+        std::vector<std::string> registros;
+        for (long p : preEtiquetas)
+            registros.push_back(pa::sim::TorfresmaRecord({123456, p, 4, 18930}));
+        controlador.send(registros);
+        EXPECT_TRUE(controlador.waitUntilIdle(std::chrono::milliseconds(kEspera)));
+        return controlador.exchanges();
+    }
+
+    QTemporaryDir etiquetas_;
+    pa::sim::PrinterSimulator impressora_{etiquetas_.path().toStdString(), 0};
+    int porta_ = 0;
+};
+
+TEST_P(EstacaoSemTela, IniciaNaLinhaRegistraCadaCaixaNoLogERodaAteOSinal) {
+    QTemporaryDir pasta;
+    const QString log = pasta.filePath("estacao.log");
+    auto h = Iniciar({"--log", log});
+    const auto trocas = Enviar({kPrimeira, kPrimeira + 1, 999999, kPrimeira + 2});
+    ASSERT_EQ(trocas.size(), 4u);
+    for (size_t i : {0, 1, 3})
+        EXPECT_EQ(trocas[i].replyText().rfind("200: ", 0), 0u) << trocas[i].replyText();
+    EXPECT_EQ(trocas[2].replyText().rfind("400: ERROR_", 0), 0u) << trocas[2].replyText();
+    // Unattended: it keeps running after the boxes, until told to stop.
+    EXPECT_TRUE(h->Rodando()) << h->Erros().toStdString();
+    h->Sinal(SIGTERM);
+    EXPECT_EQ(h->AguardarFim(), 0) << h->Erros().toStdString();
+    QFile arquivo(log);
+    ASSERT_TRUE(arquivo.open(QIODevice::ReadOnly));
+    const QString texto = QString::fromUtf8(arquivo.readAll());
+    for (long p : {kPrimeira, kPrimeira + 1, kPrimeira + 2})
+        EXPECT_TRUE(texto.contains(
+            QRegularExpression(QString("(?m)^caixa: Serial %1, .*: Gerado Lote Entrada$").arg(p))))
+            << p << texto.toStdString();
+    EXPECT_EQ(texto.count(QRegularExpression("(?m)^caixa: .*: ERROR_\\d{4}")), 1)
+        << texto.toStdString();
+    EXPECT_TRUE(texto.contains(kIniciada));
+    EXPECT_TRUE(texto.contains("monitor: "));
+    EXPECT_TRUE(texto.contains("status: Parado"));
+    // The log went to its file, not to stderr.
+    EXPECT_FALSE(h->Erros().contains("caixa: ")) << h->Erros().toStdString();
+}
+
+TEST_P(EstacaoSemTela, ErroDeConfiguracaoVaiParaStderrSemDialogoEscondido) {
+    auto h = Iniciar({}, {{"PA_CONVEYOR_TORFRESMA_PORT", "porta-x"}});
+    EXPECT_EQ(h->AguardarFim(), 1) << h->Erros().toStdString();
+    EXPECT_TRUE(h->Erros().contains(QRegularExpression("diálogo: .*porta-x.*\\[resposta: ")))
+        << h->Erros().toStdString();
+    EXPECT_TRUE(h->Erros().contains("a estação não iniciou"));
+}
+
+TEST_P(EstacaoSemTela, SighupReiniciaALeituraComoOTimerDaJanela) {
+    auto h = Iniciar();
+    ASSERT_TRUE(h->AguardarSaida(kIniciada)) << h->Erros().toStdString();
+    auto antes = Enviar({kPrimeira, kPrimeira + 1});
+    h->Sinal(SIGHUP);
+    ASSERT_TRUE(h->AguardarSaida(kIniciada, 2)) << h->Erros().toStdString();
+    auto depois = Enviar({kPrimeira + 2, kPrimeira + 3});
+    for (const auto& t : {antes[0], antes[1], depois[0], depois[1]})
+        EXPECT_EQ(t.replyText().rfind("200: ", 0), 0u) << t.record << ": " << t.replyText() << "\n"
+                                                       << h->Erros().toStdString();
+    EXPECT_TRUE(h->Rodando()) << h->Erros().toStdString();
+    h->Sinal(SIGTERM);
+    EXPECT_EQ(h->AguardarFim(), 0) << h->Erros().toStdString();
+}
+
+TEST_P(EstacaoSemTela, UmaFalhaQueParaAEstacaoEncerraOProgramaComErro) {
+    auto h = Iniciar();
+    ASSERT_TRUE(h->AguardarSaida(kIniciada)) << h->Erros().toStdString();
+    // The table of order items is gone: the box cannot be checked and the cycle ends.
+    Executar("alter table ornix_pcp.item_tabela_pcp rename to item_tabela_pcp_fora");
+    Enviar({kPrimeira});
+    EXPECT_EQ(h->AguardarFim(), 1) << h->Erros().toStdString();
+    EXPECT_TRUE(h->Erros().contains("a estação parou sem que fosse pedido"))
+        << h->Erros().toStdString();
+}
+
+PA_BOTH_BACKENDS(EstacaoSemTela);
 
 }  // namespace

@@ -68,6 +68,65 @@ TEST_F(Torfresma, CadaRegistroEsperaSuaRespostaNaOrdem) {
     EXPECT_EQ(avisos, 3);
 }
 
+TEST_F(Torfresma, RegistroEmDoisSegmentosChegaEmDuasLeiturasEEsperaUmaResposta) {
+    // Each read is answered: the first part alone must get none, or the station would answer
+    // half a record.
+    estacao_.responder = [](const std::string& r) -> std::optional<std::string> {
+        return r.size() < 10 ? std::nullopt : std::optional<std::string>(kOk);
+    };
+    TorfresmaSimulator sim(config_);
+    sim.sendSplit("0001234560001234501R1R04%18000g", 7);
+    sim.send({"0001234560001234502R1R04%18000g"});
+    Esperar(sim);
+    const std::vector<std::string> esperados = {"0001234", "560001234501R1R04%18000g",
+                                                "0001234560001234502R1R04%18000g"};
+    EXPECT_EQ(estacao_.recebidos, esperados);
+    const auto trocas = sim.exchanges();
+    ASSERT_EQ(trocas.size(), 2u);
+    EXPECT_EQ(trocas[0].record, "0001234560001234501R1R04%18000g");
+    EXPECT_EQ(trocas[0].reply, kOk);
+    EXPECT_EQ(trocas[1].reply, kOk);
+}
+
+TEST_F(Torfresma, ContandoRespostasOSegundoAvisoAtrasadoDeUmaCaixaNaoViraRespostaDaSeguinte) {
+    // Box 1 is recorded, then its label fails after its window has ended; the station answers
+    // box 2 only after that, as it handles one box at a time.
+    const std::string kEtiqueta = Utf8ToLatin1("400: ERROR_9992: Erro na impressão da etiqueta");
+    auto escrever = [this](int ms, std::string texto) {
+        QTimer::singleShot(ms, &estacao_, [s = estacao_.atual, texto] {
+            s->write(texto.data(), static_cast<qint64>(texto.size()));
+        });
+    };
+    estacao_.responder = [&](const std::string& r) -> std::optional<std::string> {
+        if (r == "caixa1") {
+            escrever(80, kEtiqueta);
+            return kOk;
+        }
+        if (r == "caixa2") {
+            escrever(160, kOk);
+            return std::nullopt;
+        }
+        return kOk;
+    };
+    config_.quietMs = 20;
+    for (bool contando : {false, true}) {
+        config_.countReplies = contando;
+        TorfresmaSimulator sim(config_);
+        sim.send({"caixa1", "caixa2", "caixa3"});
+        Esperar(sim);
+        const auto trocas = sim.exchanges();
+        ASSERT_EQ(trocas.size(), 3u);
+        EXPECT_EQ(trocas[0].reply, kOk);
+        if (contando) {
+            EXPECT_EQ(trocas[1].reply, kEtiqueta + kOk);
+            EXPECT_GE(*trocas[1].latency, std::chrono::milliseconds(160));
+            EXPECT_EQ(trocas[2].reply, kOk);
+        } else {
+            EXPECT_EQ(trocas[1].reply, kEtiqueta);  // box 2's window holds box 1's late reply
+        }
+    }
+}
+
 TEST_F(Torfresma, PausaEntreCaixasComecaDepoisDaResposta) {
     // A paced line: the next box comes only after the pause that follows the previous reply.
     std::vector<std::chrono::steady_clock::time_point> chegadas;

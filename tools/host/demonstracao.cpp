@@ -1,11 +1,10 @@
 #include "tools/host/demonstracao.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QProcess>
-#include <QPushButton>
 #include <QTcpServer>
-#include <QTextEdit>
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
@@ -19,11 +18,8 @@
 
 namespace {
 
-// The demo seed's Torfresma line and the workstation whose peripherals are set up.
-constexpr int kLinhaDemo = 1;
+// The workstation whose peripherals the demo seed sets up.
 constexpr const char* kEstacaoDemo = "ESTACAO01";
-// How long the station runs without a screen when no box comes.
-constexpr int kSemCaixasMs = 3000;
 
 void imprimir(const QString& texto) {
     std::printf("%s\n", texto.toUtf8().constData());
@@ -64,31 +60,6 @@ QString scriptFila() {
 
 }  // namespace
 
-std::optional<ControlesEstacao> ProcurarEstacao() {
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (w->objectName() != "F_ProducaoAutomatizada")
-            continue;
-        ControlesEstacao c{w, w->findChild<QComboBox*>("DBLookupComboBox1"),
-                           w->findChild<QLineEdit*>("edtprogresso"),
-                           w->findChild<QPushButton*>("btnInicio"),
-                           w->findChild<QTextEdit*>("mmMonitorar")};
-        if (c.linhas && c.status && c.inicio && c.monitor)
-            return c;
-    }
-    return std::nullopt;
-}
-
-void PararEstacao(const ControlesEstacao& estacao) {
-    // The line cannot be changed while the station runs.
-    if (estacao.janela && !estacao.linhas->isEnabled())
-        estacao.inicio->click();
-}
-
-bool FecharEstacao(const ControlesEstacao& estacao) {
-    PararEstacao(estacao);
-    return !estacao.janela || estacao.janela->close();
-}
-
 FilaEtiquetasErro::FilaEtiquetasErro(const std::filesystem::path& pasta) : pasta_(pasta) {
     const int porta = portaLivre();
     QProcess script;
@@ -105,11 +76,9 @@ FilaEtiquetasErro::~FilaEtiquetasErro() {
     QProcess::execute(scriptFila(), {"stop", QString::fromStdString(pasta_.string())});
 }
 
-Demonstracao::Demonstracao(QApplication& app, sqlite3* db, const std::filesystem::path& pasta,
+Demonstracao::Demonstracao(sqlite3* db, const std::filesystem::path& pasta,
                            OpcoesDemonstracao opcoes)
-    : app_(app), db_(db), pasta_(pasta), opcoes_(opcoes) {
-    if (!db_)
-        return;
+    : db_(db), pasta_(pasta), opcoes_(opcoes) {
     const auto pastaEtiquetas = pasta_ / "etiquetas";
     std::filesystem::create_directories(pastaEtiquetas);
     impressora_ = std::make_unique<pa::sim::PrinterSimulator>(pastaEtiquetas, 0);
@@ -139,84 +108,45 @@ void Demonstracao::PrepararCaixas(int caixas) {
         return;
     const int existentes =
         contar(db_, "select count(*) from ornix_pcp.pre_etiqueta where id_linha_producao = " +
-                        std::to_string(kLinhaDemo));
+                        std::to_string(kLinha));
     for (int i = existentes; i < caixas; ++i)
         consultar(db_,
                   "insert into ornix_pcp.pre_etiqueta (id_pre_etiqueta, id_linha_producao,"
                   " sequencial_produto, id_tabela_pcp, id_item_tabela_pcp, quantidade,"
                   " peso_liquido, amostra, data_criacao, usuario_criacao)"
                   " values (" +
-                      std::to_string(1235000 + i) + ", " + std::to_string(kLinhaDemo) +
+                      std::to_string(1235000 + i) + ", " + std::to_string(kLinha) +
                       ", 1001, 101, 1011, 1, 18.000, 'N', sysdate(), 'ORNIX')");
     pa::sim::BoxSource origem;
     origem.sqliteFolder = pasta_.string();
-    origem.filter.line = kLinhaDemo;
+    origem.filter.line = kLinha;
     registros_ = pa::sim::LoadTexts(origem, &pa::sim::TorfresmaRecord);
     if (registros_.size() > static_cast<size_t>(caixas))
         registros_.resize(static_cast<size_t>(caixas));
 }
 
-void Demonstracao::Iniciar() {
-    estacao_ = ProcurarEstacao();
-    if (!estacao_ || estacao_->linhas->count() == 0) {
-        imprimir("a janela da estação não abriu com os controles esperados");
-        if (opcoes_.semTela)
-            app_.exit(1);
-        return;
-    }
-    const ControlesEstacao& e = *estacao_;
-    imprimir("janela: " + e.janela->windowTitle());
-    for (int i = 0; i < e.linhas->count(); ++i)
-        imprimir("linha disponível: " + e.linhas->itemText(i));
-    QObject::connect(e.status, &QLineEdit::textChanged, e.janela,
-                     [](const QString& t) { imprimir("status: " + t); });
-    const int torfresma = e.linhas->findText("Torfresma", Qt::MatchContains);
-    e.linhas->setCurrentIndex(torfresma >= 0 ? torfresma : 0);
-    imprimir("linha escolhida: " + e.linhas->currentText());
-    if (auto* estacao = e.janela->findChild<QLineEdit*>("edtestacao"))
-        imprimir("estação: " + estacao->text());
-    e.inicio->click();
+void Demonstracao::Iniciar(const ControlesEstacao& estacao, std::function<void()> ultimaCaixa) {
+    imprimir("janela: " + estacao.janela->windowTitle());
+    for (int i = 0; i < estacao.linhas->count(); ++i)
+        imprimir("linha disponível: " + estacao.linhas->itemText(i));
+    imprimir("linha escolhida: " + estacao.linhas->currentText());
+    if (auto* nome = estacao.janela->findChild<QLineEdit*>("edtestacao"))
+        imprimir("estação: " + nome->text());
     if (registros_.empty()) {
-        if (opcoes_.semTela)
-            QTimer::singleShot(kSemCaixasMs, e.janela, [this] { Encerrar(); });
+        QTimer::singleShot(0, qApp, std::move(ultimaCaixa));
         return;
     }
     pa::sim::TorfresmaConfig config;
     config.port = porta_;
     config.pauseMs = opcoes_.intervaloMs;
     // The controller reports each exchange on its own thread; the last one is handled here.
-    config.onExchange = [this, total = registros_.size(),
+    config.onExchange = [ultimaCaixa = std::move(ultimaCaixa), total = registros_.size(),
                          n = std::make_shared<size_t>(0)](const pa::sim::TorfresmaExchange&) {
         if (++*n == total)
-            QMetaObject::invokeMethod(
-                &app_, [this] { UltimaCaixa(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(qApp, ultimaCaixa, Qt::QueuedConnection);
     };
     controlador_ = std::make_unique<pa::sim::TorfresmaSimulator>(config);
     controlador_->send(registros_);
-}
-
-void Demonstracao::UltimaCaixa() {
-    if (opcoes_.semTela)
-        Encerrar();
-    else
-        ImprimirResumo();  // the window stays open, the station running, for the operator
-}
-
-void Demonstracao::Encerrar() {
-    if (!estacao_)
-        estacao_ = ProcurarEstacao();
-    bool fechou = true;
-    if (estacao_ && estacao_->janela) {
-        PararEstacao(*estacao_);
-        if (opcoes_.semTela)
-            for (const QString& l :
-                 estacao_->monitor->toPlainText().split('\n', Qt::SkipEmptyParts))
-                imprimir("monitor: " + l);
-        fechou = estacao_->janela->close();
-    }
-    ImprimirResumo();
-    if (opcoes_.semTela)
-        QTimer::singleShot(0, &app_, [this, fechou] { app_.exit(fechou ? 0 : 1); });
 }
 
 void Demonstracao::ImprimirResumo() {

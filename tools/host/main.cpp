@@ -1,267 +1,272 @@
 // The host program: a Qt application that opens the ERP database, leaves its session parameters
-// for the library, loads the library and calls its exports in the host's order.
+// for the library, loads the library and calls its exports in the host's order; optionally it
+// picks a line and starts the station, and runs it without a screen.
 #include <dlfcn.h>
-#include <libpq-fe.h>
 #include <signal.h>
-#include <sqlite3.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
+#include <QAbstractButton>
 #include <QApplication>
-#include <QSocketNotifier>
+#include <QPointer>
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
-#include <vector>
 
 #include "erp/erp.h"
 #include "producao_automatizada.h"
+#include "tools/host/conexao_host.h"
 #include "tools/host/demonstracao.h"
+#include "tools/host/estacao.h"
+#include "tools/host/opcoes.h"
+#include "tools/host/sem_tela.h"
+#include "tools/host/sinais.h"
 
 namespace {
 
-struct Opcoes {
-    std::string sqlite, postgres, biblioteca = PA_LIBRARY_PATH;
-    std::string idioma = "1", empresa = "1";
-    bool demo = false, modal = true, headless = false;
-    int caixas = 20;       // --boxes: how many boxes the demo's controller sends
-    int intervaloMs = -1;  // --intervalo: pause between the demo's boxes (-1: by screen)
-};
+// The library's exports, resolved by name.
+struct Biblioteca {
+    void* handle = nullptr;
+    void (*dbSync)(uintptr_t, const PA_HandleBanco*, uintptr_t) = nullptr;
+    void (*abrir)(uintptr_t, uintptr_t) = nullptr;
+    void (*libExit)() = nullptr;
+    const char* (*ultimoErro)() = nullptr;
 
-void uso() {
-    std::fprintf(stderr,
-                 "uso: station_host (--sqlite PASTA | --postgres CONNINFO | --demo) [--idioma N]\n"
-                 "                   [--empresa N] [--nao-modal] [--headless] [--boxes N]\n"
-                 "                   [--intervalo MS] [--biblioteca ARQUIVO]\n"
-                 "--demo: a fresh demo ERP, the Torfresma controller sending --boxes boxes\n"
-                 "(default 20), one every --intervalo ms after the previous reply (default 1000\n"
-                 "with a screen, 0 without), and the station started on the demo line.\n"
-                 "Without a screen (or with --headless) the run ends after the last box and\n"
-                 "prints what the window showed and a summary.\n");
-}
-
-bool lerOpcoes(int argc, char** argv, Opcoes& o) {
-    for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
-        auto valor = [&]() -> std::string { return i + 1 < argc ? argv[++i] : ""; };
-        if (a == "--sqlite")
-            o.sqlite = valor();
-        else if (a == "--postgres")
-            o.postgres = valor();
-        else if (a == "--demo")
-            o.demo = true;
-        else if (a == "--idioma")
-            o.idioma = valor();
-        else if (a == "--empresa")
-            o.empresa = valor();
-        else if (a == "--nao-modal")
-            o.modal = false;
-        else if (a == "--headless")
-            o.headless = true;
-        else if (a == "--biblioteca")
-            o.biblioteca = valor();
-        else if (a == "--boxes")
-            o.caixas = std::atoi(valor().c_str());
-        else if (a == "--intervalo")
-            o.intervaloMs = std::atoi(valor().c_str());
-        else
-            return false;
-    }
-    return o.demo || !o.sqlite.empty() || !o.postgres.empty();
-}
-
-// The host's database connection, which it keeps open until after LibExit.
-struct ConexaoHost {
-    sqlite3* sqlite = nullptr;
-    PGconn* pg = nullptr;
-    ~ConexaoHost() {
-        if (sqlite)
-            sqlite3_close(sqlite);
-        if (pg)
-            PQfinish(pg);
-    }
-    PA_HandleBanco handle() const {
-        return sqlite ? PA_HandleBanco{PA_BANCO_SQLITE, sqlite}
-                      : PA_HandleBanco{PA_BANCO_POSTGRESQL, pg};
-    }
-    // The "*BDE*" rows the library consumes in DBSync.
-    bool gravarSessao(const std::vector<std::pair<std::string, std::string>>& params) {
-        const char* sql = "insert into ornix.ornix_session (name, c_value, n_value) values ";
-        for (size_t i = 0; i < params.size(); ++i) {
-            std::string nome = "*BDE*" + params[i].first, ordem = std::to_string(i + 1);
-            if (sqlite) {
-                sqlite3_stmt* st = nullptr;
-                sqlite3_prepare_v2(sqlite, (std::string(sql) + "(?1, ?2, ?3)").c_str(), -1, &st,
-                                   nullptr);
-                sqlite3_bind_text(st, 1, nome.c_str(), -1, SQLITE_TRANSIENT);
-                sqlite3_bind_text(st, 2, params[i].second.c_str(), -1, SQLITE_TRANSIENT);
-                sqlite3_bind_int(st, 3, static_cast<int>(i + 1));
-                int rc = sqlite3_step(st);
-                sqlite3_finalize(st);
-                if (rc != SQLITE_DONE)
-                    return false;
-            } else {
-                const char* v[] = {nome.c_str(), params[i].second.c_str(), ordem.c_str()};
-                PGresult* r = PQexecParams(pg, (std::string(sql) + "($1, $2, $3::numeric)").c_str(),
-                                           3, nullptr, v, nullptr, nullptr, 0);
-                bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
-                PQclear(r);
-                if (!ok)
-                    return false;
-            }
+    explicit Biblioteca(const std::string& arquivo) {
+        handle = dlopen(arquivo.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (!handle)
+            throw std::runtime_error(dlerror());
+        dbSync = reinterpret_cast<decltype(dbSync)>(dlsym(handle, "DBSync"));
+        abrir = reinterpret_cast<decltype(abrir)>(dlsym(handle, "Ex_F_ProducaoAutomatizada"));
+        libExit = reinterpret_cast<decltype(libExit)>(dlsym(handle, "LibExit"));
+        ultimoErro = reinterpret_cast<decltype(ultimoErro)>(dlsym(handle, "PA_UltimoErro"));
+        if (!dbSync || !abrir || !libExit || !ultimoErro) {
+            dlclose(handle);
+            throw std::runtime_error("a biblioteca não exporta as funções esperadas");
         }
-        return true;
     }
+    ~Biblioteca() { dlclose(handle); }
+    Biblioteca(const Biblioteca&) = delete;
+    Biblioteca& operator=(const Biblioteca&) = delete;
 };
 
-// SIGINT and SIGTERM end the host as its operator would: the station stopped, its window closed,
-// LibExit called. The handler only writes a byte; the event loop does the rest.
-class EncerramentoPorSinal {
+// How long the host may take to end once it has been told to.
+constexpr std::chrono::seconds kPrazoEncerramento(15);
+
+void Imprimir(const QString& texto) {
+    std::printf("%s\n", texto.toUtf8().constData());
+    std::fflush(stdout);
+}
+
+// The host's part once the library is connected: the window opened, the line picked, the
+// station started, followed and ended.
+class Execucao {
   public:
-    explicit EncerramentoPorSinal(std::function<void()> encerrar) {
-        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds_) != 0)
+    Execucao(QApplication& app, const Opcoes& o, RegistroExecucao& registro, Demonstracao* demo,
+             std::optional<QString> linha, std::unique_ptr<PrazoEncerramento>& prazo)
+        : app_(app),
+          o_(o),
+          registro_(registro),
+          demo_(demo),
+          linha_(std::move(linha)),
+          prazo_(prazo) {}
+
+    // Runs once the window is open, inside its modal loop or the host's.
+    void Preparar() {
+        estacao_ = ProcurarEstacao();
+        if (!estacao_)
+            return Falhar("a janela da estação não abriu com os controles esperados");
+        if (linha_ && !EscolherLinha(*estacao_, *linha_))
+            return Falhar(QString("a linha %1 (%2) não está entre as linhas que a estação "
+                                  "oferece, ou outra tem a mesma descrição")
+                              .arg(o_.linha)
+                              .arg(*linha_));
+        if (o_.headless || demo_) {
+            // The records already in the grid are older than this run.
+            if (o_.headless)
+                estacao_->janela->findChild<QAbstractButton*>("btnatualizar")->click();
+            acompanhamento_ = new AcompanhamentoEstacao(
+                *estacao_,
+                o_.headless ? std::function<void(const QString&)>(
+                                  [this](const QString& l) { registro_.linha(l); })
+                            : &Imprimir,
+                {true, o_.headless, o_.headless});
+            if (o_.headless)
+                acompanhamento_->aoParar = [this] {
+                    Falhar("a estação parou sem que fosse pedido; o motivo está no log acima");
+                };
+        }
+        if (o_.iniciar) {
+            PressionarF10(*estacao_);
+            if (!estacao_->executando())
+                return Falhar("a estação não iniciou");
+        }
+        if (demo_)
+            demo_->Iniciar(*estacao_, [this] {
+                if (o_.headless)
+                    Encerrar(0);
+                else
+                    demo_->ImprimirResumo();  // the window stays open, the station running
+            });
+    }
+
+    // Stops the station, closes what is open and the window, and ends the host's loop.
+    void Encerrar(int codigo) {
+        if (encerrando_)
             return;
-        notificador_ = std::make_unique<QSocketNotifier>(fds_[1], QSocketNotifier::Read);
-        QObject::connect(notificador_.get(), &QSocketNotifier::activated,
-                         [encerrar = std::move(encerrar)] {
-                             char c;
-                             (void)::read(fds_[1], &c, 1);
-                             encerrar();
-                         });
-        struct sigaction sa = {};
-        sa.sa_handler = &EncerramentoPorSinal::sinal;
-        sigemptyset(&sa.sa_mask);
-        sa.sa_flags = SA_RESTART;
-        for (int s : {SIGINT, SIGTERM})
-            ::sigaction(s, &sa, nullptr);
+        encerrando_ = true;
+        codigo_ = codigo;
+        prazo_ = std::make_unique<PrazoEncerramento>(kPrazoEncerramento);
+        if (acompanhamento_)
+            acompanhamento_->ParadaPedida(true);
+        FecharDialogos();
+        if (!estacao_)
+            estacao_ = ProcurarEstacao();
+        if (estacao_ && !FecharEstacao(*estacao_))
+            registro_.aviso("a janela da estação não fechou");
+        if (demo_)
+            demo_->ImprimirResumo();
+        if (!o_.modal)
+            QTimer::singleShot(0, &app_, [this] { app_.exit(codigo_); });
     }
-    ~EncerramentoPorSinal() {
-        for (int s : {SIGINT, SIGTERM})
-            ::signal(s, SIG_DFL);
-        notificador_.reset();
-        for (int& fd : fds_)
-            if (fd >= 0)
-                ::close(fd);
-        fds_[0] = fds_[1] = -1;
+
+    void Reiniciar() {
+        if (!estacao_ || !estacao_->executando() || encerrando_) {
+            registro_.aviso("SIGHUP: a estação não está rodando; nada a reiniciar");
+            return;
+        }
+        if (acompanhamento_)
+            acompanhamento_->ParadaPedida(true);
+        ReiniciarEstacao(*estacao_);
+        if (acompanhamento_)
+            acompanhamento_->ParadaPedida(false);
     }
-    EncerramentoPorSinal(const EncerramentoPorSinal&) = delete;
-    EncerramentoPorSinal& operator=(const EncerramentoPorSinal&) = delete;
+
+    int Codigo() const { return codigo_; }
 
   private:
-    static void sinal(int) {
-        const char c = 1;
-        (void)::write(fds_[0], &c, 1);
+    // A failure that leaves the station stopped: unattended, the run ends with it.
+    void Falhar(const QString& motivo) {
+        registro_.aviso("station_host: " + motivo);
+        if (o_.headless)
+            Encerrar(1);
     }
-    static inline int fds_[2] = {-1, -1};
-    std::unique_ptr<QSocketNotifier> notificador_;
+
+    QApplication& app_;
+    const Opcoes& o_;
+    RegistroExecucao& registro_;
+    Demonstracao* demo_;
+    std::optional<QString> linha_;
+    std::unique_ptr<PrazoEncerramento>& prazo_;
+    std::optional<ControlesEstacao> estacao_;
+    QPointer<AcompanhamentoEstacao> acompanhamento_;  // owned by the window
+    bool encerrando_ = false;
+    int codigo_ = 0;
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    Opcoes o;
-    if (!lerOpcoes(argc, argv, o)) {
-        uso();
-        return 2;
-    }
-    // Without a display the station runs offscreen and the demonstration drives it.
+    QStringList argumentos;
+    for (int i = 0; i < argc; ++i)
+        argumentos << QString::fromLocal8Bit(argv[i]);
+    const auto lido = LerOpcoes(argumentos);
+    if (const auto* fim = std::get_if<FimImediato>(&lido))
+        return fim->codigo;
+    Opcoes o = std::get<Opcoes>(lido);
+    // Without a display the station runs offscreen, unattended.
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
         o.headless = true;
+    if (!o.log.empty() && !o.headless) {
+        std::fprintf(stderr, "station_host: --log vale para uma execução sem tela (--headless)\n");
+        return 2;
+    }
     if (o.headless) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
         o.modal = false;
     }
+    if (o.demo) {
+        o.linha = Demonstracao::kLinha;
+        o.iniciar = true;
+    }
     QApplication app(argc, argv);
-    ConexaoHost conexao;
+    std::unique_ptr<PrazoEncerramento> prazo;  // runs until the very end once started
+    std::unique_ptr<RegistroExecucao> registro;
+    std::optional<ConexaoHost> conexao;
+    std::unique_ptr<Demonstracao> demo;
+    std::optional<QString> linha;
     try {
-        if (o.demo && o.sqlite.empty() && o.postgres.empty()) {
+        registro = std::make_unique<RegistroExecucao>(o.log);
+        if (o.demo) {
             auto pasta = std::filesystem::temp_directory_path() / "producao_automatizada_demo";
             std::filesystem::remove_all(pasta);
             erp::CreateSqlite(pasta, true);
             o.sqlite = pasta.string();
-            std::printf("ERP de demonstração criado em %s\n", o.sqlite.c_str());
+            Imprimir(QString("ERP de demonstração criado em %1").arg(o.sqlite.c_str()));
         }
-        if (!o.sqlite.empty()) {
-            conexao.sqlite = erp::OpenSqlite(o.sqlite);
-        } else {
-            conexao.pg = PQconnectdb(o.postgres.c_str());
-            if (PQstatus(conexao.pg) != CONNECTION_OK) {
-                std::fprintf(stderr, "%s", PQerrorMessage(conexao.pg));
-                return 1;
-            }
+        conexao.emplace(o.sqlite.empty() ? ConexaoHost::Postgres(o.postgres)
+                                         : ConexaoHost::Sqlite(o.sqlite));
+        if (o.demo)
+            demo = std::make_unique<Demonstracao>(
+                conexao->sqlite(), o.sqlite,
+                OpcoesDemonstracao{o.caixas,
+                                   o.intervaloMs >= 0 ? o.intervaloMs : (o.headless ? 0 : 1000)});
+        conexao->gravarSessao({{"LANGUAGE", std::to_string(o.idioma)},
+                               {"DEFAULT COMPANY", std::to_string(o.empresa)}});
+        if (o.linha) {
+            const auto descricao = conexao->descricaoLinha(o.linha);
+            if (!descricao)
+                throw std::runtime_error("a linha " + std::to_string(o.linha) + " não existe");
+            linha = QString::fromStdString(*descricao);
         }
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "%s\n", e.what());
-        return 1;
-    }
-    // The demo's devices, or without a screen the station run for a while on its own.
-    std::unique_ptr<Demonstracao> demo;
-    if (o.demo || o.headless) {
-        try {
-            demo = std::make_unique<Demonstracao>(
-                app, o.demo ? conexao.sqlite : nullptr, o.sqlite,
-                OpcoesDemonstracao{o.headless, o.caixas,
-                                   o.intervaloMs >= 0 ? o.intervaloMs : (o.headless ? 0 : 1000)});
-        } catch (const std::exception& e) {
-            std::fprintf(stderr, "%s\n", e.what());
-            return 1;
-        }
-    }
-    if (!conexao.gravarSessao({{"LANGUAGE", o.idioma}, {"DEFAULT COMPANY", o.empresa}})) {
-        std::fprintf(stderr, "não foi possível gravar os parâmetros da sessão\n");
+        std::fprintf(stderr, "station_host: %s\n", e.what());
         return 1;
     }
 
-    void* lib = dlopen(o.biblioteca.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!lib) {
-        std::fprintf(stderr, "%s\n", dlerror());
-        return 1;
-    }
-    auto dbSync = reinterpret_cast<void (*)(uintptr_t, const PA_HandleBanco*, uintptr_t)>(
-        dlsym(lib, "DBSync"));
-    auto abrir =
-        reinterpret_cast<void (*)(uintptr_t, uintptr_t)>(dlsym(lib, "Ex_F_ProducaoAutomatizada"));
-    auto libExit = reinterpret_cast<void (*)()>(dlsym(lib, "LibExit"));
-    auto ultimoErro = reinterpret_cast<const char* (*)()>(dlsym(lib, "PA_UltimoErro"));
-    if (!dbSync || !abrir || !libExit || !ultimoErro) {
-        std::fprintf(stderr, "a biblioteca não exporta as funções esperadas\n");
-        dlclose(lib);
+    std::unique_ptr<Biblioteca> lib;
+    try {
+        lib = std::make_unique<Biblioteca>(o.biblioteca);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "station_host: %s\n", e.what());
         return 1;
     }
     int status = 0;
     auto relatar = [&](const char* etapa) {
-        if (*ultimoErro()) {
-            std::fprintf(stderr, "%s: %s\n", etapa, ultimoErro());
+        if (*lib->ultimoErro()) {
+            registro->aviso(QString("%1: %2").arg(etapa, QString::fromUtf8(lib->ultimoErro())));
             status = 1;
         }
     };
-    const PA_HandleBanco handle = conexao.handle();
-    dbSync(0, &handle, 0);
+    const PA_HandleBanco handle = conexao->handle();
+    lib->dbSync(0, &handle, 0);
     relatar("DBSync");
     if (status == 0) {
-        EncerramentoPorSinal sinais([&] {
-            if (demo)
-                demo->Encerrar();
-            else if (auto estacao = ProcurarEstacao())
-                FecharEstacao(*estacao);
-        });
-        // Runs once the window is open, inside its modal loop or the host's.
-        if (demo)
-            QTimer::singleShot(0, &app, [&] { demo->Iniciar(); });
-        abrir(0, o.modal ? 1 : 0);
+        std::unique_ptr<RespostaDialogos> respostas;
+        if (o.headless)
+            respostas = std::make_unique<RespostaDialogos>(
+                [&registro](const QString& t) { registro->aviso(t); });
+        Execucao execucao(app, o, *registro, demo.get(), linha, prazo);
+        SinaisNoLaco sinais({{SIGTERM, [&] { execucao.Encerrar(0); }},
+                             {SIGINT, [&] { execucao.Encerrar(0); }},
+                             {SIGHUP, [&] { execucao.Reiniciar(); }}});
+        QTimer::singleShot(0, &app, [&] { execucao.Preparar(); });
+        lib->abrir(0, o.modal ? 1 : 0);
         relatar("Ex_F_ProducaoAutomatizada");
         // A non-modal window lives in the host's event loop until it closes.
         if (status == 0 && !o.modal)
-            status = app.exec();
+            app.exec();
+        if (status == 0)
+            status = execucao.Codigo();
+        // The closed window goes before the library's objects do.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         if (demo)
             demo->ImprimirResumo();
     }
-    libExit();
+    lib->libExit();
     relatar("LibExit");
-    dlclose(lib);
     return status;
 }

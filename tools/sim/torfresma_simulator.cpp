@@ -24,6 +24,7 @@ class TorfresmaSimulator::Worker : public QObject {
         enum class Kind { Record, Drop } kind = Kind::Record;
         std::string record;
         bool awaitReply = true;
+        size_t splitAt = 0;  // > 0: the record goes in two segments, split there
     };
 
     Worker(TorfresmaConfig config, Shared& shared) : config_(std::move(config)), shared_(shared) {}
@@ -34,8 +35,9 @@ class TorfresmaSimulator::Worker : public QObject {
         connect(socket_.get(), &QTcpSocket::readyRead, this, [this] { onReadyRead(); });
         connect(socket_.get(), &QTcpSocket::disconnected, this, [this] { onDisconnected(); });
         connect(socket_.get(), &QTcpSocket::errorOccurred, this, [this] { onError(); });
-        for (QTimer* t : {&quiet_, &replyTimeout_, &retry_, &connectTimeout_, &pause_})
+        for (QTimer* t : {&quiet_, &replyTimeout_, &retry_, &connectTimeout_, &pause_, &split_})
             t->setSingleShot(true);
+        connect(&split_, &QTimer::timeout, this, [this] { writeRest(); });
         connect(&quiet_, &QTimer::timeout, this, [this] { endExchangeAndAdvance(); });
         connect(&replyTimeout_, &QTimer::timeout, this, [this] { endExchangeAndAdvance(); });
         connect(&retry_, &QTimer::timeout, this, [this] { connectNow(); });
@@ -53,7 +55,7 @@ class TorfresmaSimulator::Worker : public QObject {
     }
 
     void stop() {
-        for (QTimer* t : {&quiet_, &replyTimeout_, &retry_, &connectTimeout_, &pause_})
+        for (QTimer* t : {&quiet_, &replyTimeout_, &retry_, &connectTimeout_, &pause_, &split_})
             t->stop();
         if (socket_) {
             socket_->disconnect(this);
@@ -68,7 +70,7 @@ class TorfresmaSimulator::Worker : public QObject {
     }
 
   private:
-    enum class State { Idle, Connecting, AwaitingReply, Pausing };
+    enum class State { Idle, Connecting, Splitting, AwaitingReply, Pausing };
 
     void advance() {
         while (state_ == State::Idle && !pending_.empty()) {
@@ -82,6 +84,7 @@ class TorfresmaSimulator::Worker : public QObject {
             current_ = TorfresmaExchange{};
             current_.record = std::move(action.record);
             current_.awaited = action.awaitReply;
+            splitAt_ = std::min(action.splitAt, current_.record.size());
             if (socket_->state() == QAbstractSocket::ConnectedState) {
                 write();
             } else {
@@ -101,8 +104,24 @@ class TorfresmaSimulator::Worker : public QObject {
 
     void write() {
         sentAt_ = Clock::now();
-        socket_->write(current_.record.data(), static_cast<qint64>(current_.record.size()));
+        written_ = 0;
+        if (splitAt_ > 0) {
+            writeBytes(splitAt_);
+            state_ = State::Splitting;
+            split_.start(config_.splitPauseMs);
+            return;
+        }
+        writeRest();
+    }
+
+    void writeBytes(size_t end) {
+        socket_->write(current_.record.data() + written_, static_cast<qint64>(end - written_));
         socket_->flush();
+        written_ = end;
+    }
+
+    void writeRest() {
+        writeBytes(current_.record.size());
         current_.sent = true;
         if (current_.awaited) {
             state_ = State::AwaitingReply;
@@ -142,12 +161,32 @@ class TorfresmaSimulator::Worker : public QObject {
         }
         if (state_ != State::AwaitingReply)
             return;
+        current_.reply.append(bytes.constData(), static_cast<size_t>(bytes.size()));
+        // Counting replies, the window waits for the box's own reply, past the late end of the
+        // previous box's.
+        if (config_.countReplies && !ownReplyCame())
+            return;
         if (!current_.latency) {
             current_.latency = Clock::now() - sentAt_;
             replyTimeout_.stop();
         }
-        current_.reply.append(bytes.constData(), static_cast<size_t>(bytes.size()));
         quiet_.start(config_.quietMs);
+    }
+
+    // The window holds a reply that is not the failed label of the box before ("400:
+    // ERROR_9992" after a "200" that ended the previous window), nor the start of one.
+    bool ownReplyCame() const {
+        static const std::string kEtiqueta = "400: ERROR_9992";
+        const std::vector<std::string> replies = SplitReplies(current_.reply);
+        for (size_t i = 0; i < replies.size(); ++i) {
+            const std::string& r = replies[i];
+            const bool after200 = i > 0 ? replies[i - 1].rfind("200: ", 0) == 0 : lastWas200_;
+            const bool label = r.compare(0, std::min(r.size(), kEtiqueta.size()), kEtiqueta, 0,
+                                         std::min(r.size(), kEtiqueta.size())) == 0;
+            if (!(after200 && label))
+                return true;
+        }
+        return false;
     }
 
     void onDisconnected() {
@@ -159,6 +198,8 @@ class TorfresmaSimulator::Worker : public QObject {
     }
 
     void endExchangeAndAdvance() {
+        const std::vector<std::string> replies = SplitReplies(current_.reply);
+        lastWas200_ = !replies.empty() && replies.back().rfind("200: ", 0) == 0;
         quiet_.stop();
         replyTimeout_.stop();
         connectTimeout_.stop();
@@ -187,7 +228,10 @@ class TorfresmaSimulator::Worker : public QObject {
     TorfresmaConfig config_;
     Shared& shared_;
     std::unique_ptr<QTcpSocket> socket_;
-    QTimer quiet_{this}, replyTimeout_{this}, retry_{this}, connectTimeout_{this}, pause_{this};
+    QTimer quiet_{this}, replyTimeout_{this}, retry_{this}, connectTimeout_{this}, pause_{this},
+        split_{this};
+    size_t splitAt_ = 0, written_ = 0;
+    bool lastWas200_ = false;  // the last window ended with a "200" reply
     std::deque<Action> pending_;
     State state_ = State::Idle;
     TorfresmaExchange current_;
@@ -219,6 +263,12 @@ void TorfresmaSimulator::send(std::vector<std::string> records) {
 void TorfresmaSimulator::sendWithoutWaiting(std::string record) {
     post([r = std::move(record)](Worker& w) mutable {
         w.enqueue({Worker::Action::Kind::Record, std::move(r), false});
+    });
+}
+
+void TorfresmaSimulator::sendSplit(std::string record, size_t at) {
+    post([r = std::move(record), at](Worker& w) mutable {
+        w.enqueue({Worker::Action::Kind::Record, std::move(r), true, at});
     });
 }
 

@@ -39,6 +39,11 @@ struct TorfresmaConfig {
     int connectTimeoutMs = 10000;  // how long a box waits for the station to accept a connection
     int retryMs = 100;             // between two connection attempts
     int pauseMs = 0;               // after a record's exchange has ended, before the next record
+    int splitPauseMs = 50;         // between the two parts of a record sent in two segments
+    // A window ends only once the box's own reply has come: a "400: ERROR_9992" (its label
+    // failed) right after a window that ended with "200" is the previous box's late second reply,
+    // and the latency runs to the first byte of the box's own.
+    bool countReplies = false;
     // Called on the simulator's thread after each record's exchange has ended.
     std::function<void(const TorfresmaExchange&)> onExchange;
 };
@@ -55,6 +60,9 @@ class TorfresmaSimulator {
     // Queues one record that does not wait for its reply: the next record follows at once, and
     // whatever the station answers belongs to the next reply window.
     void sendWithoutWaiting(std::string record);
+    // Queues one record sent in two TCP segments: its first `at` bytes, then after splitPauseMs
+    // the rest; then its reply is awaited as for any record.
+    void sendSplit(std::string record, size_t at);
     // Queues the closing of the connection, after the records queued before.
     void dropConnection();
 

@@ -1,0 +1,113 @@
+#include "tools/host/opcoes.h"
+
+#include <QCommandLineParser>
+#include <cstdio>
+#include <optional>
+
+namespace {
+
+constexpr const char* kDescricao =
+    "Abre a estação de produção automatizada sobre o banco do ERP (uma pasta SQLite ou uma\n"
+    "conexão PostgreSQL), como o programa do ERP a abre.\n"
+    "--linha ID --iniciar: a estação abre nessa linha e inicia como o F10 do operador.\n"
+    "--headless: sem janela; o monitor, o status e o resultado de cada caixa vão para o log\n"
+    "(--log ARQUIVO, ou stderr), o texto de cada diálogo vai para stderr e a resposta padrão\n"
+    "é tomada. A estação roda até SIGTERM ou SIGINT (Ctrl+C); SIGHUP reinicia a leitura como\n"
+    "o timer de reinício da janela. Sai com 1 quando uma falha para a estação.\n"
+    "--demo: um ERP de demonstração novo, o controlador Torfresma enviando --boxes caixas\n"
+    "(padrão 20), uma a cada --intervalo ms após a resposta anterior (padrão 1000 com tela,\n"
+    "0 sem), e a estação iniciada na linha de demonstração; sem tela a execução termina após\n"
+    "a última caixa e imprime um resumo.";
+
+void Erro(const QString& texto) {
+    std::fprintf(stderr, "station_host: %s\nUse --help para ver as opções.\n",
+                 texto.toUtf8().constData());
+}
+
+// The option's value as a whole number within [minimo, maximo]; nullopt (explained) otherwise.
+std::optional<int> Numero(const QCommandLineParser& p, const QString& nome, int minimo,
+                          int maximo) {
+    const QString texto = p.value(nome);
+    bool ok = false;
+    const qlonglong n = texto.toLongLong(&ok);
+    if (!ok || n < minimo || n > maximo) {
+        Erro(QString("--%1 espera um número inteiro de %2 a %3, não '%4'")
+                 .arg(nome)
+                 .arg(minimo)
+                 .arg(maximo)
+                 .arg(texto));
+        return std::nullopt;
+    }
+    return static_cast<int>(n);
+}
+
+}  // namespace
+
+std::variant<Opcoes, FimImediato> LerOpcoes(const QStringList& argumentos) {
+    QCommandLineParser p;
+    p.setApplicationDescription(QString::fromUtf8(kDescricao));
+    p.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    const QCommandLineOption ajuda({"h", "help"}, "Mostra estas opções.");
+    p.addOption(ajuda);
+    p.addOptions({
+        {"sqlite", "O ERP numa pasta SQLite.", "PASTA"},
+        {"postgres", "O ERP num servidor PostgreSQL.", "CONNINFO"},
+        {"demo", "Um ERP de demonstração novo, com os dispositivos simulados."},
+        {"linha", "A linha de produção escolhida ao abrir a janela.", "ID"},
+        {"iniciar", "Inicia a estação na linha de --linha."},
+        {"headless", "Sem janela: log, diálogos respondidos, fim por sinal."},
+        {"log", "O log de uma execução sem tela (padrão: stderr).", "ARQUIVO"},
+        {"idioma", "Idioma da sessão: 1 português, 2 espanhol, 3 inglês.", "N", "1"},
+        {"empresa", "Empresa padrão da sessão.", "N", "1"},
+        {"nao-modal", "Abre a janela não modal."},
+        {"boxes", "Caixas que o controlador da demonstração envia.", "N", "20"},
+        {"intervalo", "Pausa entre as caixas da demonstração.", "MS"},
+        {"biblioteca", "A biblioteca a carregar.", "ARQUIVO", PA_LIBRARY_PATH},
+    });
+    if (!p.parse(argumentos)) {
+        Erro(p.errorText());
+        return FimImediato{2};
+    }
+    if (p.isSet(ajuda)) {
+        QString uso = p.helpText();
+        uso.replace("<executable_name>", "station_host");
+        std::fputs(uso.toUtf8().constData(), stdout);
+        return FimImediato{0};
+    }
+    if (!p.positionalArguments().isEmpty()) {
+        Erro("argumento inesperado: " + p.positionalArguments().first());
+        return FimImediato{2};
+    }
+    Opcoes o;
+    o.sqlite = p.value("sqlite").toStdString();
+    o.postgres = p.value("postgres").toStdString();
+    o.biblioteca = p.value("biblioteca").toStdString();
+    o.demo = p.isSet("demo");
+    o.iniciar = p.isSet("iniciar");
+    o.headless = p.isSet("headless");
+    o.modal = !p.isSet("nao-modal");
+    o.log = p.value("log").toStdString();
+    const int bancos =
+        (o.demo ? 1 : 0) + (p.isSet("sqlite") ? 1 : 0) + (p.isSet("postgres") ? 1 : 0);
+    if (bancos != 1) {
+        Erro("informe um banco: --sqlite PASTA, --postgres CONNINFO ou --demo");
+        return FimImediato{2};
+    }
+    const auto numero = [&](const char* nome, int& destino, int minimo, int maximo) {
+        if (!p.isSet(nome))
+            return true;
+        const auto n = Numero(p, nome, minimo, maximo);
+        if (n)
+            destino = *n;
+        return n.has_value();
+    };
+    if (!numero("idioma", o.idioma, 1, 3) || !numero("empresa", o.empresa, 1, 999999) ||
+        !numero("linha", o.linha, 1, 999999) || !numero("boxes", o.caixas, 0, 10000000) ||
+        !numero("intervalo", o.intervaloMs, 0, 3600000))
+        return FimImediato{2};
+    if (o.iniciar && o.linha == 0 && !o.demo) {
+        Erro("--iniciar precisa de --linha ID");
+        return FimImediato{2};
+    }
+    return o;
+}

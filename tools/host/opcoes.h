@@ -1,0 +1,24 @@
+// The host program's command line: one parser, every number checked.
+#pragma once
+
+#include <QStringList>
+#include <string>
+#include <variant>
+
+struct Opcoes {
+    std::string sqlite, postgres, biblioteca = PA_LIBRARY_PATH;
+    int idioma = 1, empresa = 1;
+    bool demo = false, modal = true, headless = false;
+    int linha = 0;         // --linha: the line picked when the window opens (0: none)
+    bool iniciar = false;  // --iniciar: the station started on that line, as F10 starts it
+    std::string log;       // --log: where a headless run writes its log (empty: stderr)
+    int caixas = 20;       // --boxes: how many boxes the demo's controller sends
+    int intervaloMs = -1;  // --intervalo: pause between the demo's boxes (-1: by screen)
+};
+
+// What the command line asks for: the options to run with, or an end with its exit code (0 for
+// --help, whose usage goes to stdout; 2 for a usage error, explained on stderr).
+struct FimImediato {
+    int codigo;
+};
+std::variant<Opcoes, FimImediato> LerOpcoes(const QStringList& argumentos);
