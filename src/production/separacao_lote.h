@@ -1,0 +1,49 @@
+// Lot separation and samples: when the box's slaughter destination asks for it, the box joins the
+// current separation lot of its product and production date or opens the next one, its weight,
+// lot and position go to its pre-label, it may be taken as a sample, and order weight control may
+// refuse it.
+//
+// The lot choice and its writes run under a lock of the production date (the ERP's
+// PKG_LOTE_SEPARACAO.BLOQUEAR_DATA, held to the end of the box's transaction) and under the
+// connection's lock: two stations never give two lots of a date the same number, nor rewrite the
+// same lot's PESO_PRODUZIDO from the same reading.
+#pragma once
+
+#include "db/query.h"
+#include "production/etapas_externas.h"
+
+namespace pa::production {
+
+// The statements of the lot step.
+extern const char* const kSqlDestinoOP;
+extern const char* const kSqlLoteSeparacao;
+extern const char* const kSqlPreEtiquetaQtdAmostra;
+extern const char* const kSqlPreEtiqueta;
+extern const char* const kSqlBuscaOPAtiva;
+extern const char* const kSqlInsereLoteSeparacao;
+extern const char* const kSqlAlteraPreEtiqueta;
+
+// The destination's sample settings; the rules of one box's samples.
+struct TColetaLote {
+    double primeira = 0, ultima = 0, aleatoria = 0, qtde_caixa_coleta_lote = 0;
+    double id_destino_abate = 0;  // named by the error of a spread that cannot be divided
+};
+
+// Whether the box is a spread sample: the k-th spread sample (k from the samples the station
+// already took in the lot, A) is taken once the lot holds k steps of its limit; P is the lot's
+// weight before the box. Throws std::domain_error naming the destination's settings when they
+// leave no step (a divisor of 0).
+bool AmostraEspalhada(const TColetaLote& coleta, double peso_limite_lote, double A, double P);
+
+class TSeparacaoLote : public TEtapaSeparacaoLote {
+  public:
+    TSeparacaoLote();
+    // May set ERROR_0018, 0020, 0021 or 0022 in ciclo.caixa.vERRO; with 0018 and 0020 the lot
+    // and the pre-label have been written.
+    void SepararLote(TCicloProducao& ciclo) override;
+
+    db::Query Q_DestinoOP, Q_LoteSeparacao, Q_PreEtiquetaQtdAmostra, Q_PreEtiqueta;
+    db::Query Q_BuscaOPAtiva, Q_InsereLoteSeparacao, Q_AlteraPreEtiqueta;
+};
+
+}  // namespace pa::production
