@@ -1,6 +1,6 @@
 // Boxes per second through the production cycle with a scripted link on a fresh demo ERP, on
-// each backend, and the statements one recorded box sends. PostgreSQL needs PA_TEST_PG
-// (./dev bench sets it).
+// each backend, the statements one recorded box sends and, apart from them, the commands of its
+// transaction (BEGIN and COMMIT). PostgreSQL needs PA_TEST_PG (./dev bench sets it).
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -35,16 +35,19 @@ void BM_CaixaGravada(benchmark::State& state, pa::db::BackendKind kind) {
     TAmbienteRoteiro ambiente;
     TCicloProducao ciclo(ambiente, {1, 0, 0, "ESTACAO01", "Torfresma"});
     long pre = kPrimeiraPreEtiqueta;
-    long comandos = 0;
+    long comandos = 0, transacao = 0;
     for (auto _ : state) {
         ambiente.leituras.push_back({Registro(123456, pre++, "04", "18930")});
-        const long antes = conexao->comandos;
+        const long antes = conexao->comandos, transacaoAntes = conexao->transacao;
         ciclo.Execute();
-        comandos = conexao->comandos - antes;  // the last box: the first one's one-offs excluded
+        // The last box: the first one's one-offs excluded.
+        comandos = conexao->comandos - antes;
+        transacao = conexao->transacao - transacaoAntes;
     }
     state.counters["caixas/s"] =
         benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["comandos/caixa"] = double(comandos);
+    state.counters["transacao/caixa"] = double(transacao);
     state.counters["respostas_ok"] = double(ambiente.respostas.size());
     pa::db::Session::instance().clear();
 }

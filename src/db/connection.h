@@ -1,4 +1,5 @@
-// One database session: runs rendered statements under the connection's lock.
+// One database session: runs rendered statements under the connection's lock, begins and ends
+// its transactions, and reopens a session the server dropped.
 #pragma once
 
 #include <memory>
@@ -37,12 +38,26 @@ class Connection {
     virtual ResultSet execute(const RenderedStatement& stmt,
                               const std::vector<BoundParam>& params) = 0;
 
+    // BEGIN, COMMIT and ROLLBACK of the session, as db::Transaction drives them. Statements of
+    // every thread on the connection run inside the open transaction. A statement that fails
+    // inside it undoes only itself, as on the ERP's Oracle server: the transaction goes on.
+    virtual void begin() = 0;
+    virtual void commit() = 0;
+    virtual void rollback() = 0;
+
+    // Reopens the session when the server dropped it (on an adopted handle too) and returns
+    // true: the new session then needs its set-up again. Returns false when the session is
+    // still there. Throws UnavailableError while the server cannot be reached.
+    virtual bool reconnect() = 0;
+
     // Held for a statement's execution and the reading of its rows; recursive, so a caller
     // may hold it around several statements.
     std::recursive_mutex& mutex() { return mutex_; }
 
   private:
+    friend class Transaction;
     std::recursive_mutex mutex_;
+    int transactionDepth_ = 0;  // open db::Transaction objects; guarded by mutex_
 };
 
 // Wraps a handle the host owns: never closes it.

@@ -13,6 +13,13 @@ struct DatabaseError : std::runtime_error {
     std::string sqlState;
 };
 
+// The database cannot be reached now: the server dropped the session, or another program holds
+// the lock longer than the busy timeout. The statement may succeed once the session is reopened
+// (Session::reconnect) or the lock is released.
+struct UnavailableError : DatabaseError {
+    using DatabaseError::DatabaseError;
+};
+
 // A construct of the ERP's SQL that the backend in use cannot be given; names the construct.
 struct DialectError : std::runtime_error {
     using std::runtime_error::runtime_error;

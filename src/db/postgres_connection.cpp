@@ -1,10 +1,15 @@
 // The PostgreSQL backend over libpq; values travel as text.
 #include <libpq-fe.h>
 
+#include <atomic>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "db/connection.h"
 #include "db/errors.h"
@@ -154,6 +159,66 @@ struct ResultDeleter {
 };
 using Result = std::unique_ptr<PGresult, ResultDeleter>;
 
+// The parameters of one execution, as libpq takes them.
+struct Bound {
+    std::vector<Oid> types;
+    std::vector<std::string> texts;
+    std::vector<const char*> values;
+};
+
+Bound bind(const std::vector<BoundParam>& params) {
+    const size_t n = params.size();
+    Bound b{std::vector<Oid>(n, 0), std::vector<std::string>(n), std::vector<const char*>(n)};
+    for (size_t i = 0; i < n; ++i) {
+        const auto& p = params[i];
+        if (p.value.isNullOrEmpty()) {
+            b.types[i] = p.type == ParamType::Integer    ? kInt8
+                         : p.type == ParamType::Float    ? kNumeric
+                         : p.type == ParamType::DateTime ? kTimestamp
+                         : p.type == ParamType::Date     ? kDate
+                                                         : 0;
+            continue;
+        }
+        switch (p.type) {
+            case ParamType::Integer:
+                b.types[i] = kInt8;
+                b.texts[i] = std::to_string(p.value.asInt());
+                break;
+            case ParamType::Float:
+                // numeric, not float8: it converts implicitly to every number type the ERP's
+                // columns and routines take (float8 does not reach numeric parameters).
+                b.types[i] = kNumeric;
+                b.texts[i] = numberText(p.value.asDouble());
+                break;
+            case ParamType::DateTime:
+                b.types[i] = kTimestamp;
+                b.texts[i] = timestampText(p.value.asDateTime(), true);
+                break;
+            case ParamType::Date:
+                b.types[i] = kDate;
+                b.texts[i] = timestampText(p.value.asDateTime(), false);
+                break;
+            case ParamType::Text:
+                b.texts[i] = p.value.asText();
+                break;
+        }
+        b.values[i] = b.texts[i].c_str();
+    }
+    return b;
+}
+
+std::string trimmed(std::string msg) {
+    while (!msg.empty() && (msg.back() == '\n' || msg.back() == ' '))
+        msg.pop_back();
+    return msg;
+}
+
+// SQLSTATEs of a session the server ended or cannot keep: connection exceptions (class 08),
+// administrator or crash shutdown, server starting up.
+bool sessionEnded(const std::string& state) {
+    return state.rfind("08", 0) == 0 || state == "57P01" || state == "57P02" || state == "57P03";
+}
+
 class PostgresConnection final : public Connection {
   public:
     PostgresConnection(PGconn* conn, bool owned) : conn_(conn), owned_(owned) {}
@@ -166,50 +231,8 @@ class PostgresConnection final : public Connection {
 
     ResultSet execute(const RenderedStatement& st, const std::vector<BoundParam>& params) override {
         std::lock_guard lock(mutex());
-        const size_t n = params.size();
-        std::vector<Oid> types(n, 0);
-        std::vector<std::string> texts(n);
-        std::vector<const char*> values(n, nullptr);
-        for (size_t i = 0; i < n; ++i) {
-            const auto& p = params[i];
-            if (p.value.isNullOrEmpty()) {
-                types[i] = p.type == ParamType::Integer    ? kInt8
-                           : p.type == ParamType::Float    ? kNumeric
-                           : p.type == ParamType::DateTime ? kTimestamp
-                           : p.type == ParamType::Date     ? kDate
-                                                           : 0;
-                continue;
-            }
-            switch (p.type) {
-                case ParamType::Integer:
-                    types[i] = kInt8;
-                    texts[i] = std::to_string(p.value.asInt());
-                    break;
-                case ParamType::Float:
-                    // numeric, not float8: it converts implicitly to every number type the ERP's
-                    // columns and routines take (float8 does not reach numeric parameters).
-                    types[i] = kNumeric;
-                    texts[i] = numberText(p.value.asDouble());
-                    break;
-                case ParamType::DateTime:
-                    types[i] = kTimestamp;
-                    texts[i] = timestampText(p.value.asDateTime(), true);
-                    break;
-                case ParamType::Date:
-                    types[i] = kDate;
-                    texts[i] = timestampText(p.value.asDateTime(), false);
-                    break;
-                case ParamType::Text:
-                    texts[i] = p.value.asText();
-                    break;
-            }
-            values[i] = texts[i].c_str();
-        }
-        Result res(PQexecParams(conn_, st.sql.c_str(), static_cast<int>(n), types.data(),
-                                values.data(), nullptr, nullptr, 0));
-        auto status = res ? PQresultStatus(res.get()) : PGRES_FATAL_ERROR;
-        if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK)
-            fail(res.get());
+        const Bound b = bind(params);
+        Result res = run(st.sql, b);
 
         ResultSet rs;
         const int ncol = PQnfields(res.get());
@@ -239,18 +262,147 @@ class PostgresConnection final : public Connection {
         return rs;
     }
 
+    void begin() override { command("BEGIN"); }
+    void commit() override {
+        // A transaction the server already aborted answers COMMIT with ROLLBACK.
+        if (std::string(PQcmdStatus(command("COMMIT").get())) == "ROLLBACK")
+            throw DatabaseError("A transação foi desfeita pelo servidor");
+    }
+    void rollback() override { command("ROLLBACK"); }
+
+    bool reconnect() override {
+        std::lock_guard lock(mutex());
+        if (PQstatus(conn_) == CONNECTION_OK)
+            return false;
+        const int encoding = PQclientEncoding(conn_);
+        PQreset(conn_);
+        prepared_.clear();
+        if (PQstatus(conn_) != CONNECTION_OK)
+            throw UnavailableError(trimmed(PQerrorMessage(conn_)));
+        if (encoding >= 0 && PQclientEncoding(conn_) != encoding)
+            PQsetClientEncoding(conn_, pg_encoding_to_char(encoding));
+        return true;
+    }
+
   private:
+    // A statement prepared earlier that the session no longer has (the host ran DEALLOCATE or
+    // DISCARD on its handle) is prepared again; a name the session already holds (another
+    // connection wraps the same adopted handle) gives way to a new one.
+    Result run(const std::string& sql, const Bound& b) {
+        try {
+            return runOnce(sql, b);
+        } catch (const DatabaseError& e) {
+            if (e.sqlState == kNoSuchStatement)
+                prepared_.clear();
+            else if (e.sqlState != kNameTaken)
+                throw;
+            return runOnce(sql, b);
+        }
+    }
+
+    // The statement in one round trip: its preparation the first time this session sees it (a
+    // repeated statement is parsed and planned once), and inside a transaction a savepoint
+    // around it, so that its failure undoes only itself and the transaction goes on. A full
+    // cache is emptied between transactions, where a failed DEALLOCATE aborts nothing.
+    Result runOnce(const std::string& sql, const Bound& b) {
+        std::string key = sql;
+        for (Oid t : b.types)
+            key += '\0' + std::to_string(t);
+        auto known = prepared_.find(key);
+        if (known == prepared_.end() && prepared_.size() >= kCacheSize &&
+            PQtransactionStatus(conn_) == PQTRANS_IDLE)
+            forgetPrepared();
+        const bool prepare = known == prepared_.end();
+        // Several connections may wrap one adopted handle, one after the other at the same
+        // address too: a name holds the connection's address and a number never used before.
+        static std::atomic<unsigned long> lastName{0};
+        const std::string name = prepare ? "pa_comando_" +
+                                               std::to_string(reinterpret_cast<uintptr_t>(this)) +
+                                               "_" + std::to_string(++lastName)
+                                         : known->second;
+        const bool savepoint = PQtransactionStatus(conn_) == PQTRANS_INTRANS;
+        const int n = static_cast<int>(b.values.size());
+
+        if (PQenterPipelineMode(conn_) != 1)
+            fail(nullptr);
+        bool sent = true;
+        if (savepoint)
+            sent = sent && PQsendQueryParams(conn_, "SAVEPOINT pa_comando", 0, nullptr, nullptr,
+                                             nullptr, nullptr, 0);
+        if (prepare)
+            sent = sent && PQsendPrepare(conn_, name.c_str(), sql.c_str(), n, b.types.data());
+        sent = sent &&
+               PQsendQueryPrepared(conn_, name.c_str(), n, b.values.data(), nullptr, nullptr, 0);
+        if (savepoint)
+            sent = sent && PQsendQueryParams(conn_, "RELEASE SAVEPOINT pa_comando", 0, nullptr,
+                                             nullptr, nullptr, nullptr, 0);
+        sent = sent && PQpipelineSync(conn_);
+
+        const int commands = (savepoint ? 2 : 0) + (prepare ? 1 : 0) + 1;
+        const int statement = (savepoint ? 1 : 0) + (prepare ? 1 : 0);
+        Result failure, result;
+        bool prepared = false;
+        for (int i = 0; sent && i < commands; ++i) {
+            Result r(PQgetResult(conn_));
+            if (!r)
+                break;
+            while (PGresult* rest = PQgetResult(conn_))
+                PQclear(rest);
+            const auto status = PQresultStatus(r.get());
+            if (status == PGRES_FATAL_ERROR) {
+                if (!failure)
+                    failure = std::move(r);
+            } else if (i == statement) {
+                result = std::move(r);
+            } else if (prepare && i == statement - 1 && status == PGRES_COMMAND_OK) {
+                prepared = true;
+            }
+        }
+        Result sync(PQgetResult(conn_));
+        PQexitPipelineMode(conn_);
+        if (prepared)
+            prepared_.emplace(key, name);
+        if (!failure && result)
+            return result;
+        if (savepoint && PQstatus(conn_) == CONNECTION_OK)
+            command("ROLLBACK TO SAVEPOINT pa_comando; RELEASE SAVEPOINT pa_comando");
+        fail(failure.get());
+    }
+
+    // Deallocates this connection's own statements only; the host's stay.
+    void forgetPrepared() {
+        std::string sql;
+        for (const auto& [key, name] : prepared_)
+            sql += "DEALLOCATE " + name + ";";
+        prepared_.clear();
+        command(sql.c_str());
+    }
+
+    Result command(const char* sql) {
+        Result res(PQexec(conn_, sql));
+        const auto status = res ? PQresultStatus(res.get()) : PGRES_FATAL_ERROR;
+        if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
+            fail(res.get());
+        return res;
+    }
+
     [[noreturn]] void fail(PGresult* res) {
         const char* primary = res ? PQresultErrorField(res, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
         const char* state = res ? PQresultErrorField(res, PG_DIAG_SQLSTATE) : nullptr;
-        std::string msg = primary ? primary : PQerrorMessage(conn_);
-        while (!msg.empty() && (msg.back() == '\n' || msg.back() == ' '))
-            msg.pop_back();
-        throw DatabaseError(msg, state ? state : "");
+        std::string msg = trimmed(primary ? primary : PQerrorMessage(conn_));
+        std::string sqlState = state ? state : "";
+        if (PQstatus(conn_) != CONNECTION_OK || sessionEnded(sqlState))
+            throw UnavailableError(msg, sqlState);
+        throw DatabaseError(msg, sqlState);
     }
 
+    static constexpr size_t kCacheSize = 256;
+    static constexpr const char* kNoSuchStatement = "26000";
+    static constexpr const char* kNameTaken = "42P05";
     PGconn* conn_;
     bool owned_;
+    // Statements prepared on this session: rendered SQL and parameter types to the name.
+    std::unordered_map<std::string, std::string> prepared_;
 };
 
 }  // namespace
@@ -264,10 +416,8 @@ std::shared_ptr<Connection> AdoptPostgres(PGconn* conn) {
 std::shared_ptr<Connection> OpenPostgres(const std::string& conninfo) {
     PGconn* conn = PQconnectdb(conninfo.c_str());
     if (!conn || PQstatus(conn) != CONNECTION_OK) {
-        std::string msg = conn ? PQerrorMessage(conn) : "sem memória";
+        std::string msg = trimmed(conn ? PQerrorMessage(conn) : "sem memória");
         PQfinish(conn);
-        while (!msg.empty() && (msg.back() == '\n' || msg.back() == ' '))
-            msg.pop_back();
         throw DatabaseError(msg);
     }
     PQsetClientEncoding(conn, "UTF8");

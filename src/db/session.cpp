@@ -77,6 +77,18 @@ std::shared_ptr<Connection> Session::connection(const std::string& name) {
     return conn;
 }
 
+void Session::reconnect(const std::string& name) {
+    auto conn = connection(name);
+    AfterConnect after;
+    {
+        std::lock_guard lock(impl_->mutex);
+        after = impl_->entries[key(name)].after;
+    }
+    std::lock_guard connLock(conn->mutex());
+    if (conn->reconnect() && after)
+        after();
+}
+
 void Session::clear() {
     std::lock_guard lock(impl_->mutex);
     impl_->entries.clear();

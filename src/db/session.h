@@ -34,6 +34,12 @@ class Session {
     // Throws DatabaseError when the name is unknown.
     std::shared_ptr<Connection> connection(const std::string& name);
 
+    // Reopens the name's session when the server dropped it, then runs the name's AfterConnect
+    // on the new session before any other thread's statement (an adopted handle gets the same
+    // set-up as the library's own connection). Throws UnavailableError while the server cannot
+    // be reached, and whatever the set-up throws.
+    void reconnect(const std::string& name);
+
     void clear();  // detaches every name and forgets every opener
 
   private:

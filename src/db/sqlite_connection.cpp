@@ -2,7 +2,9 @@
 #include <sqlite3.h>
 
 #include <cmath>
+#include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "db/connection.h"
 #include "db/errors.h"
@@ -45,7 +47,7 @@ FieldType typeFromValue(int sqliteType) {
 
 class SqliteConnection final : public Connection {
   public:
-    SqliteConnection(sqlite3* db, bool owned) : db_(db), owned_(owned) {}
+    SqliteConnection(sqlite3* db, bool owned) : db_(db), owned_(owned) { prepareSession(); }
     ~SqliteConnection() override {
         for (auto& [sql, stmt] : cache_)
             sqlite3_finalize(stmt);
@@ -92,7 +94,39 @@ class SqliteConnection final : public Connection {
         return rs;
     }
 
+    // IMMEDIATE: the write lock is taken now (waiting up to the busy timeout), so the turn
+    // never meets another writer half-way, where WAL would refuse it without waiting.
+    void begin() override { run("BEGIN IMMEDIATE"); }
+    void commit() override { run("COMMIT"); }
+    void rollback() override { run("ROLLBACK"); }
+    bool reconnect() override { return false; }  // an embedded database never goes away
+
   private:
+    // Every database of the connection (the ERP's attached schema files too) journals ahead
+    // (WAL) and syncs the journal at each commit (synchronous FULL), so a committed box survives
+    // a power loss; a statement that meets another program's lock waits up to the busy timeout.
+    void prepareSession() {
+        sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+        std::vector<std::string> databases;
+        {
+            std::lock_guard lock(mutex());
+            const ResultSet list = execute({"PRAGMA database_list", {}}, {});
+            for (const auto& row : list.rows)
+                if (row[1].asText() != "temp" && !row[2].asText().empty())
+                    databases.push_back(row[1].asText());
+        }
+        for (const auto& name : databases) {
+            run("PRAGMA \"" + name + "\".journal_mode = WAL");
+            run("PRAGMA \"" + name + "\".synchronous = FULL");
+        }
+    }
+
+    void run(const std::string& sql) {
+        std::lock_guard lock(mutex());
+        if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
+            fail();
+    }
+
     sqlite3_stmt* prepare(const std::string& sql) {
         if (auto it = cache_.find(sql); it != cache_.end())
             return it->second;
@@ -169,10 +203,15 @@ class SqliteConnection final : public Connection {
     }
 
     [[noreturn]] void fail() {
-        throw DatabaseError(sqlite3_errmsg(db_), std::to_string(sqlite3_extended_errcode(db_)));
+        const int code = sqlite3_extended_errcode(db_);
+        const int primary = code & 0xff;
+        if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
+            throw UnavailableError(sqlite3_errmsg(db_), std::to_string(code));
+        throw DatabaseError(sqlite3_errmsg(db_), std::to_string(code));
     }
 
     static constexpr size_t kCacheSize = 256;
+    static constexpr int kBusyTimeoutMs = 3000;
     sqlite3* db_;
     bool owned_;
     std::unordered_map<std::string, sqlite3_stmt*> cache_;

@@ -2,6 +2,7 @@
 // request, the window's posted calls and flags, the controller reply and the operator's choices.
 #pragma once
 
+#include <chrono>
 #include <string>
 
 namespace pa::production {
@@ -41,6 +42,16 @@ class TAmbienteCiclo {
 
     // Torfresma only: the text, as Latin-1 bytes, to the first client of the server socket.
     virtual void ResponderControlador(const std::string& texto) = 0;
+    // The database cannot be reached: the status line and the monitor log show the outage
+    // (posted, once per outage).
+    virtual void BancoIndisponivel(const std::string& erro) = 0;
+    // The database took the box again: the monitor log says so (posted); the turn's own
+    // Aguardando then puts the waiting text back.
+    virtual void BancoRestabelecido() = 0;
+    // The pause before the next attempt to reach the database. A stop request ends it at once
+    // and gives false.
+    virtual bool AguardarNovaTentativa(std::chrono::milliseconds espera) = 0;
+
     // An unexpected failure ends the cycle: vErroThread := true and vReiniciaThread := the
     // state of "Reiniciar Processo Automaticamente", under the window's lock.
     virtual void SinalizarFalhaCiclo() = 0;

@@ -1,9 +1,12 @@
 #include "production/ciclo_producao.h"
 
 #include <algorithm>
+#include <chrono>
 #include <exception>
 
 #include "common/number_text.h"
+#include "db/errors.h"
+#include "db/transaction.h"
 #include "host/rotinas_banco.h"
 #include "production/campos.h"
 #include "production/consultas_janela.h"
@@ -19,6 +22,10 @@ namespace {
 
 // Longest message the production record holds.
 constexpr size_t kTamanhoMensagem = 4000;
+
+// Pauses between attempts to reach the database: doubled after each failed one, up to the last.
+constexpr std::chrono::milliseconds kPrimeiraEspera{500};
+constexpr std::chrono::milliseconds kMaiorEspera{16000};
 
 TEtapaEtiqueta& SemEtiqueta() {
     static TEtapaEtiqueta nenhuma;
@@ -112,12 +119,17 @@ void TCicloProducao::Execute() {
     ambiente_.Aguardando();
     while (!ambiente_.Terminado()) {
         try {
-            LimparDadosCaixa();
-            caixa.FRetorno = ambiente_.LeituraEsteira(caixa);
-            if (!caixa.FRetorno.empty())
-                ProcessarCaixa();
-            if (!caixa.vERRO.empty())
-                CaminhoErro();
+            // A serial station's link checks the pre-label before it weighs: when that look-up
+            // meets an outage, the box is read again once the database is back.
+            const bool lida = ComBanco(
+                [this] {
+                    LimparDadosCaixa();
+                    caixa.FRetorno = ambiente_.LeituraEsteira(caixa);
+                },
+                [] {});
+            const TDadosCaixa caixaLida = caixa;
+            if (!lida || !ComBanco([this] { Turno(); }, [&] { caixa = caixaLida; }))
+                return;
         } catch (const std::exception& e) {
             ambiente_.SinalizarFalhaCiclo();
             RegistrarFalha(e.what());
@@ -127,8 +139,61 @@ void TCicloProducao::Execute() {
     }
 }
 
+bool TCicloProducao::ComBanco(const std::function<void()>& trabalho,
+                              const std::function<void()>& antesDeRepetir) {
+    auto espera = kPrimeiraEspera;
+    bool indisponivel = false;
+    for (;;) {
+        try {
+            if (indisponivel)
+                db::Session::instance().reconnect(db::kDataBase);
+            trabalho();
+            if (indisponivel)
+                ambiente_.BancoRestabelecido();
+            return true;
+        } catch (const db::UnavailableError& e) {
+            if (!indisponivel)
+                ambiente_.BancoIndisponivel(e.what());
+            indisponivel = true;
+        }
+        antesDeRepetir();
+        if (!ambiente_.AguardarNovaTentativa(espera))
+            return false;
+        espera = std::min(espera * 2, kMaiorEspera);
+    }
+}
+
+void TCicloProducao::Turno() {
+    if (caixa.FRetorno.empty() && caixa.vERRO.empty())
+        return;
+    saidas_.clear();
+    db::Transaction transacao;
+    if (!caixa.FRetorno.empty())
+        ProcessarCaixa();
+    if (!caixa.vERRO.empty())
+        CaminhoErro();
+    transacao.commit();
+    for (const auto& saida : saidas_)
+        saida();
+}
+
+void TCicloProducao::Responder(const std::string& texto) {
+    if (selecao.vEsteira == "Torfresma")
+        saidas_.push_back([this, texto] { ambiente_.ResponderControlador(texto); });
+}
+
+void TCicloProducao::Concluir() {
+    saidas_.push_back([this] {
+        ambiente_.Aguardando();
+        ambiente_.ExecutaBotaoAtualizar();
+    });
+}
+
+// Sincronizar tells the window, and an Asuan controller, that a box is being processed: only a
+// record the link gave without an error is one.
 void TCicloProducao::ProcessarCaixa() {
-    ambiente_.Sincronizar();
+    if (caixa.vERRO.empty())
+        ambiente_.Sincronizar();
     LerCaixa();
     if (caixa.vERRO.empty())
         CarregarDadosItem(caixa.FCodigoProduto);
@@ -288,10 +353,8 @@ void TCicloProducao::RegistrarCaixa() {
 
     etiqueta_.ImprimirEtiquetaCaixa(*this, 1, numeroCaixa);
 
-    if (selecao.vEsteira == "Torfresma")
-        ambiente_.ResponderControlador(kRespostaOk);
-    ambiente_.Aguardando();
-    ambiente_.ExecutaBotaoAtualizar();
+    Responder(kRespostaOk);
+    Concluir();
 }
 
 void TCicloProducao::CaminhoErro() {
@@ -309,26 +372,27 @@ void TCicloProducao::CaminhoErro() {
 
     if (c.vImprimiEtiquetaErro == 1)
         etiqueta_.ImpressaoErro(*this, 1, c.idioma_padrao, FloatToStr(chave));
-    if (selecao.vEsteira == "Torfresma")
-        ambiente_.ResponderControlador(kPrefixoRespostaErro + c.vERRO);
-    ambiente_.Aguardando();
-    ambiente_.ExecutaBotaoAtualizar();
+    Responder(kPrefixoRespostaErro + c.vERRO);
+    Concluir();
 }
 
 // The failure record names what happened: the box's message when a check had failed, else the
-// failure itself. It carries this box's order (Null without one), never a previous box's.
+// failure itself. It carries this box's order (Null without one), never a previous box's, and
+// no entry lot: the turn was rolled back, so none exists, and the box may come back.
 void TCicloProducao::RegistrarFalha(const std::string& causa) {
     auto& c = caixa;
     TRegistroProducao registro;
     registro.id_linha_producao = Value(static_cast<double>(c.vLinhaProducao));
     if (const auto numero = TryStrToFloat(c.FNumeroCaixa))
         registro.id_pre_etiqueta = Value(*numero);
-    registro.id_lote_entrada = c.vIdLoteEntrada > 0 ? Value(c.vIdLoteEntrada) : Value::null();
+    registro.id_lote_entrada = Value::null();
     registro.data_producao = c.data_producao;
     registro.id_tabela_pcp =
         c.numero_op.empty() ? Value::null() : Value(TryStrToFloat(c.numero_op).value_or(0));
     registro.mensagem_erro = Truncar(c.vERRO.empty() ? causa : c.vERRO, kTamanhoMensagem);
+    db::Transaction transacao;
     InserirProducaoAutomatica(registro);
+    transacao.commit();
 }
 
 }  // namespace pa::production

@@ -3,7 +3,9 @@
 // file: order resolution, item data and checks, dates, tare, recording.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "common/value.h"
 #include "db/query.h"
@@ -29,6 +31,13 @@ class TCicloProducao {
 
     // The thread body: one turn per box until a stop is requested; returns after an unexpected
     // failure has been recorded. An error while writing the failure record leaves it.
+    //
+    // A turn is one transaction, committed at its end (error path included) before the
+    // controller's replies and the window's Aguardando and refresh go out, in their order: a
+    // "200" means the box is on disk. An unexpected failure rolls the turn back and writes its
+    // failure record in a transaction of its own, so a box is recorded whole or only as its
+    // failure. While the database cannot be reached the turn waits (a stop request ends the
+    // wait), reopens the session and runs again from the box as it was read.
     void Execute();
     // The reset at the start of every turn (the window also calls it before the start).
     void LimparDadosCaixa();
@@ -65,6 +74,15 @@ class TCicloProducao {
     db::Query Q_InsereLoteEntrada, Q_InsereProducao_Automatica;
 
   private:
+    // Runs `trabalho` until the database takes it. While the database cannot be reached: the
+    // outage shown once, `antesDeRepetir`, a pause growing from one attempt to the next, the
+    // session reopened, and `trabalho` again. False when a stop request ends a pause.
+    bool ComBanco(const std::function<void()>& trabalho,
+                  const std::function<void()>& antesDeRepetir);
+    void Turno();
+    // The controller's reply and the window's posted calls, sent once the turn has committed.
+    void Responder(const std::string& texto);
+    void Concluir();  // Aguardando and ExecutaBotaoAtualizar
     void ReabrirParametros();
     void LerCaixa();              // steps 2 to 8
     void VerificarPreEtiqueta();  // steps 4 and 5
@@ -77,6 +95,7 @@ class TCicloProducao {
     TAmbienteCiclo& ambiente_;
     TEtapaEtiqueta& etiqueta_;
     TEtapaSeparacaoLote& separacao_;
+    std::vector<std::function<void()>> saidas_;
 };
 
 // The numeric value of a pre-label number; 0 when it is not a number.

@@ -65,6 +65,12 @@ std::optional<std::string> CanaisEstacao::AguardarTextoAte(
     return slot(canal);
 }
 
+bool CanaisEstacao::AguardarParada(const std::atomic<bool>& parada,
+                                   std::chrono::steady_clock::duration pausa) const {
+    std::unique_lock g(lock_);
+    return !mudou_.wait_for(g, pausa, [&] { return parada.load(); });
+}
+
 void CanaisEstacao::Acordar() {
     // Taking the lock orders the caller's flag change before any waiter's next look at it.
     { std::lock_guard g(lock_); }

@@ -43,6 +43,10 @@ class CanaisEstacao {
                                                 std::chrono::steady_clock::time_point limite,
                                                 const std::string& diferenteDe = {}) const;
 
+    // A pause that only a stop request cuts short: false when `parada` became true first.
+    bool AguardarParada(const std::atomic<bool>& parada,
+                        std::chrono::steady_clock::duration pausa) const;
+
     // Wakes every waiter so that it looks at its stop flag again.
     void Acordar();
 

@@ -122,6 +122,19 @@ void CicloEstacao::ResponderControlador(const std::string& texto) {
         socket_->Responder(texto);
 }
 
+void CicloEstacao::BancoIndisponivel(const std::string& erro) {
+    thread_->Status(QObject::tr("Banco de dados indisponível - tentando reconectar..."));
+    thread_->Monitoragem("Banco de dados indisponível: " + erro);
+}
+
+void CicloEstacao::BancoRestabelecido() {
+    thread_->Monitoragem("Conexão com o banco de dados restabelecida");
+}
+
+bool CicloEstacao::AguardarNovaTentativa(std::chrono::milliseconds espera) {
+    return thread_->Canais().AguardarParada(thread_->SinalParada(), espera);
+}
+
 void CicloEstacao::SinalizarFalhaCiclo() {
     thread_->Canais().SetErroThread(true);
     thread_->Canais().SetReiniciaThread(reiniciar_->load());

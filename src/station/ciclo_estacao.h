@@ -37,6 +37,9 @@ class CicloEstacao : public CicloLeitura, public production::TAmbienteCiclo {
     void Aguardando() override;
     void ExecutaBotaoAtualizar() override;
     void ResponderControlador(const std::string& texto) override;
+    void BancoIndisponivel(const std::string& erro) override;
+    void BancoRestabelecido() override;
+    bool AguardarNovaTentativa(std::chrono::milliseconds espera) override;
     void SinalizarFalhaCiclo() override;
 
     // The controller's server port once prepared (0 otherwise).

@@ -69,6 +69,8 @@ class TThreadLeitura : public QThread {
     void ExecutaBotaoAtualizar();
     // Appends a line to the window's monitor log (queued).
     void Monitoragem(const std::string& msg);
+    // Shows a text in the window's status line (queued).
+    void Status(const QString& texto);
     // Releases the link and the peripherals, on the reading thread as it leaves its loop.
     void DesconectarThread();
 
@@ -94,7 +96,6 @@ class TThreadLeitura : public QThread {
     void run() override;  // Execute
 
   private:
-    void Status(const QString& texto);
     void FimNaInterface();
 
     QPointer<TF_ProducaoAutomatizada> janela_;

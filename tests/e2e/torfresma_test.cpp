@@ -7,6 +7,7 @@
 #include "common/text_encoding.h"
 #include "estacao_e2e.h"
 #include "production/mensagens_erro.h"
+#include "tests/production/outra_conexao.h"
 #include "tools/sim/pre_label_boxes.h"
 #include "tools/sim/torfresma_simulator.h"
 
@@ -86,6 +87,39 @@ TEST_P(TorfresmaE2E, UmaDuziaDeCaixasDeixaSeusRegistrosEUmaRespostaPorCaixa) {
     EXPECT_EQ(controlador.connections(), 2);
     // Every recorded box printed its label.
     EXPECT_TRUE(impressora_->waitForLabels(LotesEntrada(), std::chrono::seconds(30)));
+}
+
+// The database goes away while a box is on the scale (PostgreSQL: another session ends the
+// station's; SQLite: another program holds the write lock). The station shows the outage, keeps
+// the box, and once the database is back answers it and the next box with "200".
+TEST_P(TorfresmaE2E, OBancoSomeEVoltaEAEstacaoRespondeCadaCaixaUmaVez) {
+    Iniciar(kLinhaTorfresma);
+    ASSERT_TRUE(janela_->Executando());
+    const std::vector<BoxReading> caixas = sim::BoxesFromPreLabels({.line = 1});
+    ASSERT_GE(caixas.size(), 3u);
+    production::test::TOutraConexao outra(*erp_);
+    sim::TorfresmaSimulator controlador(Controlador(120000));
+    controlador.send({TorfresmaRecord(caixas[0])});
+    Esperar(controlador);
+
+    outra.Derrubar();
+    controlador.send({TorfresmaRecord(caixas[1])});
+    ASSERT_TRUE(Ate([&] {
+        return Status() ==
+               QString::fromUtf8("Banco de dados indisponível - tentando reconectar...");
+    }));
+    outra.Liberar();
+    controlador.send({TorfresmaRecord(caixas[2])});
+    Esperar(controlador);
+
+    const std::string ok = Utf8ToLatin1("200: Transação OK");
+    EXPECT_EQ(sim::SplitReplies(controlador.received()), (std::vector<std::string>{ok, ok, ok}));
+    EXPECT_EQ(Registros(), std::vector<std::string>(3, "Gerado Lote Entrada"));
+    EXPECT_EQ(LotesEntrada(), 3u);
+    EXPECT_TRUE(janela_->Executando());
+    EXPECT_TRUE(Ate([&] { return Status() == kAguardando; }));
+    EXPECT_TRUE(janela_->mmMonitorar->toPlainText().contains(
+        QString::fromUtf8("Conexão com o banco de dados restabelecida")));
 }
 
 PA_BOTH_BACKENDS(TorfresmaE2E);

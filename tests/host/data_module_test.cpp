@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "common/settings.h"
+#include "db/errors.h"
 #include "db/query.h"
 #include "db/session.h"
 #include "host/rotinas_banco.h"
@@ -96,6 +97,28 @@ TEST_P(DataModule, OwnConnectionIsPreparedBeforeItsFirstQuery) {
     // The first statement opens the connection; company 1 is set before it runs.
     EXPECT_EQ(EmpresaAtual(), Value(1));
     EXPECT_TRUE(db::Session::instance().isAttached(kDataBase));
+}
+
+// A session the server dropped under an adopted handle is reopened with the library's set-up
+// (role, server formats, the host's DEFAULT COMPANY); an embedded database is never dropped, so
+// its session keeps what it had.
+TEST_P(DataModule, AReopenedSessionGetsTheLibrarysSetUp) {
+    sessionRow("*BDE*DEFAULT COMPANY", "2", 1);
+    TDataModule_Library dm;
+    dm.AdotarConexao(erp_->handle());
+    EXPECT_EQ(EmpresaAtual(), Value(1));
+    const bool postgres = GetParam() == db::BackendKind::Postgres;
+    if (postgres) {
+        PGconn* outra = PQconnectdb(erp_->location().c_str());
+        const std::string sql =
+            "select pg_terminate_backend(" +
+            std::to_string(PQbackendPID(static_cast<PGconn*>(erp_->handle().nativo))) + ")";
+        PQclear(PQexec(outra, sql.c_str()));
+        PQfinish(outra);
+        EXPECT_THROW(EmpresaAtual(), db::UnavailableError);
+    }
+    db::Session::instance().reconnect(kDataBase);
+    EXPECT_EQ(EmpresaAtual(), Value(postgres ? 2 : 1));
 }
 
 PA_BOTH_BACKENDS(DataModule);

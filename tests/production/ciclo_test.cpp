@@ -3,7 +3,9 @@
 // closing and the unexpected-failure path.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -17,6 +19,7 @@
 #include "host/rotinas_banco.h"
 #include "production/ciclo_producao.h"
 #include "production/mensagens_erro.h"
+#include "tests/production/outra_conexao.h"
 #include "tests/production/roteiro.h"
 #include "tests/support/fresh_erp.h"
 
@@ -26,6 +29,7 @@ namespace {
 using test::Leitura;
 using test::Registro;
 using test::TAmbienteRoteiro;
+using test::TOutraConexao;
 
 constexpr double kNulo = -1;  // an expected Null column
 
@@ -59,9 +63,12 @@ class TEtiquetaRegistrada : public TEtapaEtiqueta {
   public:
     bool falharCaixa = false;
     std::vector<std::string> chamadas;
+    std::function<void()> aoImprimir;  // runs as the box label is handed over
     void ImprimirEtiquetaCaixa(TCicloProducao& ciclo, int qtd,
                                const std::string& numeroCaixa) override {
         chamadas.push_back("caixa " + std::to_string(qtd) + " " + numeroCaixa);
+        if (aoImprimir)
+            aoImprimir();
         if (falharCaixa)
             ciclo.caixa.vERRO = kErro9992;
     }
@@ -170,7 +177,8 @@ TEST_P(CicloTest, RecordedBoxLeavesOneEntryLotAndItsProductionRecord) {
     EXPECT_EQ(ambiente.respostas, std::vector<std::string>{kRespostaOk});
     EXPECT_EQ(ambiente.eventos,
               (std::vector<std::string>{"Monitoragem:Inicio do Execute ", "Aguardando",
-                                        "Sincronizar", "Aguardando", "Atualizar"}));
+                                        "Sincronizar", std::string("Resposta:") + kRespostaOk,
+                                        "Aguardando", "Atualizar"}));
     EXPECT_EQ(ambiente.falhas, 0);
 }
 
@@ -433,8 +441,18 @@ TEST_P(CicloTest, DatabaseErrorMidBoxRecordsTheFailureWithThisBoxsOrder) {
     EXPECT_EQ(Abrir("select * from ornix_pcp.lote_entrada")->recordCount(), 1u);
 }
 
-TEST_P(CicloTest, LabelFailureAnswersOkThenTheErrorAndPrintsTheErrorLabel) {
+// Another session counts the box's rows as each reply leaves: the "200" and the "400" of its
+// label failure go out only once the box and both its records are committed.
+TEST_P(CicloTest, LabelFailureAnswersOkThenTheErrorOnceCommittedAndPrintsTheErrorLabel) {
+    TOutraConexao outra(*erp_);
     TAmbienteRoteiro ambiente;
+    std::vector<std::string> vistos;
+    ambiente.aoResponder = [&](const std::string& resposta) {
+        vistos.push_back(
+            resposta + " " +
+            std::to_string(outra.Contar("select count(*) from ornix_pcp.lote_entrada")) + " " +
+            std::to_string(outra.Contar("select count(*) from ornix_pcp.producao_automatica")));
+    };
     ambiente.leituras.push_back({CaixaContraFile()});
     TEtiquetaRegistrada etiqueta;
     etiqueta.falharCaixa = true;
@@ -442,8 +460,9 @@ TEST_P(CicloTest, LabelFailureAnswersOkThenTheErrorAndPrintsTheErrorLabel) {
     TCicloProducao ciclo(ambiente, {1, 0, 0, "ESTACAO01", "Torfresma"}, etiqueta, separacao);
     ciclo.Execute();
 
-    EXPECT_EQ(ambiente.respostas, (std::vector<std::string>{
-                                      kRespostaOk, std::string(kPrefixoRespostaErro) + kErro9992}));
+    EXPECT_EQ(vistos,
+              (std::vector<std::string>{std::string(kRespostaOk) + " 1 2",
+                                        std::string(kPrefixoRespostaErro) + kErro9992 + " 1 2"}));
     auto registros = Abrir(kRegistros);
     ASSERT_EQ(registros->recordCount(), 2u);
     const double lote = Coluna(*registros, "id_lote_entrada");
@@ -512,7 +531,159 @@ TEST_P(CicloTest, EmptyReadingWithoutErrorWritesNothing) {
     EXPECT_TRUE(ambiente.respostas.empty());
 }
 
+// A statement the ERP refuses only for recorded boxes: the box fails after its entry lot was
+// inserted, when the turn is rolled back.
+void RecusarCaixasGravadas(pa::test::FreshErp& erp, bool recusar) {
+    const auto h = erp.handle();
+    if (erp.kind() == db::BackendKind::Sqlite) {
+        const char* sql = recusar ? "create trigger ornix_pcp.pa_recusa before insert on "
+                                    "producao_automatica when new.mensagem_erro = 'Gerado Lote "
+                                    "Entrada' begin select raise(abort, 'recusado'); end"
+                                  : "drop trigger ornix_pcp.pa_recusa";
+        ASSERT_EQ(sqlite3_exec(static_cast<sqlite3*>(h.nativo), sql, nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+    } else {
+        const char* sql = recusar ? "alter table ornix_pcp.producao_automatica add constraint "
+                                    "pa_recusa check (mensagem_erro <> 'Gerado Lote Entrada')"
+                                  : "alter table ornix_pcp.producao_automatica drop constraint "
+                                    "pa_recusa";
+        PGresult* r = PQexec(static_cast<PGconn*>(h.nativo), sql);
+        ASSERT_EQ(PQresultStatus(r), PGRES_COMMAND_OK) << PQresultErrorMessage(r);
+        PQclear(r);
+    }
+}
+
+// The failure record of a box rolled back after its entry-lot key was taken names no entry lot,
+// so the same pre-label is recorded when it comes back instead of being refused as used.
+TEST_P(CicloTest, ABoxThatFailsLateLeavesNothingButItsFailureAndCanComeBack) {
+    RecusarCaixasGravadas(*erp_, true);
+    TAmbienteRoteiro falha;
+    Rodar(falha, {{CaixaContraFile()}});
+    EXPECT_EQ(falha.falhas, 1);
+    EXPECT_TRUE(falha.respostas.empty());
+    EXPECT_TRUE(Abrir("select * from ornix_pcp.lote_entrada")->isEmpty());
+    auto registros = Abrir(kRegistros);
+    ASSERT_EQ(registros->recordCount(), 1u);
+    EXPECT_EQ(Coluna(*registros, "id_lote_entrada"), kNulo);
+    EXPECT_EQ(Coluna(*registros, "id_pre_etiqueta"), 1234501);
+
+    RecusarCaixasGravadas(*erp_, false);
+    TAmbienteRoteiro volta;
+    Rodar(volta, {{CaixaContraFile()}});
+    EXPECT_EQ(volta.respostas, std::vector<std::string>{kRespostaOk});
+    EXPECT_EQ(Abrir("select * from ornix_pcp.lote_entrada")->recordCount(), 1u);
+}
+
+// An Asuan controller hears "0" (Sincronizar) only for a box being processed, never for a
+// record the link already failed.
+TEST_P(CicloTest, SincronizarOnlyForARecordTheLinkGaveWithoutError) {
+    const struct {
+        const char* nome;
+        Leitura leitura;
+        long sincronizacoes;
+    } casos[] = {
+        {"caixa", {CaixaContraFile()}, 1},
+        {"erro_do_link", {"00000000000000000000000000000g", kErro9997}, 0},
+    };
+    for (const auto& c : casos) {
+        TAmbienteRoteiro ambiente;
+        Rodar(ambiente, {c.leitura}, "Asuan");
+        EXPECT_EQ(std::count(ambiente.eventos.begin(), ambiente.eventos.end(), "Sincronizar"),
+                  c.sincronizacoes)
+            << c.nome;
+    }
+}
+
+// The database goes away in the middle of a box (PostgreSQL: its session ended while the label
+// is printed; SQLite: another program holds the write lock beyond the busy timeout). The
+// station shows the outage, waits, reopens the session, records the box once and answers it;
+// the next box goes through as usual.
+TEST_P(CicloTest, DatabaseOutageIsWaitedForAndTheBoxRecordedOnce) {
+    const bool postgres = GetParam() == db::BackendKind::Postgres;
+    TOutraConexao outra(*erp_);
+    TAmbienteRoteiro ambiente;
+    Leitura primeira{CaixaContraFile(1234501)};
+    if (!postgres)
+        primeira.antes = [&] { outra.Derrubar(); };
+    ambiente.leituras = {primeira, {CaixaContraFile(1234502)}};
+    ambiente.aoAguardar = [&] {
+        outra.Liberar();
+        return true;
+    };
+    TEtiquetaRegistrada etiqueta;
+    bool derrubada = false;
+    etiqueta.aoImprimir = [&] {
+        if (postgres && !derrubada)
+            outra.Derrubar();
+        derrubada = true;
+    };
+    TEtapaSeparacaoLote separacao;
+    TCicloProducao ciclo(ambiente, {1, 0, 0, "ESTACAO01", "Torfresma"}, etiqueta, separacao);
+    ciclo.Execute();
+
+    EXPECT_EQ(ambiente.falhas, 0);
+    EXPECT_EQ(ambiente.respostas, (std::vector<std::string>{kRespostaOk, kRespostaOk}));
+    EXPECT_EQ(ambiente.esperas.size(), 1u);
+    const auto indisponivel =
+        std::find_if(ambiente.eventos.begin(), ambiente.eventos.end(),
+                     [](const std::string& e) { return e.rfind("Indisponivel:", 0) == 0; });
+    ASSERT_NE(indisponivel, ambiente.eventos.end());
+    EXPECT_NE(std::find(indisponivel, ambiente.eventos.end(), "Restabelecido"),
+              ambiente.eventos.end());
+    EXPECT_EQ(Abrir("select * from ornix_pcp.lote_entrada")->recordCount(), 2u);
+    auto registros = Abrir(kRegistros);
+    ASSERT_EQ(registros->recordCount(), 2u);
+    for (; !registros->eof(); registros->next())
+        EXPECT_EQ(registros->fieldByName("mensagem_erro").asString(), kMensagemLoteGerado);
+}
+
+// A stop request while the database is away ends the station without a record, a reply or a
+// failure: the box was never taken.
+TEST_P(CicloTest, AStopWhileTheDatabaseIsAwayLeavesTheBoxUntouched) {
+    TOutraConexao outra(*erp_);
+    TAmbienteRoteiro ambiente;
+    Leitura caixa{CaixaContraFile()};
+    caixa.antes = [&] { outra.Derrubar(); };
+    Rodar(ambiente, {caixa});
+    outra.Liberar();
+    db::Session::instance().reconnect(db::kDataBase);
+
+    EXPECT_EQ(ambiente.falhas, 0);
+    EXPECT_TRUE(ambiente.respostas.empty());
+    EXPECT_EQ(ambiente.esperas.size(), 1u);
+    EXPECT_EQ(std::count(ambiente.eventos.begin(), ambiente.eventos.end(), "Restabelecido"), 0);
+    EXPECT_TRUE(Abrir(kRegistros)->isEmpty());
+    EXPECT_TRUE(Abrir("select * from ornix_pcp.lote_entrada")->isEmpty());
+}
+
 PA_BOTH_BACKENDS(CicloTest);
+
+// Only a server drops a session under a reader: an embedded database in WAL mode lets its
+// readers through whatever lock another program holds.
+class CicloServidorTest : public pa::test::ErpTest {};
+
+// A serial station's link looks the pre-label up before it weighs. When that look-up meets the
+// outage, the station waits for the database and reads the box again: the re-scanned box is
+// recorded and answered once.
+TEST_P(CicloServidorTest, AnOutageMetByTheLinkReadsTheBoxAgain) {
+    TOutraConexao outra(*erp_);
+    TAmbienteRoteiro ambiente;
+    Leitura consulta{CaixaContraFile()};
+    consulta.antes = [&] {
+        outra.Derrubar();
+        Abrir("select id_linha_producao from ornix_pcp.pre_etiqueta where id_pre_etiqueta = 1");
+    };
+    ambiente.aoAguardar = [] { return true; };
+    Rodar(ambiente, {consulta, {CaixaContraFile()}});
+
+    EXPECT_EQ(ambiente.falhas, 0);
+    EXPECT_EQ(ambiente.respostas, std::vector<std::string>{kRespostaOk});
+    EXPECT_EQ(std::count(ambiente.eventos.begin(), ambiente.eventos.end(), "Restabelecido"), 1);
+    EXPECT_EQ(Abrir("select * from ornix_pcp.lote_entrada")->recordCount(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Db, CicloServidorTest, ::testing::Values(db::BackendKind::Postgres),
+                         pa::test::BackendName);
 
 // One failing box per case on a fresh demo ERP: the one error row it must leave.
 struct CasoErro {

@@ -1,4 +1,5 @@
-// A connection that counts the statements sent through it to the connection it wraps.
+// A connection that counts what it sends to the connection it wraps: the statements, and apart
+// from them the transaction's own commands (BEGIN, COMMIT, ROLLBACK).
 #pragma once
 
 #include <atomic>
@@ -17,7 +18,22 @@ class TConexaoContada : public db::Connection {
         ++comandos;
         return base_->execute(stmt, params);
     }
+    void begin() override {
+        ++transacao;
+        base_->begin();
+    }
+    void commit() override {
+        ++transacao;
+        base_->commit();
+    }
+    void rollback() override {
+        ++transacao;
+        base_->rollback();
+    }
+    bool reconnect() override { return base_->reconnect(); }
+
     std::atomic<long> comandos{0};
+    std::atomic<long> transacao{0};
 
   private:
     std::shared_ptr<db::Connection> base_;

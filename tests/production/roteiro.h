@@ -2,6 +2,7 @@
 // tells its surroundings recorded; the station stops when the script runs out.
 #pragma once
 
+#include <chrono>
 #include <cstdio>
 #include <deque>
 #include <functional>
@@ -26,8 +27,13 @@ class TAmbienteRoteiro : public TAmbienteCiclo {
   public:
     std::deque<Leitura> leituras;
     std::vector<std::string> respostas;  // Torfresma replies
-    std::vector<std::string> eventos;    // posted calls, in order
+    std::vector<std::string> eventos;    // posted calls and replies, in order
     int falhas = 0;
+    // Each pause before another attempt to reach the database runs this; false stops the
+    // station. Without it the station stops at the first pause.
+    std::function<bool()> aoAguardar;
+    std::vector<std::chrono::milliseconds> esperas;
+    std::function<void(const std::string&)> aoResponder;  // runs as each reply goes out
 
     std::string LeituraEsteira(TDadosCaixa& caixa) override {
         Leitura l = std::move(leituras.front());
@@ -44,7 +50,20 @@ class TAmbienteRoteiro : public TAmbienteCiclo {
     void Sincronizar() override { eventos.push_back("Sincronizar"); }
     void Aguardando() override { eventos.push_back("Aguardando"); }
     void ExecutaBotaoAtualizar() override { eventos.push_back("Atualizar"); }
-    void ResponderControlador(const std::string& texto) override { respostas.push_back(texto); }
+    void ResponderControlador(const std::string& texto) override {
+        if (aoResponder)
+            aoResponder(texto);
+        respostas.push_back(texto);
+        eventos.push_back("Resposta:" + texto);
+    }
+    void BancoIndisponivel(const std::string& erro) override {
+        eventos.push_back("Indisponivel:" + erro);
+    }
+    void BancoRestabelecido() override { eventos.push_back("Restabelecido"); }
+    bool AguardarNovaTentativa(std::chrono::milliseconds espera) override {
+        esperas.push_back(espera);
+        return aoAguardar && aoAguardar();
+    }
     void SinalizarFalhaCiclo() override { ++falhas; }
 };
 

@@ -37,6 +37,22 @@ TEST(CanaisEstacao, OpenEndedWaitReturnsTheNextNewTextAndWakesOnStop) {
     EXPECT_EQ(parado.get(), std::nullopt);
 }
 
+// The pause before another attempt to reach the database: a written text does not end it, a
+// stop request does at once.
+TEST(CanaisEstacao, PauseRunsItsCourseUnlessAStopCutsItShort) {
+    CanaisEstacao c;
+    std::atomic<bool> parada{false};
+    EXPECT_TRUE(c.AguardarParada(parada, 20ms));
+
+    auto pausa = std::async(std::launch::async, [&] { return c.AguardarParada(parada, 1h); });
+    c.Gravar(Canal::ssServerAutomatizacao, "uma caixa");
+    EXPECT_EQ(pausa.wait_for(50ms), std::future_status::timeout);
+    parada = true;
+    c.Acordar();
+    ASSERT_EQ(pausa.wait_for(kTravado), std::future_status::ready);
+    EXPECT_FALSE(pausa.get());
+}
+
 TEST(CanaisEstacao, BoundedWaitEndsAtItsLimitOrWithTheText) {
     CanaisEstacao c;
     EXPECT_EQ(c.AguardarTextoAte(Canal::ComPortBalanca, std::chrono::steady_clock::now() + 20ms),
