@@ -1,8 +1,11 @@
 // Lot separation and samples through the cycle on a fresh demo ERP, on SQLite and PostgreSQL: one
 // table of scenarios (destination settings, the lot and order as found, one box -> the lot it
 // joins, its position, the lot's state, the sample marks and the error), the spread-sample
-// divisor of 0, and a failure between the lot write and the pre-label write.
+// divisor of 0, a failure between the lot write and the pre-label write, and two stations
+// packing the same product and date at once on PostgreSQL.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <memory>
 #include <ostream>
@@ -480,6 +483,134 @@ INSTANTIATE_TEST_SUITE_P(Db, SeparacaoLoteCenarios,
                                                     : "postgres_") +
                                     std::get<1>(info.param).nome;
                          });
+
+class SeparacaoLoteTest : public pa::test::ErpTest {};
+
+// One sample taken by the first box and none to spread: n = 0 + 1 + 0 - 1 = 0. The next box
+// ends the loop as an unexpected failure whose record names the destination and its setting.
+TEST_P(SeparacaoLoteTest, ASpreadWithoutAStepIsAFailureThatNamesTheSetting) {
+    DestinoComLotes("coleta_primeira_caixa_lote = 1, qtde_caixa_coleta_lote = 0");
+    long pre = 7000001;
+    CriarLote({{10}, {1}, 1}, pre);
+    TAmbienteRoteiro ambiente;
+    RodarComLotes(ambiente, {{Registro(123456, kPreEtiqueta, "04", "6930")},
+                             {Registro(123456, kPreEtiqueta + 1, "04", "6930")}});
+    EXPECT_EQ(ambiente.falhas, 1);
+    EXPECT_EQ(ambiente.leituras.size(), 1u) << "the loop must end after the failure";
+    const std::string mensagem = UltimaMensagem();
+    EXPECT_NE(mensagem.find("destino de abate 30"), std::string::npos) << mensagem;
+    EXPECT_NE(mensagem.find("QTDE_CAIXA_COLETA_LOTE"), std::string::npos) << mensagem;
+}
+
+// The box's statements after the lot write fail (a column of the pre-label is gone): the turn is
+// rolled back, so the lot neither counts the box nor was closed or opened for it, and the
+// pre-label shows no lot.
+TEST_P(SeparacaoLoteTest, AFailureBetweenTheLotAndThePreLabelLeavesNeither) {
+    const struct {
+        const char* nome;
+        const char* lote;  // the current lot's state
+    } casos[] = {
+        {"continua o lote", "peso_limite_lote = 100"},
+        {"abre outro lote", "peso_limite_lote = 15, total_amostras = 0"},
+    };
+    DestinoComLotes("");
+    Executar(
+        "alter table ornix_pcp.pre_etiqueta rename column user_separacao_amostra "
+        "to usuario_separacao");
+    long pre = 7000001;
+    for (const auto& c : casos) {
+        Executar("delete from ornix_pcp.lote_separacao");
+        const double L = CriarLote({{10, 10}, {}}, pre);
+        Executar(std::string("update ornix_pcp.lote_separacao set ") + c.lote);
+        TAmbienteRoteiro ambiente;
+        RodarComLotes(ambiente, {{Registro(123456, kPreEtiqueta, "04", "6930")}});
+        EXPECT_EQ(ambiente.falhas, 1) << c.nome;
+        EXPECT_EQ(NumeroDe("select count(*) from ornix_pcp.lote_separacao"), 1) << c.nome;
+        EXPECT_EQ(NumeroDe("select peso_produzido from ornix_pcp.lote_separacao"), 20) << c.nome;
+        EXPECT_EQ(Texto("select situacao from ornix_pcp.lote_separacao where id_lote_separacao = " +
+                        FloatToStr(L)),
+                  "A")
+            << c.nome;
+        EXPECT_EQ(NumeroDe(DaCaixa("id_lote_separacao")), kSemValor) << c.nome;
+        EXPECT_EQ(NumeroDe(DaCaixa("sequencia_etiqueta")), kSemValor) << c.nome;
+    }
+}
+
+PA_BOTH_BACKENDS(SeparacaoLoteTest);
+
+// Two stations, each with its own database session, pack boxes of the same product and date at
+// once: the second station is a process of its own, as on another workstation.
+class SeparacaoLoteDuasEstacoes : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        erp_ = std::make_unique<pa::test::FreshErp>(db::BackendKind::Postgres);
+        db::Session::instance().attach(db::kDataBase, erp_->connection());
+    }
+    void TearDown() override {
+        db::Session::instance().clear();
+        erp_.reset();
+    }
+    std::unique_ptr<pa::test::FreshErp> erp_;
+};
+
+std::vector<test::Leitura> Caixas(long primeira, int quantas) {
+    std::vector<test::Leitura> caixas;
+    for (int i = 0; i < quantas; ++i)
+        caixas.emplace_back(Registro(123456, primeira + i, "04", "18930"));
+    return caixas;
+}
+
+TEST_F(SeparacaoLoteDuasEstacoes, LotNumbersStayUniqueAndEachLotWeighsItsBoxes) {
+    constexpr long kPrimeira = 4000000;
+    constexpr int kPorEstacao = 150;
+    DestinoComLotes("coleta_primeira_caixa_lote = 1");
+    pa::test::CaixasEsperando(kPrimeira, 2 * kPorEstacao);
+
+    int pronta[2];
+    ASSERT_EQ(pipe(pronta), 0);
+    const pid_t outra = fork();
+    ASSERT_GE(outra, 0);
+    if (outra == 0) {
+        // The parent's session is not this process's to use or to end: it is left alone.
+        new std::shared_ptr<db::Connection>(db::Session::instance().connection(db::kDataBase));
+        int rc = 2;
+        try {
+            db::Session::instance().attach(db::kDataBase, db::OpenPostgres(erp_->location()));
+            TAmbienteRoteiro ambiente;
+            ambiente.leituras.push_back({""});  // the session is open: the parent may start
+            ambiente.leituras.front().antes = [&] { (void)!write(pronta[1], "1", 1); };
+            for (auto& c : Caixas(kPrimeira + kPorEstacao, kPorEstacao))
+                ambiente.leituras.push_back(std::move(c));
+            std::vector<test::Leitura> leituras(ambiente.leituras.begin(), ambiente.leituras.end());
+            RodarComLotes(ambiente, std::move(leituras));
+            rc = ambiente.falhas == 0 ? 0 : 1;
+        } catch (const std::exception&) {
+            rc = 3;
+        }
+        _exit(rc);
+    }
+    char byte = 0;
+    ASSERT_EQ(read(pronta[0], &byte, 1), 1);
+    TAmbienteRoteiro ambiente;
+    RodarComLotes(ambiente, Caixas(kPrimeira, kPorEstacao));
+    int status = 0;
+    ASSERT_EQ(waitpid(outra, &status, 0), outra);
+    close(pronta[0]);
+    close(pronta[1]);
+    EXPECT_EQ(ambiente.falhas, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+
+    EXPECT_EQ(NumeroDe("select count(*) from ornix_pcp.pre_etiqueta where id_pre_etiqueta >= " +
+                       std::to_string(kPrimeira) + " and id_lote_separacao is null"),
+              0);
+    const double lotes = NumeroDe("select count(*) from ornix_pcp.lote_separacao");
+    EXPECT_GT(lotes, 10);
+    EXPECT_EQ(NumeroDe("select count(distinct sequencia_lote) from ornix_pcp.lote_separacao"),
+              lotes);
+    EXPECT_EQ(NumeroDe("select max(sequencia_lote) from ornix_pcp.lote_separacao"), lotes);
+    EXPECT_EQ(LotesQueNaoSomamSuasCaixas(), "");
+}
 
 }  // namespace
 }  // namespace pa::production
