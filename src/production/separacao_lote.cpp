@@ -135,12 +135,6 @@ double N(const db::Query& q, std::string_view nome) {
     return Numero(Campo(q, nome));
 }
 
-// The destination's settings for the box's order item (Q_DestinoOP).
-struct TDestino {
-    double limite = 0, parada = 0, controleOP = 0, coleta = 0, quantidade_produzir = 0;
-    TColetaLote amostras;
-};
-
 TDestino LerDestino(const db::Query& q) {
     TDestino d;
     d.limite = N(q, "QTDE_MAXIMA_KG_LOTE");
@@ -156,21 +150,10 @@ TDestino LerDestino(const db::Query& q) {
     return d;
 }
 
-// A separation lot as Q_LoteSeparacao reads it; key 0 when there is none.
-struct TLote {
-    double chave = 0, limite = 0, produzido = 0, total_amostras = 0;
-};
-
 TLote LerLote(const db::Query& q) {
     return {N(q, "ID_LOTE_SEPARACAO"), N(q, "PESO_LIMITE_LOTE"), N(q, "PESO_PRODUZIDO"),
             N(q, "TOTAL_AMOSTRAS")};
 }
-
-// The order's most recent pre-label in its latest lot of the date, with that lot's totals.
-struct TOrdemNoLote {
-    double total = 0, media = 0, ultima_sequencia = 0, amostras_automaticas = 0;
-    TDateTime data_criacao = 0;  // 0 without a pre-label
-};
 
 TOrdemNoLote LerOrdemNoLote(const db::Query& q) {
     TOrdemNoLote o;
@@ -215,8 +198,14 @@ TSeparacaoLote::TSeparacaoLote()
       Q_InsereLoteSeparacao(db::kDataBase, kSqlInsereLoteSeparacao),
       Q_AlteraPreEtiqueta(db::kDataBase, kSqlAlteraPreEtiqueta) {}
 
+// The box's place in the lot the lot choice gave: the lot (its reading after the choice), the
+// box's position, A the station's samples already in the lot and P its weight before the box.
+struct TLugarNoLote {
+    TLote lote;
+    double posicao = 0, A = 0, P = 0;
+};
+
 void TSeparacaoLote::SepararLote(TCicloProducao& ciclo) {
-    using db::ParamType;
     auto& c = ciclo.caixa;
     const double ordem = Numero(ciclo.Q_DetalhesProduto.param("ORDEM_PRODUCAO").value());
     const double produto = Numero(Value(c.FSequencialProduto));
@@ -238,123 +227,118 @@ void TSeparacaoLote::SepararLote(TCicloProducao& ciclo) {
     const std::lock_guard umaEstacao(conexao->mutex());
     BloquearData(c.data_producao);
 
-    auto abrirLote = [&](double chave) {
-        Q_LoteSeparacao.close();
-        Q_LoteSeparacao.param("sequencial_produto").setAsFloat(produto);
-        Q_LoteSeparacao.param("id_lote_separacao").setAsFloat(chave);
-        Q_LoteSeparacao.param("data_producao").setValue(ParamType::Date, c.data_producao);
-        Q_LoteSeparacao.open();
-        return LerLote(Q_LoteSeparacao);
-    };
-    auto abrirPreEtiquetas = [&](double preEtiqueta, double op) {
-        Q_PreEtiqueta.close();
-        Q_PreEtiqueta.param("SEQUENCIAL_PRODUTO").setAsFloat(produto);
-        Q_PreEtiqueta.param("ID_PRE_ETIQUETA").setAsFloat(preEtiqueta);
-        Q_PreEtiqueta.param("ID_TABELA_PCP").setAsFloat(op);
-        Q_PreEtiqueta.param("DATA_PRODUCAO").setValue(ParamType::Date, c.data_producao);
-        Q_PreEtiqueta.open();
-    };
-
-    TLote L = abrirLote(0);
+    const TLote L = AbrirLote(produto, 0, c.data_producao);
     Q_PreEtiquetaQtdAmostra.close();
     Q_PreEtiquetaQtdAmostra.param("ID_LOTE_SEPARACAO").setAsFloat(L.chave);
     Q_PreEtiquetaQtdAmostra.open();
     const double Q = N(Q_PreEtiquetaQtdAmostra, "QTD_AMOSTRAS");
-    abrirPreEtiquetas(0, ordem);
+    AbrirPreEtiquetas(produto, 0, ordem, c.data_producao);
     const TOrdemNoLote ordemNoLote = LerOrdemNoLote(Q_PreEtiqueta);
-    const double M = ordemNoLote.media;
 
     if (destino.controleOP == 1) {
-        if (L.chave != 0 && ordemNoLote.total + c.Peso_Gravar > destino.quantidade_produzir)
-            c.vERRO = kErro0021;
-        if (c.vERRO.empty()) {
-            auto& ativas = Q_BuscaOPAtiva;
-            ativas.close();
-            ativas.param("id_destino_abate").setAsFloat(destino.amostras.id_destino_abate);
-            ativas.param("id_linha_producao").setAsFloat(c.vLinhaProducao);
-            ativas.param("sequencial_produto").setAsFloat(produto);
-            ativas.param("DATA_PRODUCAO").setValue(ParamType::Date, c.data_producao);
-            ativas.open();
-            if (ativas.locate("ID_TABELA_PCP", Value(ordem)) &&
-                N(ativas, "RESTANTE") - c.Peso_Gravar < 0)
-                c.vERRO = kErro0021;
-        }
-        if (c.vERRO.empty()) {
-            auto& ativas = Q_BuscaOPAtiva;
-            for (ativas.first(); !ativas.eof(); ativas.next()) {
-                const double outra = N(ativas, "ID_TABELA_PCP");
-                if (N(ativas, "RESTANTE") - M > 0 && N(ativas, "peso_liquido") > 0 &&
-                    outra != ordem)
-                    c.vERRO = MensagemErro0022(FloatToStr(outra), N(ativas, "RESTANTE"));
-            }
-        }
+        c.vERRO = ControlarPesoOP(c, destino, L, ordemNoLote, ordem, produto);
         if (!c.vERRO.empty())
             return;
     }
-
-    const double T = ordemNoLote.total + c.Peso_Gravar;
     const TDateTime agora = DataHoraServidor();
+    const TLugarNoLote lugar = EscolherLote(c, destino, L, Q, ordemNoLote, agora, produto);
+    AlterarPreEtiqueta(c, destino, lugar, Q, ordemNoLote.media, agora, ordem, produto);
+}
+
+// Order weight control: ERROR_0021 when the order has its weight, ERROR_0022 naming another
+// order of the product, destination, line and date that has started and must be finished first.
+std::string TSeparacaoLote::ControlarPesoOP(const TDadosCaixa& c, const TDestino& destino,
+                                            const TLote& L, const TOrdemNoLote& ordemNoLote,
+                                            double ordem, double produto) {
+    if (L.chave != 0 && ordemNoLote.total + c.Peso_Gravar > destino.quantidade_produzir)
+        return kErro0021;
+    auto& ativas = Q_BuscaOPAtiva;
+    ativas.close();
+    ativas.param("id_destino_abate").setAsFloat(destino.amostras.id_destino_abate);
+    ativas.param("id_linha_producao").setAsFloat(c.vLinhaProducao);
+    ativas.param("sequencial_produto").setAsFloat(produto);
+    ativas.param("DATA_PRODUCAO").setValue(db::ParamType::Date, c.data_producao);
+    ativas.open();
+    if (ativas.locate("ID_TABELA_PCP", Value(ordem)) && N(ativas, "RESTANTE") - c.Peso_Gravar < 0)
+        return kErro0021;
+    std::string erro;
+    for (ativas.first(); !ativas.eof(); ativas.next()) {
+        const double outra = N(ativas, "ID_TABELA_PCP");
+        if (N(ativas, "RESTANTE") - ordemNoLote.media > 0 && N(ativas, "peso_liquido") > 0 &&
+            outra != ordem)
+            erro = MensagemErro0022(FloatToStr(outra), N(ativas, "RESTANTE"));
+    }
+    return erro;
+}
+
+// The lot choice: the box continues L, or L is closed and the date's next lot opened for it.
+TLugarNoLote TSeparacaoLote::EscolherLote(const TDadosCaixa& c, const TDestino& destino,
+                                          const TLote& L, double Q, const TOrdemNoLote& ordemNoLote,
+                                          TDateTime agora, double produto) {
+    using db::ParamType;
+    const double T = ordemNoLote.total + c.Peso_Gravar;
     const bool novoLote = (T > L.limite && Q == L.total_amostras) ||
                           agora - ordemNoLote.data_criacao > destino.parada;
-    double chave = 0, posicao = 0, A = 0, P = 0;
     if (!novoLote) {
-        chave = L.chave;
-        posicao = ordemNoLote.ultima_sequencia + 1;
-        A = ordemNoLote.amostras_automaticas;
-        P = L.produzido;
         db::Query continuar(db::kDataBase,
                             "UPDATE ORNIX_PCP.LOTE_SEPARACAO SET PESO_PRODUZIDO = :PESO_PRODUZIDO, "
                             "SITUACAO = :SITUACAO WHERE ID_LOTE_SEPARACAO = :ID_LOTE_SEPARACAO");
         continuar.param("PESO_PRODUZIDO").setAsFloat(L.produzido + c.Peso_Gravar);
-        continuar.param("SITUACAO").setAsString(T + M > L.limite ? "F" : "A");
+        continuar.param("SITUACAO").setAsString(T + ordemNoLote.media > L.limite ? "F" : "A");
         continuar.param("ID_LOTE_SEPARACAO").setAsFloat(L.chave);
         continuar.execSQL();
-    } else {
-        db::Query fechar(db::kDataBase,
-                         "UPDATE ORNIX_PCP.LOTE_SEPARACAO SET SITUACAO = 'F' "
-                         "WHERE ID_LOTE_SEPARACAO = :ID_LOTE_SEPARACAO");
-        fechar.param("ID_LOTE_SEPARACAO").setAsFloat(L.chave);
-        fechar.execSQL();
-        db::Query maior(db::kDataBase,
-                        "select max(l.sequencia_lote) sequencia_lote "
-                        "from ornix_pcp.lote_separacao l where l.data_lote = :data_lote");
-        maior.param("data_lote").setValue(ParamType::Date, c.data_producao);
-        maior.open();
-        chave = ProximoValorSequencia("ORNIX_PCP.SQ_LOTE_SEPARACAO");
-
-        auto& q = Q_InsereLoteSeparacao;
-        q.close();
-        q.param("id_lote_separacao").setAsFloat(chave);
-        q.param("codigo_empresa").setAsFloat(c.codigo_empresa);
-        q.param("data_lote").setValue(ParamType::Date, c.data_producao);
-        q.param("sequencial_produto").setAsFloat(produto);
-        q.param("sequencia_lote").setAsFloat(N(maior, "sequencia_lote") + 1);
-        q.param("peso_limite_lote")
-            .setAsFloat(destino.controleOP != 1 ? destino.limite : destino.quantidade_produzir);
-        q.param("peso_produzido").setAsFloat(c.Peso_Gravar);
-        q.param("total_amostras")
-            .setAsFloat(destino.amostras.primeira + destino.amostras.ultima +
-                        destino.amostras.qtde_caixa_coleta_lote);
-        q.param("situacao").setAsString("A");
-        q.execSQL();
-        posicao = 1;
-        A = 0;
-        L = abrirLote(chave);
-        P = L.produzido;
+        return {L, ordemNoLote.ultima_sequencia + 1, ordemNoLote.amostras_automaticas, L.produzido};
     }
+    db::Query fechar(db::kDataBase,
+                     "UPDATE ORNIX_PCP.LOTE_SEPARACAO SET SITUACAO = 'F' "
+                     "WHERE ID_LOTE_SEPARACAO = :ID_LOTE_SEPARACAO");
+    fechar.param("ID_LOTE_SEPARACAO").setAsFloat(L.chave);
+    fechar.execSQL();
+    db::Query maior(db::kDataBase,
+                    "select max(l.sequencia_lote) sequencia_lote "
+                    "from ornix_pcp.lote_separacao l where l.data_lote = :data_lote");
+    maior.param("data_lote").setValue(ParamType::Date, c.data_producao);
+    maior.open();
+    const double chave = ProximoValorSequencia("ORNIX_PCP.SQ_LOTE_SEPARACAO");
 
+    auto& q = Q_InsereLoteSeparacao;
+    q.close();
+    q.param("id_lote_separacao").setAsFloat(chave);
+    q.param("codigo_empresa").setAsFloat(c.codigo_empresa);
+    q.param("data_lote").setValue(ParamType::Date, c.data_producao);
+    q.param("sequencial_produto").setAsFloat(produto);
+    q.param("sequencia_lote").setAsFloat(N(maior, "sequencia_lote") + 1);
+    q.param("peso_limite_lote")
+        .setAsFloat(destino.controleOP != 1 ? destino.limite : destino.quantidade_produzir);
+    q.param("peso_produzido").setAsFloat(c.Peso_Gravar);
+    q.param("total_amostras")
+        .setAsFloat(destino.amostras.primeira + destino.amostras.ultima +
+                    destino.amostras.qtde_caixa_coleta_lote);
+    q.param("situacao").setAsString("A");
+    q.execSQL();
+    const TLote novo = AbrirLote(produto, chave, c.data_producao);
+    return {novo, 1, 0, novo.produzido};
+}
+
+// The box's pre-label: its weight, lot and position, its sample marks and whether it ends the
+// lot; written also when the box is refused as a sample (ERROR_0020) or for want of a sample rule
+// (ERROR_0018).
+void TSeparacaoLote::AlterarPreEtiqueta(TDadosCaixa& c, const TDestino& destino,
+                                        const TLugarNoLote& lugar, double Q, double M,
+                                        TDateTime agora, double ordem, double produto) {
+    using db::ParamType;
     const double preEtiqueta = NumeroPreEtiqueta(c.FNumeroCaixa);
     auto& altera = Q_AlteraPreEtiqueta;
     altera.close();
     altera.param("peso_liquido").setAsFloat(c.Peso_Gravar);
     altera.param("tara").setAsFloat(c.p_tara);
     altera.param("pecas").setAsFloat(static_cast<double>(NumeroPecas(c.FPecas)));
-    altera.param("id_lote_separacao").setAsFloat(chave);
+    altera.param("id_lote_separacao").setAsFloat(lugar.lote.chave);
     altera.param("data_criacao").setAsDateTime(agora);
-    altera.param("sequencia_etiqueta").setAsFloat(posicao);
+    altera.param("sequencia_etiqueta").setAsFloat(lugar.posicao);
     altera.param("id_tabela_pcp").setAsFloat(ordem);
     altera.param("amostra").setAsString("N");
-    abrirPreEtiquetas(preEtiqueta, 0);
+    AbrirPreEtiquetas(produto, preEtiqueta, 0, c.data_producao);
     altera.param("amostra_automatica")
         .setValue(ParamType::Float, Campo(Q_PreEtiqueta, "AMOSTRA_AUTOMATICA"));
     altera.param("data_separacao_amostra")
@@ -362,16 +346,18 @@ void TSeparacaoLote::SepararLote(TCicloProducao& ciclo) {
     altera.param("user_separacao_amostra")
         .setValue(ParamType::Text, Campo(Q_PreEtiqueta, "USER_SEPARACAO_AMOSTRA"));
 
+    const TLote& L = lugar.lote;
+    const double P = lugar.P;
     if (destino.coleta == 1) {
         const auto& amostras = destino.amostras;
         const double W = P + M;
         bool amostra =
-            (amostras.primeira == 1 && posicao == 1) ||
+            (amostras.primeira == 1 && lugar.posicao == 1) ||
             (amostras.ultima == 1 && (W == L.limite || W >= destino.quantidade_produzir));
         if (!amostra && amostras.aleatoria != 1)
             c.vERRO = kErro0018;
         else if (!amostra)
-            amostra = AmostraEspalhada(amostras, L.limite, A, P);
+            amostra = AmostraEspalhada(amostras, L.limite, lugar.A, P);
         if (amostra) {
             altera.param("amostra").setAsString("S");
             altera.param("amostra_automatica").setAsFloat(1);
@@ -384,6 +370,25 @@ void TSeparacaoLote::SepararLote(TCicloProducao& ciclo) {
     altera.param("ultima_etiqueta_lote").setAsFloat(ultima ? 1 : 0);
     altera.param("id_pre_etiqueta").setAsFloat(preEtiqueta);
     altera.execSQL();
+}
+
+TLote TSeparacaoLote::AbrirLote(double produto, double chave, const Value& data_producao) {
+    Q_LoteSeparacao.close();
+    Q_LoteSeparacao.param("sequencial_produto").setAsFloat(produto);
+    Q_LoteSeparacao.param("id_lote_separacao").setAsFloat(chave);
+    Q_LoteSeparacao.param("data_producao").setValue(db::ParamType::Date, data_producao);
+    Q_LoteSeparacao.open();
+    return LerLote(Q_LoteSeparacao);
+}
+
+void TSeparacaoLote::AbrirPreEtiquetas(double produto, double preEtiqueta, double ordem,
+                                       const Value& data_producao) {
+    Q_PreEtiqueta.close();
+    Q_PreEtiqueta.param("SEQUENCIAL_PRODUTO").setAsFloat(produto);
+    Q_PreEtiqueta.param("ID_PRE_ETIQUETA").setAsFloat(preEtiqueta);
+    Q_PreEtiqueta.param("ID_TABELA_PCP").setAsFloat(ordem);
+    Q_PreEtiqueta.param("DATA_PRODUCAO").setValue(db::ParamType::Date, data_producao);
+    Q_PreEtiqueta.open();
 }
 
 }  // namespace pa::production

@@ -9,7 +9,11 @@
 // same lot's PESO_PRODUZIDO from the same reading.
 #pragma once
 
+#include <string>
+
+#include "common/value.h"
 #include "db/query.h"
+#include "production/dados_caixa.h"
 #include "production/etapas_externas.h"
 
 namespace pa::production {
@@ -35,6 +39,25 @@ struct TColetaLote {
 // leave no step (a divisor of 0).
 bool AmostraEspalhada(const TColetaLote& coleta, double peso_limite_lote, double A, double P);
 
+// The destination's settings for the box's order item (Q_DestinoOP).
+struct TDestino {
+    double limite = 0, parada = 0, controleOP = 0, coleta = 0, quantidade_produzir = 0;
+    TColetaLote amostras;
+};
+
+// A separation lot as Q_LoteSeparacao reads it; key 0 when there is none.
+struct TLote {
+    double chave = 0, limite = 0, produzido = 0, total_amostras = 0;
+};
+
+// The order's most recent pre-label in its latest lot of the date, with that lot's totals.
+struct TOrdemNoLote {
+    double total = 0, media = 0, ultima_sequencia = 0, amostras_automaticas = 0;
+    TDateTime data_criacao = 0;  // 0 without a pre-label
+};
+
+struct TLugarNoLote;
+
 class TSeparacaoLote : public TEtapaSeparacaoLote {
   public:
     TSeparacaoLote();
@@ -44,6 +67,18 @@ class TSeparacaoLote : public TEtapaSeparacaoLote {
 
     db::Query Q_DestinoOP, Q_LoteSeparacao, Q_PreEtiquetaQtdAmostra, Q_PreEtiqueta;
     db::Query Q_BuscaOPAtiva, Q_InsereLoteSeparacao, Q_AlteraPreEtiqueta;
+
+  private:
+    std::string ControlarPesoOP(const TDadosCaixa& c, const TDestino& destino, const TLote& L,
+                                const TOrdemNoLote& ordemNoLote, double ordem, double produto);
+    TLugarNoLote EscolherLote(const TDadosCaixa& c, const TDestino& destino, const TLote& L,
+                              double Q, const TOrdemNoLote& ordemNoLote, TDateTime agora,
+                              double produto);
+    void AlterarPreEtiqueta(TDadosCaixa& c, const TDestino& destino, const TLugarNoLote& lugar,
+                            double Q, double M, TDateTime agora, double ordem, double produto);
+    TLote AbrirLote(double produto, double chave, const Value& data_producao);
+    void AbrirPreEtiquetas(double produto, double preEtiqueta, double ordem,
+                           const Value& data_producao);
 };
 
 }  // namespace pa::production
