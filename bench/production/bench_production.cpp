@@ -1,8 +1,8 @@
 // Boxes per second through the production cycle with a scripted link on a fresh demo ERP, on
 // each backend, the statements one recorded box sends and, apart from them, the commands of its
 // transaction (BEGIN and COMMIT); without lot separation, and with the box's customer separating
-// lots of 100 kg with first-box and spread samples (every sixth box or so a sample, refused with
-// ERROR_0020). PostgreSQL needs PA_TEST_PG (./dev bench sets it).
+// lots of 100 kg with first-box and two spread samples (three of a lot's seven boxes of 18 kg are
+// samples, refused with ERROR_0020). PostgreSQL needs PA_TEST_PG (./dev bench sets it).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

@@ -21,6 +21,7 @@
 #include "production/ciclo_producao.h"
 #include "production/mensagens_erro.h"
 #include "production/separacao_lote.h"
+#include "tests/production/casos_erp.h"
 #include "tests/production/destino_lotes.h"
 #include "tests/production/roteiro.h"
 #include "tests/support/fresh_erp.h"
@@ -384,22 +385,10 @@ const Cenario kCenarios[] = {
      kErro0021},
 };
 
-class SeparacaoLoteCenarios
-    : public ::testing::TestWithParam<std::tuple<db::BackendKind, Cenario>> {
-  protected:
-    void SetUp() override {
-        erp_ = std::make_unique<pa::test::FreshErp>(std::get<0>(GetParam()));
-        db::Session::instance().attach(db::kDataBase, erp_->connection());
-    }
-    void TearDown() override {
-        db::Session::instance().clear();
-        erp_.reset();
-    }
-    std::unique_ptr<pa::test::FreshErp> erp_;
-};
+using SeparacaoLoteCenarios = test::ErpCasoTest<Cenario>;
 
 TEST_P(SeparacaoLoteCenarios, TheBoxJoinsItsLotWithItsPositionAndSampleMarks) {
-    const Cenario& c = std::get<1>(GetParam());
+    const Cenario& c = caso();
     DestinoComLotes(c.destino);
     for (const auto& sql : c.preparo)
         Executar(sql);
@@ -455,16 +444,7 @@ TEST_P(SeparacaoLoteCenarios, TheBoxJoinsItsLotWithItsPositionAndSampleMarks) {
     EXPECT_EQ(NumeroDe("select count(*) from ornix_pcp.lote_entrada"), gravada ? 1 : 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Db, SeparacaoLoteCenarios,
-                         ::testing::Combine(::testing::Values(db::BackendKind::Sqlite,
-                                                              db::BackendKind::Postgres),
-                                            ::testing::ValuesIn(kCenarios)),
-                         [](const auto& info) {
-                             return std::string(std::get<0>(info.param) == db::BackendKind::Sqlite
-                                                    ? "sqlite_"
-                                                    : "postgres_") +
-                                    std::get<1>(info.param).nome;
-                         });
+PA_CASOS_NOS_DOIS_BANCOS(SeparacaoLoteCenarios, Cenario, kCenarios);
 
 class SeparacaoLoteTest : public pa::test::ErpTest {};
 
