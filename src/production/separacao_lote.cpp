@@ -15,7 +15,9 @@
 
 namespace pa::production {
 
-const char* const kSqlDestinoOP =
+namespace {
+
+constexpr const char* kSqlDestinoOP =
     R"(select d.id_destino_abate, d.utiliza_separacao_lote, d.qtde_maxima_kg_lote,
        d.tempo_parada_lote, d.controle_lote_por_op, d.utiliza_coleta_lote,
        d.coleta_primeira_caixa_lote, d.coleta_ultima_caixa_lote, d.coleta_aleatoria_caixa_lote,
@@ -32,7 +34,7 @@ const char* const kSqlDestinoOP =
    and it.sequencial_produto = :sequencial_produto)";
 
 // With id_lote_separacao 0: the last lot of the date and product; with a key: that lot.
-const char* const kSqlLoteSeparacao = R"(select l.*
+constexpr const char* kSqlLoteSeparacao = R"(select l.*
   from ornix_pcp.lote_separacao l
  where :id_lote_separacao = 0
    and l.id_lote_separacao = (select max(u.id_lote_separacao)
@@ -44,7 +46,7 @@ select l.*
   from ornix_pcp.lote_separacao l
  where l.id_lote_separacao = :id_lote_separacao)";
 
-const char* const kSqlPreEtiquetaQtdAmostra =
+constexpr const char* kSqlPreEtiquetaQtdAmostra =
     R"(select count(p.amostra) qtd_amostras
   from ornix_pcp.pre_etiqueta p
  where p.amostra = 'S'
@@ -52,7 +54,7 @@ const char* const kSqlPreEtiquetaQtdAmostra =
 
 // The pre-labels weighed into separation lots on the date, each with the totals of its lot over
 // the rows the filters keep (0 in a filter: any); the latest lot and position first.
-const char* const kSqlPreEtiqueta = R"(select T.*, S.DATA_LOTE,
+constexpr const char* kSqlPreEtiqueta = R"(select T.*, S.DATA_LOTE,
        sum(T.PESO_LIQUIDO) over (partition by S.ID_LOTE_SEPARACAO) TOTAL_PESO_LIQUIDO,
        max(T.SEQUENCIA_ETIQUETA) over (partition by S.ID_LOTE_SEPARACAO) ULTIMA_SEQUENCIA,
        sum(T.AMOSTRA_AUTOMATICA) over (partition by S.ID_LOTE_SEPARACAO) TOTAL_AMOSTRA_AUTOMATICA,
@@ -82,7 +84,8 @@ const char* const kSqlPreEtiqueta = R"(select T.*, S.DATA_LOTE,
 // The orders of the line programmed for the date with an item of the product going to the
 // destination, while none of their pre-labels of the product is a lot's last: how much of the
 // destination's lot limit each has left.
-const char* const kSqlBuscaOPAtiva = R"(select o.*, o.qtde_maxima_kg_lote - o.peso_liquido restante
+constexpr const char* kSqlBuscaOPAtiva =
+    R"(select o.*, o.qtde_maxima_kg_lote - o.peso_liquido restante
   from (select t.id_tabela_pcp, t.id_tabela_pcp op, t.descricao, t.prioridade,
                t.data_fechamento, t.usuario_fechamento, t.data_encerramento,
                t.situacao situacao_op, it.quantidade_produzir, d.programado_op,
@@ -112,14 +115,14 @@ const char* const kSqlBuscaOPAtiva = R"(select o.*, o.qtde_maxima_kg_lote - o.pe
                               and u.ultima_etiqueta_lote = 1)) o
  order by o.prioridade, o.data_inicio, o.id_tabela_pcp)";
 
-const char* const kSqlInsereLoteSeparacao = R"(insert into ornix_pcp.lote_separacao
+constexpr const char* kSqlInsereLoteSeparacao = R"(insert into ornix_pcp.lote_separacao
   (id_lote_separacao, codigo_empresa, data_lote, sequencial_produto, sequencia_lote,
    peso_limite_lote, peso_produzido, total_amostras, situacao)
 values
   (:id_lote_separacao, :codigo_empresa, :data_lote, :sequencial_produto, :sequencia_lote,
    :peso_limite_lote, :peso_produzido, :total_amostras, :situacao))";
 
-const char* const kSqlAlteraPreEtiqueta = R"(update ornix_pcp.pre_etiqueta
+constexpr const char* kSqlAlteraPreEtiqueta = R"(update ornix_pcp.pre_etiqueta
    set peso_liquido = :peso_liquido, tara = :tara, pecas = :pecas,
        id_lote_separacao = :id_lote_separacao, data_criacao = :data_criacao,
        sequencia_etiqueta = :sequencia_etiqueta, id_tabela_pcp = :id_tabela_pcp,
@@ -128,8 +131,6 @@ const char* const kSqlAlteraPreEtiqueta = R"(update ornix_pcp.pre_etiqueta
        user_separacao_amostra = :user_separacao_amostra,
        ultima_etiqueta_lote = :ultima_etiqueta_lote
  where id_pre_etiqueta = :id_pre_etiqueta)";
-
-namespace {
 
 double N(const db::Query& q, std::string_view nome) {
     return Numero(Campo(q, nome));
@@ -173,8 +174,9 @@ void BloquearData(const Value& data) {
     q.execSQL();
 }
 
-}  // namespace
-
+// Whether the box is a spread sample: the k-th spread sample (k from the samples the station
+// already took in the lot, A) is taken once the lot holds k steps of its limit; P is the lot's
+// weight before the box. A destination whose settings leave no step (a divisor of 0) is named.
 bool AmostraEspalhada(const TColetaLote& coleta, double peso_limite_lote, double A, double P) {
     const double n = coleta.qtde_caixa_coleta_lote + coleta.primeira + coleta.ultima - 1;
     if (n == 0)
@@ -188,6 +190,8 @@ bool AmostraEspalhada(const TColetaLote& coleta, double peso_limite_lote, double
     const double limiar = k > 1 ? k * passo : passo;
     return std::trunc(P) >= limiar;
 }
+
+}  // namespace
 
 TSeparacaoLote::TSeparacaoLote()
     : Q_DestinoOP(db::kDataBase, kSqlDestinoOP),

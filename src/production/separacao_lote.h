@@ -18,26 +18,11 @@
 
 namespace pa::production {
 
-// The statements of the lot step.
-extern const char* const kSqlDestinoOP;
-extern const char* const kSqlLoteSeparacao;
-extern const char* const kSqlPreEtiquetaQtdAmostra;
-extern const char* const kSqlPreEtiqueta;
-extern const char* const kSqlBuscaOPAtiva;
-extern const char* const kSqlInsereLoteSeparacao;
-extern const char* const kSqlAlteraPreEtiqueta;
-
-// The destination's sample settings; the rules of one box's samples.
+// The destination's sample settings.
 struct TColetaLote {
     double primeira = 0, ultima = 0, aleatoria = 0, qtde_caixa_coleta_lote = 0;
     double id_destino_abate = 0;  // named by the error of a spread that cannot be divided
 };
-
-// Whether the box is a spread sample: the k-th spread sample (k from the samples the station
-// already took in the lot, A) is taken once the lot holds k steps of its limit; P is the lot's
-// weight before the box. Throws std::domain_error naming the destination's settings when they
-// leave no step (a divisor of 0).
-bool AmostraEspalhada(const TColetaLote& coleta, double peso_limite_lote, double A, double P);
 
 // The destination's settings for the box's order item (Q_DestinoOP).
 struct TDestino {
