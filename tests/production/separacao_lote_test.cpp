@@ -393,6 +393,7 @@ TEST_F(SeparacaoLoteDuasEstacoes, LotNumbersStayUniqueAndEachLotWeighsItsBoxes) 
         }
         _exit(rc);
     }
+    close(pronta[1]);  // a station that ends before it is ready ends the wait
     char byte = 0;
     ASSERT_EQ(read(pronta[0], &byte, 1), 1);
     TAmbienteRoteiro ambiente;
@@ -400,7 +401,6 @@ TEST_F(SeparacaoLoteDuasEstacoes, LotNumbersStayUniqueAndEachLotWeighsItsBoxes) 
     int status = 0;
     ASSERT_EQ(waitpid(outra, &status, 0), outra);
     close(pronta[0]);
-    close(pronta[1]);
     EXPECT_EQ(ambiente.falhas, 0);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
