@@ -40,7 +40,8 @@ class TAmbienteCiclo {
     virtual void Aguardando() = 0;
     virtual void ExecutaBotaoAtualizar() = 0;
 
-    // Torfresma only: the text, as Latin-1 bytes, to the first client of the server socket.
+    // Torfresma only: the text, as Latin-1 bytes, to the controller connection the current
+    // record came from (dropped, with a monitor line, when that connection has closed).
     virtual void ResponderControlador(const std::string& texto) = 0;
     // The database cannot be reached: the status line and the monitor log show the outage
     // (posted, once per outage).

@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "common/number_text.h"
+#include "common/text_encoding.h"
 #include "db/errors.h"
 #include "db/transaction.h"
 #include "host/rotinas_banco.h"
@@ -215,29 +216,35 @@ void TCicloProducao::LerCaixa() {
     auto& c = caixa;
     if (!c.vERRO.empty())
         return;
-    const std::string codigo = SemBrancos(Copiar(c.FRetorno, 1, 9));
+    // The record is the controller's or the reader's 8-bit text: its positions count characters.
+    // A field that does not convert is the box's error, never the station's.
+    const std::string registro = Utf8ToLatin1(c.FRetorno);
+    const auto trecho = [&registro](size_t posicao, size_t quantos = std::string::npos) {
+        return Latin1ToUtf8(Copiar(registro, posicao, quantos));
+    };
+    const std::string codigo = SemBrancos(trecho(1, 9));
     if (!codigo.empty()) {
-        const auto numero = TryStrToInt(codigo);
-        if (!numero)
-            throw ConversionError("'" + codigo + "' não é um número inteiro válido");
-        c.FCodigoProduto = std::to_string(*numero);
+        if (const auto numero = TryStrToInt(codigo))
+            c.FCodigoProduto = std::to_string(*numero);
+        else
+            c.vERRO = MensagemNaoInteiro(codigo);
     }
-    if (c.FCodigoProduto.empty() || c.FCodigoProduto == "0")
+    if (c.vERRO.empty() && (c.FCodigoProduto.empty() || c.FCodigoProduto == "0"))
         c.vERRO = kErro0001;
 
     if (c.vERRO.empty()) {
-        c.FNumeroCaixa = Copiar(c.FRetorno, 10, 10);
+        c.FNumeroCaixa = trecho(10, 10);
         if (c.FNumeroCaixa.empty() || c.FNumeroCaixa == "0000000000")
             c.vERRO = kErro0001;
     }
-    c.FTemperatura = Copiar(c.FRetorno, 20, 1);
-    c.FTipoLinha = Copiar(c.FRetorno, 21, 1);
+    c.FTemperatura = trecho(20, 1);
+    c.FTipoLinha = trecho(21, 1);
 
     if (c.vERRO.empty())
         VerificarPreEtiqueta();
 
     if (c.vERRO.empty()) {
-        c.FPeso = Copiar(c.FRetorno, 26);
+        c.FPeso = trecho(26);
         if (const auto g = c.FPeso.find('g'); g != std::string::npos)
             c.FPeso.erase(g, 1);
         const auto gramas = TryStrToFloat(c.FPeso);
@@ -247,9 +254,11 @@ void TCicloProducao::LerCaixa() {
     }
 
     if (c.vERRO.empty()) {
-        c.FPecas = Copiar(c.FRetorno, 23, 2);
+        c.FPecas = trecho(23, 2);
         if (selecao.vEsteira == "Asuan" && (c.FPecas.empty() || c.FPecas == "00"))
             c.vERRO = kErro0010;
+        else if (!TryStrToInt(c.FPecas))
+            c.vERRO = MensagemNaoInteiro(c.FPecas);
     }
 
     if (c.vERRO.empty()) {

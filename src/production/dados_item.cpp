@@ -159,7 +159,7 @@ const char* const kSqlValidarEtiqueta = R"(select round(
 int64_t NumeroPecas(const std::string& FPecas) {
     const auto n = TryStrToInt(FPecas);
     if (!n)
-        throw ConversionError("'" + FPecas + "' não é um número inteiro válido");
+        throw ConversionError(MensagemNaoInteiro(FPecas));
     return *n;
 }
 

@@ -9,4 +9,12 @@ std::string MensagemErro0022(const std::string& ordem, double restanteKg) {
            FormatFloat("#,##0.00", restanteKg) + " Kg, é necessário concluir a mesma!";
 }
 
+std::string MensagemNaoInteiro(const std::string& texto) {
+    return "'" + texto + "' não é um número inteiro válido";
+}
+
+std::string MensagemNaoNumero(const std::string& texto) {
+    return "'" + texto + "' não é um número válido";
+}
+
 }  // namespace pa::production

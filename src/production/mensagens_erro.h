@@ -55,6 +55,11 @@ inline constexpr const char* kErro9999 = "ERROR_9999: Erro geral";
 // written with the picture "#,##0.00" in the current number format.
 std::string MensagemErro0022(const std::string& ordem, double restanteKg);
 
+// A field of a box's reading that is not a number ends the box with the conversion's message:
+// "'12A' não é um número inteiro válido", "'ab.cd' não é um número válido".
+std::string MensagemNaoInteiro(const std::string& texto);
+std::string MensagemNaoNumero(const std::string& texto);
+
 // The Torfresma controller's replies, and the message of a recorded box's production record.
 inline constexpr const char* kRespostaOk = "200: Transação OK";
 inline constexpr const char* kPrefixoRespostaErro = "400: ";

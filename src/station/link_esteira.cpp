@@ -3,7 +3,10 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTextEdit>
+#include <QTimer>
+#include <algorithm>
 #include <chrono>
+#include <optional>
 #include <stdexcept>
 
 #include "common/datetime.h"
@@ -40,32 +43,11 @@ std::string Trecho(const std::string& latin1, size_t de, size_t ate) {
     return latin1.substr(de - 1, ate - de + 1);
 }
 
-double NumeroComPonto(const std::string& texto) {
+std::optional<double> NumeroComPonto(const std::string& texto) {
     FormatSettings ponto;
     ponto.decimalSeparator = '.';
     ponto.thousandSeparator = '\0';
-    const auto v = TryStrToFloat(texto, ponto);
-    if (!v)
-        throw std::invalid_argument("'" + Latin1ToUtf8(texto) +
-                                    "' is not a valid floating point value");
-    return *v;
-}
-
-// A record ends with the "g" of its weight: records a controller sent back to back arrive in one
-// read and are taken apart there. What follows the last "g" stays with the record before it (a
-// record longer than the layout is one message).
-std::vector<QByteArray> Registros(const QByteArray& recebido) {
-    std::vector<QByteArray> registros;
-    qsizetype inicio = 0;
-    for (qsizetype fim; (fim = recebido.indexOf('g', inicio)) >= 0; inicio = fim + 1)
-        registros.push_back(recebido.mid(inicio, fim + 1 - inicio));
-    if (inicio < recebido.size()) {
-        if (registros.empty())
-            registros.push_back(recebido.mid(inicio));
-        else
-            registros.back() += recebido.mid(inicio);
-    }
-    return registros;
+    return TryStrToFloat(texto, ponto);
 }
 
 std::string EmGramas(double quilos) {
@@ -90,7 +72,11 @@ std::string ConverterMensagemAplipack(const std::string& mensagem, std::string& 
     const std::string m = Utf8ToLatin1(mensagem);
     const std::string preEtiqueta = Trecho(m, 3, 9);
     const std::string textoPeso = Trecho(m, 21, 25);
-    const std::string peso = EmGramas(NumeroComPonto(textoPeso));
+    const auto quilos = NumeroComPonto(textoPeso);
+    if (!quilos) {
+        vERRO = production::MensagemNaoNumero(Latin1ToUtf8(textoPeso));
+        return mensagem;
+    }
     if (preEtiqueta.empty() || preEtiqueta == "000000")
         vERRO = production::kErro0001;
     if (textoPeso.empty() || textoPeso == "00000" || textoPeso == "000000")
@@ -99,17 +85,37 @@ std::string ConverterMensagemAplipack(const std::string& mensagem, std::string& 
         return mensagem;
     const std::string textoProduto = Trecho(m, 11, 16);
     const auto produto = TryStrToInt(textoProduto);
-    if (!produto)
-        throw std::invalid_argument("'" + Latin1ToUtf8(textoProduto) +
-                                    "' is not a valid integer value");
+    if (!produto) {
+        vERRO = production::MensagemNaoInteiro(Latin1ToUtf8(textoProduto));
+        return mensagem;
+    }
     return Latin1ToUtf8(CompletarZeros(std::to_string(*produto), 9) +
                         CompletarZeros(preEtiqueta, 10) + "R1" + Trecho(m, 17, 19) + "%") +
-           peso + "g";
+           EmGramas(*quilos) + "g";
 }
+
+std::string TextoControlador(const QByteArray& latin1) {
+    std::string texto = latin1.toStdString();
+    std::replace(texto.begin(), texto.end(), '\0', '?');
+    return Latin1ToUtf8(texto);
+}
+
+// One Torfresma connection: its socket, the records its bytes make, and the deadline of the
+// bytes still waiting for their "g".
+struct SocketControlador::Conexao {
+    QPointer<QTcpSocket> socket;
+    EnquadramentoRegistros registros;
+    QTimer prazo;
+};
 
 SocketControlador::SocketControlador(TF_ProducaoAutomatizada& janela) : janela_(&janela) {}
 
-SocketControlador::~SocketControlador() = default;
+SocketControlador::~SocketControlador() {
+    // The server takes its connections down with it: their ends no longer concern this link.
+    for (const auto& [numero, conexao] : conexoes_)
+        if (conexao->socket)
+            conexao->socket->disconnect(this);
+}
 
 void SocketControlador::Advertir(const std::string& detalhe) {
     platform::operatorMessages().show(platform::MessageKind::Warning, platform::kCaptionAdvertencia,
@@ -156,25 +162,64 @@ void SocketControlador::PrepararTorfresma(const ConfiguracaoEsteira& config) {
 void SocketControlador::AceitarConexoes() {
     TF_ProducaoAutomatizada* janela = janela_.data();
     while (QTcpSocket* s = servidor_->nextPendingConnection()) {
-        conexoes_.emplace_back(s);
-        if (janela) {
-            connect(s, &QTcpSocket::readyRead, this, [this, s] {
-                for (QByteArray& registro : Registros(s->readAll()))
-                    pendentes_.emplace_back(s, std::move(registro));
-                Entregar();
-            });
+        const uint64_t numero = ++ultimaConexao_;
+        auto conexao = std::make_unique<Conexao>();
+        conexao->socket = s;
+        conexao->prazo.setSingleShot(true);
+        conexao->prazo.setInterval(kEsperaRegistro);
+        connect(&conexao->prazo, &QTimer::timeout, this, [this, numero] {
+            Encerrar(numero);
+            Entregar();
+        });
+        conexoes_.emplace(numero, std::move(conexao));
+        connect(s, &QTcpSocket::readyRead, this, [this, numero] { Receber(numero); });
+        if (janela)
             connect(s, &QTcpSocket::errorOccurred, janela,
                     [janela, s](QAbstractSocket::SocketError e) {
                         int codigo = static_cast<int>(e);
                         janela->ssServerAutomatizacaoClientError(s, codigo);
                     });
-        }
-        connect(s, &QTcpSocket::disconnected, this, [this, s] {
-            std::erase_if(conexoes_,
-                          [s](const QPointer<QTcpSocket>& c) { return c.isNull() || c == s; });
-            s->deleteLater();
-        });
+        connect(s, &QTcpSocket::disconnected, this, [this, numero] { Desconectada(numero); });
     }
+}
+
+void SocketControlador::Receber(uint64_t numero) {
+    const auto c = conexoes_.find(numero);
+    if (c == conexoes_.end() || !c->second->socket)
+        return;
+    Conexao& conexao = *c->second;
+    const QByteArray bytes = conexao.socket->readAll();
+    for (RegistroRecebido& registro : conexao.registros.Receber(bytes))
+        pendentes_.push_back({numero, std::move(registro)});
+    // The deadline counts from the first byte after the last "g".
+    if (!conexao.registros.Aguardando())
+        conexao.prazo.stop();
+    else if (bytes.contains('g') || !conexao.prazo.isActive())
+        conexao.prazo.start();
+    Entregar();
+}
+
+void SocketControlador::Encerrar(uint64_t numero) {
+    const auto c = conexoes_.find(numero);
+    if (c == conexoes_.end())
+        return;
+    c->second->prazo.stop();
+    if (std::optional<RegistroRecebido> registro = c->second->registros.Encerrar())
+        pendentes_.push_back({numero, std::move(*registro)});
+}
+
+void SocketControlador::Desconectada(uint64_t numero) {
+    const auto c = conexoes_.find(numero);
+    if (c == conexoes_.end())
+        return;
+    // What a controller left waiting when it closed is its last message; a stopping station
+    // takes no more.
+    if (!fechando_)
+        Encerrar(numero);
+    if (QTcpSocket* s = c->second->socket.data())
+        s->deleteLater();
+    conexoes_.erase(c);
+    Entregar();
 }
 
 void SocketControlador::Entregar() {
@@ -182,32 +227,52 @@ void SocketControlador::Entregar() {
     if (!janela)
         return;
     CanaisEstacao& canais = janela->Canais();
+    std::lock_guard g(tomada_);
     while (!pendentes_.empty()) {
         const std::string controle = canais.Ler(Canal::ControleValor);
         const std::string atual = Trim(canais.Ler(Canal::ssServerAutomatizacao));
         if (!atual.empty() && atual != controle)
             return;  // the reading thread has not taken it yet
-        auto [conexao, bytes] = std::move(pendentes_.front());
+        Pendente pendente = std::move(pendentes_.front());
         pendentes_.pop_front();
-        janela->ssServerAutomatizacaoClientRead(conexao.data(), bytes);
+        conexaoNoCanal_ = pendente.conexao;
+        recusadoNoCanal_ = pendente.registro.recusado;
+        const auto c = conexoes_.find(pendente.conexao);
+        QTcpSocket* s = c == conexoes_.end() ? nullptr : c->second->socket.data();
+        janela->ssServerAutomatizacaoClientRead(s, pendente.registro.texto);
     }
 }
 
-void SocketControlador::MensagemTomada() {
+bool SocketControlador::Tomar(CanaisEstacao& canais, const std::string& mensagem) {
+    bool recusado;
+    {
+        // The slot cannot change before vControleValor names its message as taken.
+        std::lock_guard g(tomada_);
+        conexaoTomada_ = conexaoNoCanal_;
+        recusado = recusadoNoCanal_;
+        canais.Gravar(Canal::ControleValor, mensagem);
+    }
     QMetaObject::invokeMethod(this, &SocketControlador::Entregar, Qt::QueuedConnection);
+    return recusado;
 }
 
 void SocketControlador::Responder(const std::string& texto) {
-    const QByteArray bytes = QByteArray::fromStdString(Utf8ToLatin1(texto));
+    uint64_t numero;
+    {
+        std::lock_guard g(tomada_);
+        numero = conexaoTomada_;
+    }
     QMetaObject::invokeMethod(
         this,
-        [this, bytes] {
-            for (const QPointer<QTcpSocket>& c : conexoes_)
-                if (c && c->state() == QAbstractSocket::ConnectedState) {
-                    c->write(bytes);
-                    c->flush();  // out now: the controller waits for it
-                    return;
-                }
+        [this, numero, texto] {
+            const auto c = conexoes_.find(numero);
+            QTcpSocket* s = c == conexoes_.end() ? nullptr : c->second->socket.data();
+            if (s && s->state() == QAbstractSocket::ConnectedState) {
+                s->write(QByteArray::fromStdString(Utf8ToLatin1(texto)));
+                s->flush();  // out now: the controller waits for it
+            } else if (janela_) {
+                janela_->Monitoragem(QString::fromStdString(kRespostaDescartada + texto));
+            }
         },
         Qt::QueuedConnection);
 }
@@ -216,14 +281,20 @@ void SocketControlador::Fechar() {
     QMetaObject::invokeMethod(
         this,
         [this] {
+            fechando_ = true;
             if (cliente_)
                 cliente_->close();
             if (servidor_)
                 servidor_->close();
-            // A reply still in the socket's buffer goes out before the connection closes.
-            for (const QPointer<QTcpSocket>& c : conexoes_)
-                if (c)
-                    c->disconnectFromHost();
+            // A connection with nothing left to send drops out of conexoes_ as it closes: the
+            // sockets are listed first. A reply still in a socket's buffer goes out before its
+            // connection closes.
+            std::vector<QPointer<QTcpSocket>> abertas;
+            for (const auto& [numero, conexao] : conexoes_)
+                abertas.push_back(conexao->socket);
+            for (const QPointer<QTcpSocket>& s : abertas)
+                if (s)
+                    s->disconnectFromHost();
         },
         Qt::QueuedConnection);
 }
@@ -273,12 +344,14 @@ std::string LinkEsteira::LeituraControlador(production::TDadosCaixa& caixa) {
         if (!mensagem.empty() && mensagem != controle)
             break;
     }
-    canais.Gravar(Canal::ControleValor, mensagem);
-    if (socket_)
-        socket_->MensagemTomada();
+    const bool recusado = socket_->Tomar(canais, mensagem);
     thread_.RetornoServer();
-    if (!aplipack)
+    if (!aplipack) {
+        // Bytes that never made a whole record still get their row and their reply.
+        if (recusado)
+            caixa.vERRO = std::string(production::kErro0019) + ": " + mensagem;
         return mensagem;
+    }
     if (thread_.Terminated())
         return {};
     return ConverterMensagemAplipack(mensagem, caixa.vERRO);
@@ -341,8 +414,10 @@ std::string LinkEsteira::LeituraSerial(production::TDadosCaixa& caixa) {
         return registro;
     }
     const auto quilos = TryStrToFloat(peso);
-    if (!quilos)
-        throw std::invalid_argument("'" + peso + "' is not a valid floating point value");
+    if (!quilos) {
+        caixa.vERRO = production::MensagemNaoNumero(peso);
+        return registro;
+    }
     return registro + EmGramas(*quilos) + "g";
 }
 

@@ -3,14 +3,18 @@
 // the serial station, and the replies to a Torfresma controller.
 #pragma once
 
+#include <QByteArray>
 #include <QObject>
 #include <QPointer>
+#include <cstdint>
 #include <deque>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <string>
-#include <vector>
 
 #include "db/query.h"
+#include "station/enquadramento_registros.h"
 
 class QTcpServer;
 class QTcpSocket;
@@ -24,6 +28,7 @@ struct TDadosCaixa;
 
 namespace pa::station {
 
+class CanaisEstacao;
 class PerifericosEstacao;
 class TF_ProducaoAutomatizada;
 class TThreadLeitura;
@@ -46,13 +51,21 @@ struct ConfiguracaoEsteira {
 // `texto` preceded by as many "0" as `largura` exceeds its length; a longer text is unchanged.
 std::string CompletarZeros(const std::string& texto, size_t largura);
 
-// An Aplipack message turned into a reading record. A missing pre-label or weight sets vERRO
-// (ERROR_0001, ERROR_0002) and returns the message itself. Throws std::invalid_argument when the
-// weight or the product code is not a number.
+// An Aplipack message turned into a reading record. A weight or a product code that is not a
+// number, a missing pre-label or weight set vERRO (the conversion's message, ERROR_0001,
+// ERROR_0002) and return the message itself.
 std::string ConverterMensagemAplipack(const std::string& mensagem, std::string& vERRO);
 
+// A controller's 8-bit bytes as text: a NUL, which no database text holds, becomes "?".
+std::string TextoControlador(const QByteArray& latin1);
+
+// The monitor line of a reply whose controller connection closed before it could be sent.
+inline constexpr const char* kRespostaDescartada =
+    "Conexão do controlador encerrada; resposta não enviada: ";
+
 // The controller's socket: an Aplipack client or a Torfresma server. Lives on the user-interface
-// thread; its events fill the window's controller slots through the window's handlers.
+// thread; its events fill the window's controller slots through the window's handlers. Each
+// Torfresma connection's bytes are cut into records of their own (EnquadramentoRegistros).
 class SocketControlador : public QObject {
     Q_OBJECT
   public:
@@ -63,34 +76,55 @@ class SocketControlador : public QObject {
     void PrepararAplipack(const ConfiguracaoEsteira& config);
     void PrepararTorfresma(const ConfiguracaoEsteira& config);
 
-    // From any thread: the text, as Latin-1 bytes without terminator, to the first connection of
-    // the server; nothing when no controller is connected.
+    // From the reading thread: the message in the window's slot is taken. It becomes
+    // vControleValor, and the connection it came from the one Responder answers from now on.
+    // True when the link refused it: incomplete, or longer than kTamanhoMaximoRegistro.
+    bool Tomar(CanaisEstacao& canais, const std::string& mensagem);
+    // From any thread: the text, as Latin-1 bytes without terminator, to the connection of the
+    // message taken last; when that connection is gone the reply is dropped and the monitor log
+    // says so.
     void Responder(const std::string& texto);
     // From any thread: drops the connections and stops listening.
     void Fechar();
-    // From any thread: the reading thread has taken the controller's message; the next one
-    // received meanwhile goes to the window's slot.
-    void MensagemTomada();
 
     int PortaServidor() const;  // the port listened on, 0 when not listening
 
   private:
+    struct Conexao;
+    struct Pendente {
+        uint64_t conexao;
+        RegistroRecebido registro;
+    };
+
     void AceitarConexoes();
+    void Receber(uint64_t conexao);
+    // The connection's waiting bytes are done waiting: what they make joins the pending records.
+    void Encerrar(uint64_t conexao);
+    void Desconectada(uint64_t conexao);
     void Advertir(const std::string& detalhe);
-    // Hands the oldest message received to the window once its slot has been taken.
+    // Hands the oldest record received to the window once its slot has been taken.
     void Entregar();
 
     QPointer<TF_ProducaoAutomatizada> janela_;
     std::unique_ptr<platform::TcpClient> cliente_;
     std::unique_ptr<QTcpServer> servidor_;
-    std::vector<QPointer<QTcpSocket>> conexoes_;  // in order of arrival
-    // What a controller sent while the box before was still in the slot: nothing is overwritten.
-    std::deque<std::pair<QPointer<QTcpSocket>, QByteArray>> pendentes_;
+    std::map<uint64_t, std::unique_ptr<Conexao>> conexoes_;  // by number, in order of arrival
+    uint64_t ultimaConexao_ = 0;
+    bool fechando_ = false;
+    // What the controllers sent while the box before was still in the slot: nothing is
+    // overwritten.
+    std::deque<Pendente> pendentes_;
+
+    std::mutex tomada_;  // the slot's message and the message taken, across the two threads
+    uint64_t conexaoNoCanal_ = 0;   // whose message is in the window's slot
+    bool recusadoNoCanal_ = false;  // and whether the link refused it
+    uint64_t conexaoTomada_ = 0;    // whose message the reading thread took last
 };
 
 // LeituraEsteira of the socket vendors and of the serial station, on the reading thread.
 class LinkEsteira {
   public:
+    // `socket`: the controller's, required on an Aplipack or Torfresma line.
     LinkEsteira(TThreadLeitura& thread, PerifericosEstacao& perifericos,
                 SocketControlador* socket = nullptr);
 

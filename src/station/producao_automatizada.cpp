@@ -29,6 +29,7 @@
 #include "host/rotinas_banco.h"
 #include "station/ciclo_estacao.h"
 #include "station/grade_producao.h"
+#include "station/link_esteira.h"
 #include "station/relatorio_erros.h"
 #include "station/thread_leitura.h"
 
@@ -555,12 +556,12 @@ void TF_ProducaoAutomatizada::ssClientBalancaRead(QObject*, const QByteArray& re
 }
 
 void TF_ProducaoAutomatizada::ssClientAutomatizacaoRead(QObject*, const QByteArray& recebido) {
-    canais_.Gravar(Canal::ssClientAutomatizacao, Trim(Latin1ToUtf8(recebido.toStdString())));
+    canais_.Gravar(Canal::ssClientAutomatizacao, Trim(TextoControlador(recebido)));
 }
 
 void TF_ProducaoAutomatizada::ssServerAutomatizacaoClientRead(QObject*,
                                                               const QByteArray& recebido) {
-    canais_.Gravar(Canal::ssServerAutomatizacao, Latin1ToUtf8(recebido.toStdString()));
+    canais_.Gravar(Canal::ssServerAutomatizacao, TextoControlador(recebido));
 }
 
 void TF_ProducaoAutomatizada::ssClientBalancaError(QObject*, int& ErrorCode) {

@@ -23,6 +23,7 @@
 #include "tests/labels/cups/cups_teste.h"
 #include "tests/weighing/portas_fixture.h"
 #include "tools/sim/printer_simulator.h"
+#include "tools/sim/reading_record.h"
 
 namespace pa::test {
 
@@ -93,6 +94,30 @@ class EstacaoE2E : public ErpTest {
         return janela_->ThreadLeitura() && janela_->ThreadLeitura()->isRunning();
     }
 
+    // A box the station has not seen: a new pre-label like `modelo`'s.
+    sim::BoxReading NovaCaixa(const sim::BoxReading& modelo) {
+        sim::BoxReading caixa = modelo;
+        caixa.preLabel = modelo.preLabel + 1000 + ++novasCaixas_;
+        Executar(
+            "INSERT INTO ornix_pcp.pre_etiqueta (id_pre_etiqueta, id_linha_producao, "
+            "sequencial_produto, id_tabela_pcp, id_item_tabela_pcp, quantidade, peso_liquido, "
+            "amostra, data_criacao, usuario_criacao) "
+            "SELECT " +
+            std::to_string(caixa.preLabel) +
+            ", id_linha_producao, sequencial_produto, id_tabela_pcp, id_item_tabela_pcp, "
+            "quantidade, peso_liquido, amostra, data_criacao, usuario_criacao "
+            "FROM ornix_pcp.pre_etiqueta WHERE id_pre_etiqueta = " +
+            std::to_string(modelo.preLabel));
+        return caixa;
+    }
+
+    // Line 1's controller becomes an Aplipack one.
+    static void LinhaAplipack() {
+        Executar(
+            "UPDATE ornix_pcp.linha_producao SET fornecedor_esteira_automat = 'Aplipack' "
+            "WHERE id_linha_producao = 1");
+    }
+
     static long long Executar(const std::string& sql) {
         db::Query q(db::kDataBase, sql);
         return q.execSQL();
@@ -129,6 +154,7 @@ class EstacaoE2E : public ErpTest {
     std::unique_ptr<station::TF_ProducaoAutomatizada> janela_;
     station::CicloEstacao* ciclo_ = nullptr;
     std::vector<std::string> erros_;
+    int novasCaixas_ = 0;
 };
 
 }  // namespace pa::test

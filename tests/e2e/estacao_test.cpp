@@ -27,9 +27,7 @@ namespace {
 class EstacaoLinks : public EstacaoE2E {};
 
 TEST_P(EstacaoLinks, AplipackMessagesBecomeRecordsAndARepeatedOneIsTakenOnce) {
-    Executar(
-        "UPDATE ornix_pcp.linha_producao SET fornecedor_esteira_automat = 'Aplipack' "
-        "WHERE id_linha_producao = 1");
+    LinhaAplipack();
     sim::AplipackSimulator controlador({.port = 0, .intervalMs = 50});
     config_.portaAplipack = controlador.port();
     const std::vector<sim::BoxReading> caixas = sim::BoxesFromPreLabels({.line = 1});
@@ -53,9 +51,7 @@ TEST_P(EstacaoLinks, AplipackMessagesBecomeRecordsAndARepeatedOneIsTakenOnce) {
 }
 
 TEST_P(EstacaoLinks, AnUnreachableAplipackControllerIsReportedAndTheStationStillRuns) {
-    Executar(
-        "UPDATE ornix_pcp.linha_producao SET fornecedor_esteira_automat = 'Aplipack' "
-        "WHERE id_linha_producao = 1");
+    LinhaAplipack();
     Iniciar(kLinhaTorfresma);  // nobody listens on the configured port
     EXPECT_TRUE(janela_->Executando());
     const auto mensagens = isolada_.mensagens.list();
@@ -87,10 +83,12 @@ TEST_P(EstacaoLinks, AReplyWrittenJustBeforeTheLinkClosesReachesTheController) {
     QTcpSocket controlador;
     controlador.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(link.PortaServidor()));
     ASSERT_TRUE(controlador.waitForConnected(5000));
-    controlador.write("registro");
-    // The message reached the window's slot: the station has taken the connection.
-    ASSERT_TRUE(
-        Ate([&] { return !janela_->Canais().Ler(station::Canal::ssServerAutomatizacao).empty(); }));
+    const std::string registro = "0000010010001234501R1R04%18000g";
+    controlador.write(registro.c_str());
+    // The record reached the window's slot and the reading thread takes it.
+    ASSERT_TRUE(Ate(
+        [&] { return janela_->Canais().Ler(station::Canal::ssServerAutomatizacao) == registro; }));
+    EXPECT_FALSE(link.Tomar(janela_->Canais(), registro));
     link.Responder("200: Transação OK");
     link.Fechar();
     ASSERT_TRUE(Ate([&] { return controlador.state() == QAbstractSocket::UnconnectedState; }));

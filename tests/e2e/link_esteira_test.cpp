@@ -1,9 +1,8 @@
-// The conveyor link's text rules: zero padding and the Aplipack message conversion.
+// The conveyor link's text rules: zero padding, the Aplipack message conversion and the
+// controller's bytes as text.
 #include "station/link_esteira.h"
 
 #include <gtest/gtest.h>
-
-#include <stdexcept>
 
 #include "production/mensagens_erro.h"
 
@@ -47,12 +46,29 @@ TEST(MensagemAplipack, AWeightOfZerosKeepsTheMessageWithItsError) {
     EXPECT_EQ(erro, production::kErro0002);
 }
 
-TEST(MensagemAplipack, AFieldThatIsNotANumberFailsTheConversion) {
+TEST(MensagemAplipack, AFieldThatIsNotANumberIsTheBoxsErrorAndKeepsTheMessage) {
     // The weight is converted first: a message too short to hold one fails before any check.
-    for (const char* mensagem : {"xx", "xx1234567x123456R02xab.cd", "xx1234567x12a456R02x12.34"}) {
+    const struct {
+        const char* mensagem;
         std::string erro;
-        EXPECT_THROW(ConverterMensagemAplipack(mensagem, erro), std::invalid_argument) << mensagem;
+    } casos[] = {
+        {"xx", production::MensagemNaoNumero("")},
+        {"xx0000000x123456R02xab.cd", production::MensagemNaoNumero("ab.cd")},
+        {"xx1234567x12a456R02x12.34", production::MensagemNaoInteiro("12a456")},
+        {"xx1234567x\xc3\xa9"
+         "123456R0x12.3",
+         production::MensagemNaoInteiro("\xc3\xa9"
+                                        "12345")},
+    };
+    for (const auto& c : casos) {
+        std::string erro;
+        EXPECT_EQ(ConverterMensagemAplipack(c.mensagem, erro), c.mensagem) << c.mensagem;
+        EXPECT_EQ(erro, c.erro) << c.mensagem;
     }
+}
+
+TEST(TextoControlador, IsLatin1WithNulAsAQuestionMark) {
+    EXPECT_EQ(TextoControlador(QByteArray("12\0\xe7\xe3o g", 8)), "12?\xc3\xa7\xc3\xa3o g");
 }
 
 }  // namespace

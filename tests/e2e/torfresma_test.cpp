@@ -19,7 +19,8 @@ using sim::TorfresmaRecord;
 
 class TorfresmaE2E : public EstacaoE2E {
   protected:
-    sim::TorfresmaConfig Controlador(int respostaMs = 3000) const {
+    // The reply to bytes that never end their record comes kEsperaRegistro after them.
+    sim::TorfresmaConfig Controlador(int respostaMs = 6000) const {
         sim::TorfresmaConfig c;
         c.port = config_.portaTorfresma;
         c.replyTimeoutMs = respostaMs;
@@ -46,7 +47,7 @@ TEST_P(TorfresmaE2E, UmaDuziaDeCaixasDeixaSeusRegistrosEUmaRespostaPorCaixa) {
         TorfresmaRecord({caixas[0].productCode, 0, 4, 18000}),        // no pre-label read
         TorfresmaRecord(pecasDemais),
         valida1,                                    // the first box once more
-        "000001001000123",                          // shorter than a record
+        "000001001000123",                          // no "g": refused once it has waited
         TorfresmaRecord(caixas[2]) + "0000000000",  // longer than a record
         valida1.substr(0, 9) + "00012\xc3\xa9"
                                "501R1R04%18000g",  // UTF-8, not Latin-1
@@ -55,29 +56,40 @@ TEST_P(TorfresmaE2E, UmaDuziaDeCaixasDeixaSeusRegistrosEUmaRespostaPorCaixa) {
     controlador.dropConnection();
     controlador.send({TorfresmaRecord(caixas[2])});  // after a reconnection
     controlador.sendWithoutWaiting(TorfresmaRecord(caixas[3]));
-    controlador.send({TorfresmaRecord(caixas[4])});          // while the box before is processed
-    controlador.send({"\xff\xfe\x80" + valida1.substr(3)});  // no product code: the loop ends
+    controlador.send({TorfresmaRecord(caixas[4])});  // while the box before is processed
+    // No product code: the box's error, and the station records the next box.
+    const std::string lixo = "\xff\xfe\x80" + valida1.substr(3);
+    controlador.send({lixo, TorfresmaRecord(NovaCaixa(caixas[0]))});
     Esperar(controlador);
-    // The last message ends the loop: the station stops on its own.
-    ASSERT_TRUE(Ate([&] { return !janela_->Executando(); }));
+    // The box sent without waiting put every later reply one record late: the last one comes
+    // after the controller's last window.
+    const size_t caixasTomadas = 14;
+    ASSERT_TRUE(
+        Ate([&] { return sim::SplitReplies(controlador.received()).size() >= caixasTomadas; }));
+    EXPECT_TRUE(janela_->Executando());
 
     // One row per box taken, in order; the repeated and the empty message are no box.
     const std::vector<std::string> registros = Registros();
-    ASSERT_EQ(registros.size(), 13u);
+    ASSERT_EQ(registros.size(), caixasTomadas);
     const std::map<size_t, std::string> codigos = {
-        {0, "Gerado Lote Entrada"}, {1, "Gerado Lote Entrada"}, {2, production::kErro0004},
-        {3, production::kErro0001}, {4, production::kErro0012}, {5, production::kErro0005},
-        {6, production::kErro0004}, {8, production::kErro0004}, {9, "Gerado Lote Entrada"},
+        {0, "Gerado Lote Entrada"},
+        {1, "Gerado Lote Entrada"},
+        {2, production::kErro0004},
+        {3, production::kErro0001},
+        {4, production::kErro0012},
+        {5, production::kErro0005},
+        {6, std::string(production::kErro0019) + ": 000001001000123"},
+        {8, production::kErro0004},
+        {9, "Gerado Lote Entrada"},
+        {12, production::MensagemNaoInteiro(Latin1ToUtf8(lixo.substr(0, 9)))},
+        {13, "Gerado Lote Entrada"},
     };
     for (const auto& [i, esperado] : codigos)
         EXPECT_EQ(registros[i], esperado) << "box " << i;
-    EXPECT_EQ(registros[12], Latin1ToUtf8("'\xff\xfe\x80"
-                                          "123'") +
-                                 " não é um número inteiro válido");
 
-    // Exactly one reply per box, matching its row, in order; none for the loop's failure.
+    // Exactly one reply per box, matching its row, in order.
     std::vector<std::string> esperadas;
-    for (size_t i = 0; i + 1 < registros.size(); ++i)
+    for (size_t i = 0; i < registros.size(); ++i)
         esperadas.push_back(Utf8ToLatin1(registros[i] == "Gerado Lote Entrada"
                                              ? std::string("200: Transação OK")
                                              : "400: " + registros[i]));

@@ -401,21 +401,36 @@ TEST_P(CicloTest, PiecesEqualToTheTraceableRemainderPassOneMoreFails) {
     EXPECT_EQ(mensagens, (std::vector<std::string>{kErro0017, kMensagemLoteGerado, kErro0017}));
 }
 
-TEST_P(CicloTest, LettersInThePiecesEndTheLoopWithAFailureRecord) {
-    TAmbienteRoteiro ambiente;
-    Rodar(ambiente, {{CaixaContraFile(1234501, "18930", "ab")}, {CaixaContraFile(1234502)}});
-    EXPECT_EQ(ambiente.falhas, 1);
-    EXPECT_EQ(ambiente.leituras.size(), 1u) << "the loop must end after the failure";
-    EXPECT_TRUE(ambiente.respostas.empty());
-    EXPECT_EQ(ambiente.eventos.back(), "Atualizar");
-    auto registros = Abrir(kRegistros);
-    ASSERT_EQ(registros->recordCount(), 1u);
-    EXPECT_NE(registros->fieldByName("mensagem_erro").asString().find("'ab'"), std::string::npos);
-    EXPECT_EQ(Coluna(*registros, "id_pre_etiqueta"), 1234501);
-    EXPECT_EQ(Coluna(*registros, "id_linha_producao"), 1);
-    EXPECT_EQ(Coluna(*registros, "id_tabela_pcp"), 101);
-    EXPECT_EQ(Coluna(*registros, "id_lote_entrada"), kNulo);
-    EXPECT_TRUE(Abrir("select * from ornix_pcp.lote_entrada")->isEmpty());
+// A field of the controller's record that does not convert is the box's error: its row and
+// its "400: " reply, and the next box is recorded. The positions count characters, not bytes.
+TEST_P(CicloTest, AFieldThatDoesNotConvertIsTheBoxsErrorAndTheNextBoxIsRecorded) {
+    const std::string resto = CaixaContraFile(1234501).substr(9);
+    const struct {
+        std::string registro;
+        std::string mensagem;
+    } casos[] = {
+        {CaixaContraFile(1234501, "18930", "ab"), MensagemNaoInteiro("ab")},
+        {"00012A456" + resto, MensagemNaoInteiro("00012A456")},
+        {"00000100\xc3\xa9" + resto, MensagemNaoInteiro("00000100\xc3\xa9")},
+    };
+    std::vector<std::pair<std::string, std::string>> esperados;  // string_plc, mensagem_erro
+    long proxima = 1234501;
+    for (const auto& c : casos) {
+        TAmbienteRoteiro ambiente;
+        Rodar(ambiente, {{c.registro}, {CaixaContraFile(proxima++)}});
+        EXPECT_EQ(ambiente.falhas, 0) << c.registro;
+        EXPECT_EQ(ambiente.respostas,
+                  (std::vector<std::string>{kPrefixoRespostaErro + c.mensagem, kRespostaOk}));
+        esperados.emplace_back(c.registro, c.mensagem);
+    }
+    std::vector<std::pair<std::string, std::string>> erros;
+    for (auto q = Abrir("select string_plc, mensagem_erro from ornix_pcp.producao_automatica "
+                        "where id_lote_entrada is null order by id_producao_automatica");
+         !q->eof(); q->next())
+        erros.emplace_back(q->fieldByName("string_plc").asString(),
+                           q->fieldByName("mensagem_erro").asString());
+    EXPECT_EQ(erros, esperados);
+    EXPECT_EQ(Abrir("select * from ornix_pcp.lote_entrada")->recordCount(), 3u);
 }
 
 // A database error in the middle of the second box: its failure record carries its own order

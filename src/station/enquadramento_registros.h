@@ -1,0 +1,46 @@
+// Cuts the bytes of one Torfresma controller connection into reading records: a record ends at
+// the "g" of its weight, wherever the connection's reads happen to cut the stream.
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <chrono>
+#include <optional>
+#include <vector>
+
+namespace pa::station {
+
+// The longest record a connection keeps: what the production log's string_plc holds.
+inline constexpr qsizetype kTamanhoMaximoRegistro = 200;
+// How long bytes without their record-ending "g" wait for it.
+inline constexpr std::chrono::milliseconds kEsperaRegistro{3000};
+
+struct RegistroRecebido {
+    QByteArray texto;       // at most kTamanhoMaximoRegistro bytes
+    bool recusado = false;  // incomplete, or longer than kTamanhoMaximoRegistro
+};
+
+// A record is delivered once its "g" has come and nothing but blanks follows it. Bytes without a
+// "g" that follow a record are either the next record (their own "g" comes) or the record's own
+// tail, a record longer than the layout (the wait ends first). Bytes without a "g" and no record
+// before them are an incomplete record when the wait ends; blanks alone are no record.
+class EnquadramentoRegistros {
+  public:
+    // The records that `bytes` complete, in order.
+    std::vector<RegistroRecebido> Receber(QByteArrayView bytes);
+    // Bytes wait for their "g": the caller's kEsperaRegistro deadline runs.
+    bool Aguardando() const { return !cauda_.isEmpty(); }
+    // The wait is over (the deadline, or the controller closed the connection): the record the
+    // waiting bytes make, if any. Nothing waits afterwards.
+    std::optional<RegistroRecebido> Encerrar();
+
+  private:
+    void Acrescentar(QByteArrayView bytes);
+    static RegistroRecebido Registro(const QByteArray& texto, bool excedeu);
+
+    QByteArray retido_;        // a record whose "g" has come, while bytes without a "g" follow it
+    QByteArray cauda_;         // the bytes after the last "g", at most kTamanhoMaximoRegistro
+    qsizetype excedente_ = 0;  // bytes after the last "g" beyond kTamanhoMaximoRegistro, dropped
+};
+
+}  // namespace pa::station

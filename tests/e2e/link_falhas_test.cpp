@@ -1,0 +1,251 @@
+// The conveyor link under faults, end to end: controllers are raw loopback sockets of the test
+// that split, garble, abandon and crowd the records of a Torfresma line; an Aplipack controller
+// sends a message that does not convert. After each fault the station answers the next valid box.
+#include <gtest/gtest.h>
+
+#include <QTcpSocket>
+#include <QTextEdit>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/text_encoding.h"
+#include "estacao_e2e.h"
+#include "production/mensagens_erro.h"
+#include "station/enquadramento_registros.h"
+#include "station/link_esteira.h"
+#include "tools/sim/aplipack_simulator.h"
+#include "tools/sim/pre_label_boxes.h"
+
+namespace pa::test {
+namespace {
+
+using namespace std::string_literals;
+
+constexpr const char* kOk = "200: Transação OK";
+
+std::string Recusado(const std::string& texto) {
+    return std::string(production::kErro0019) + ": " + texto;
+}
+
+class LinkSobFalhas : public EstacaoE2E {
+  protected:
+    void SetUp() override {
+        EstacaoE2E::SetUp();
+        const std::vector<sim::BoxReading> caixas = sim::BoxesFromPreLabels({.line = 1});
+        ASSERT_FALSE(caixas.empty());
+        modelo_ = caixas[0];
+    }
+
+    std::string NovoRegistro() { return sim::TorfresmaRecord(NovaCaixa(modelo_)); }
+
+    // A controller connected to the station's server.
+    std::unique_ptr<QTcpSocket> Conectar() const {
+        auto s = std::make_unique<QTcpSocket>();
+        s->connectToHost(QHostAddress::LocalHost, static_cast<quint16>(config_.portaTorfresma));
+        EXPECT_TRUE(Ate([&] { return s->state() == QAbstractSocket::ConnectedState; }));
+        return s;
+    }
+    static void Enviar(QTcpSocket& s, const std::string& bytes) {
+        s.write(bytes.data(), static_cast<qint64>(bytes.size()));
+        s.flush();
+    }
+    // What the station sent on `s` once as many bytes as `esperada` has have come, as UTF-8.
+    static std::string Resposta(QTcpSocket& s, const std::string& esperada) {
+        const auto tamanho = static_cast<qint64>(Utf8ToLatin1(esperada).size());
+        Ate([&] { return s.bytesAvailable() >= tamanho; });
+        return Latin1ToUtf8(s.readAll().toStdString());
+    }
+    // A new valid box on `s` is recorded and answered "200: Transação OK".
+    void CaixaValidaRespondida(QTcpSocket& s) {
+        const size_t lotes = LotesEntrada();
+        Enviar(s, NovoRegistro());
+        EXPECT_EQ(Resposta(s, kOk), kOk);
+        EXPECT_EQ(LotesEntrada(), lotes + 1);
+        EXPECT_EQ(Registros().back(), production::kMensagemLoteGerado);
+    }
+    static std::string UltimoStringPlc() {
+        return Coluna(
+                   "select string_plc from ornix_pcp.producao_automatica"
+                   " order by id_producao_automatica")
+            .back();
+    }
+
+    sim::BoxReading modelo_;
+};
+
+TEST_P(LinkSobFalhas, StoppingWithSeveralControllerConnectionsOpenEndsCleanly) {
+    Iniciar(kLinhaTorfresma);
+    ASSERT_TRUE(janela_->Executando());
+    std::vector<std::unique_ptr<QTcpSocket>> conexoes;
+    for (int i = 0; i < 3; ++i)
+        conexoes.push_back(Conectar());
+    CaixaValidaRespondida(*conexoes[1]);
+
+    Parar();
+    ASSERT_TRUE(Ate([&] { return janela_->ThreadLeitura() == nullptr; }));
+    // Every connection is closed by the station, none left behind.
+    for (const auto& c : conexoes)
+        EXPECT_TRUE(Ate([&] { return c->state() == QAbstractSocket::UnconnectedState; }));
+
+    // The window of the stopped station goes, the next one takes the controller's port.
+    Iniciar(kLinhaTorfresma);
+    ASSERT_TRUE(janela_->Executando());
+    CaixaValidaRespondida(*Conectar());
+}
+
+TEST_P(LinkSobFalhas, ARecordIsWholeOnlyAtItsGWhereverTheReadsCutIt) {
+    Iniciar(kLinhaTorfresma);
+    ASSERT_TRUE(janela_->Executando());
+    const std::unique_ptr<QTcpSocket> controlador = Conectar();
+
+    const std::string valida = NovoRegistro();
+    const std::string longa = std::string(station::kTamanhoMaximoRegistro + 100, '7') + "g";
+    const std::string semG(1 << 20, '5');  // 1 MiB
+    const struct {
+        const char* caso;
+        std::vector<std::string> pedacos;  // written 100 ms apart
+        std::string registro;              // string_plc of its row
+        std::string mensagem;              // mensagem_erro of its row
+    } casos[] = {
+        {"a valid record in two pieces",
+         {valida.substr(0, 12), valida.substr(12)},
+         valida,
+         production::kMensagemLoteGerado},
+        {"a valid record byte by byte at its end",
+         {valida.substr(0, valida.size() - 2), valida.substr(valida.size() - 2, 1), "g"},
+         valida,
+         production::kErro0005},
+        {"bytes that never reach their g",
+         {"000001", "001000123"},
+         "000001001000123",
+         Recusado("000001001000123")},
+        {"a record longer than the bound",
+         {longa.substr(0, 150), longa.substr(150)},
+         longa.substr(0, station::kTamanhoMaximoRegistro),
+         Recusado(longa.substr(0, station::kTamanhoMaximoRegistro))},
+        {"1 MiB without a g",
+         {semG.substr(0, semG.size() / 2), semG.substr(semG.size() / 2)},
+         semG.substr(0, station::kTamanhoMaximoRegistro),
+         Recusado(semG.substr(0, station::kTamanhoMaximoRegistro))},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        const size_t linhas = Registros().size();
+        for (const std::string& pedaco : c.pedacos) {
+            Enviar(*controlador, pedaco);
+            QTest::qWait(100);
+        }
+        const std::string resposta = c.mensagem == production::kMensagemLoteGerado
+                                         ? std::string(kOk)
+                                         : production::kPrefixoRespostaErro + c.mensagem;
+        // One reply and one row for the whole record, none for a piece of it.
+        EXPECT_EQ(Resposta(*controlador, resposta), resposta);
+        ASSERT_EQ(Registros().size(), linhas + 1);
+        EXPECT_EQ(Registros().back(), c.mensagem);
+        EXPECT_EQ(UltimoStringPlc(), c.registro);
+        CaixaValidaRespondida(*controlador);
+    }
+    EXPECT_TRUE(janela_->Executando());
+}
+
+TEST_P(LinkSobFalhas, AMalformedRecordGetsItsRowAndReplyAndTheLineGoesOn) {
+    Iniciar(kLinhaTorfresma);
+    ASSERT_TRUE(janela_->Executando());
+    const std::unique_ptr<QTcpSocket> controlador = Conectar();
+
+    // A recorded box first: the line's error label is known from then on.
+    CaixaValidaRespondida(*controlador);
+    const std::string resto = NovoRegistro().substr(9);  // the pre-label, pieces and weight
+    std::string pecas = NovoRegistro();
+    pecas[23] = 'x';
+    const struct {
+        const char* caso;
+        std::string bytes;     // the controller's Latin-1 record
+        std::string registro;  // its string_plc, UTF-8
+        std::string mensagem;  // its mensagem_erro
+    } casos[] = {
+        {"a letter in the product code", "00012A456" + resto, "00012A456" + resto,
+         production::MensagemNaoInteiro("00012A456")},
+        {"a lone g", "g", "g", production::MensagemNaoInteiro("g")},
+        {"binary garbage", "\xff\x00\xfe\x80\x01"s + "7123" + resto,
+         "\xc3\xbf?\xc3\xbe\xc2\x80\x01"s + "7123" + resto,
+         production::MensagemNaoInteiro("\xc3\xbf?\xc3\xbe\xc2\x80\x01"s + "7123")},
+        {"a non-ASCII byte closing the product code", "00000100\xe9" + resto,
+         "00000100\xc3\xa9" + resto, production::MensagemNaoInteiro("00000100\xc3\xa9")},
+        {"a letter in the pieces", pecas, pecas,
+         production::MensagemNaoInteiro(pecas.substr(22, 2))},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        Enviar(*controlador, c.bytes);
+        const std::string resposta = production::kPrefixoRespostaErro + c.mensagem;
+        EXPECT_EQ(Resposta(*controlador, resposta), resposta);
+        EXPECT_EQ(Registros().back(), c.mensagem);
+        EXPECT_EQ(UltimoStringPlc(), c.registro);
+        CaixaValidaRespondida(*controlador);
+    }
+    EXPECT_TRUE(janela_->Executando());
+}
+
+TEST_P(LinkSobFalhas, AnAplipackMessageThatDoesNotConvertIsAnErrorRowAndTheLineGoesOn) {
+    LinhaAplipack();
+    sim::AplipackSimulator controlador({.port = 0, .intervalMs = 200});
+    config_.portaAplipack = controlador.port();
+    Iniciar(kLinhaTorfresma);
+    ASSERT_TRUE(Ate([&] { return controlador.stationConnected(); }));
+    // A recorded box first: the line's error label is known from then on.
+    const std::string valida = sim::AplipackMessage(modelo_);
+    const std::string pesoErrado = valida.substr(0, 20) + "ab.cd";
+    const std::string produtoErrado = valida.substr(0, 10) + "12a456" + valida.substr(16);
+    controlador.send({valida, pesoErrado, produtoErrado, sim::AplipackMessage(NovaCaixa(modelo_))});
+    ASSERT_TRUE(Ate([&] { return Registros().size() >= 4; }));
+
+    EXPECT_EQ(Registros(),
+              (std::vector<std::string>{
+                  production::kMensagemLoteGerado, production::MensagemNaoNumero("ab.cd"),
+                  production::MensagemNaoInteiro("12a456"), production::kMensagemLoteGerado}));
+    EXPECT_EQ(Coluna("select string_plc from ornix_pcp.producao_automatica"
+                     " order by id_producao_automatica")[1],
+              pesoErrado);
+    EXPECT_EQ(LotesEntrada(), 2u);
+    EXPECT_TRUE(janela_->Executando());
+}
+
+TEST_P(LinkSobFalhas, EachReplyGoesToTheConnectionItsRecordCameFrom) {
+    Iniciar(kLinhaTorfresma);
+    ASSERT_TRUE(janela_->Executando());
+    // The first connection never reads: none of the other controller's replies is its.
+    const std::unique_ptr<QTcpSocket> calado = Conectar();
+    const std::unique_ptr<QTcpSocket> controlador = Conectar();
+    CaixaValidaRespondida(*controlador);
+    CaixaValidaRespondida(*controlador);
+    EXPECT_EQ(calado->bytesAvailable(), 0);
+    // And when it sends a record of its own, the reply is its alone.
+    CaixaValidaRespondida(*calado);
+    EXPECT_EQ(controlador->bytesAvailable(), 0);
+}
+
+TEST_P(LinkSobFalhas, TheReplyOfAnAbandonedBoxIsDroppedNotGivenToTheNextConnection) {
+    Iniciar(kLinhaTorfresma);
+    ASSERT_TRUE(janela_->Executando());
+    const std::unique_ptr<QTcpSocket> abandonada = Conectar();
+    const std::unique_ptr<QTcpSocket> controlador = Conectar();
+    const size_t lotes = LotesEntrada();
+    // The controller sends its box and goes before the station answers.
+    Enviar(*abandonada, NovoRegistro());
+    abandonada->disconnectFromHost();
+
+    // The box is recorded all the same; its reply has nowhere to go and the monitor says so.
+    const QString descartada =
+        QString::fromStdString(station::kRespostaDescartada + std::string(kOk));
+    ASSERT_TRUE(Ate([&] { return janela_->mmMonitorar->toPlainText().contains(descartada); }));
+    EXPECT_EQ(LotesEntrada(), lotes + 1);
+    EXPECT_EQ(controlador->bytesAvailable(), 0);
+    CaixaValidaRespondida(*controlador);
+}
+
+PA_BOTH_BACKENDS(LinkSobFalhas);
+
+}  // namespace
+}  // namespace pa::test
