@@ -482,6 +482,12 @@ void SetNlsParameters(sqlite3_context* ctx, int, sqlite3_value**) {
     sqlite3_result_null(ctx);
 }
 
+// An SQLite ERP has one writer, so the separation lots of a date are already chosen one station
+// at a time: nothing to lock.
+void BloquearDataLote(sqlite3_context* ctx, int, sqlite3_value**) {
+    sqlite3_result_null(ctx);
+}
+
 // ---- routines of sql/routines.sql ------------------------------------------------------------
 
 void RunSqlRoutine(sqlite3_context* ctx, int argc, sqlite3_value** a) {
@@ -576,6 +582,7 @@ void RegisterSqliteRoutines(sqlite3* db, const std::string& user) {
     DefineWithState(db, "ornix__pkg_ornix__set_empresa", 1, SetEmpresa, state);
     DefineWithState(db, "ornix__pkg_ornix__get_empresa", 0, GetEmpresa, state);
     Define(db, "ornix__set_nls_parameters", 0, SetNlsParameters, false);
+    Define(db, "ornix_pcp__pkg_lote_separacao__bloquear_data", 1, BloquearDataLote, false);
 
     for (const auto& r : SqlRoutines()) {
         const std::string name = r.sqliteName();

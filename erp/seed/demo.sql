@@ -1,6 +1,8 @@
--- Demo master data for either backend: one company with two automated lines, three products,
+-- Demo master data for either backend: one company with two automated lines, five products,
 -- orders programmed for today's production day, pre-labels waiting at the scale and the
 -- peripherals of workstation ESTACAO01. The session's user (and ORNIX) may run both lines.
+-- Two customers' destinations separate lots on line 1: one in lots of 50 kg with samples (the
+-- first box of each lot and one spread over it), one with the order's weight under control.
 
 INSERT INTO ornix_fis.empresa (codigo_empresa, razao_social, nome_fantasia, cnpj, sif) VALUES
     (1, 'Frigorífico Demonstração Ltda', 'Frigo Demo', '00.000.000/0001-91', 1234);
@@ -17,6 +19,24 @@ INSERT INTO ornix_pec.destino_abate (id_destino_abate, descricao, mercado_intern
                                      modelo_rastreabilidade) VALUES
     (1, 'Mercado interno', 1, 'D', 0, 0, 'N'),
     (2, 'Exportação União Europeia', 0, 'E', 1, 0, 'B');
+
+INSERT INTO ornix_pec.destino_abate (id_destino_abate, descricao, mercado_interno, tipo_destino,
+                                     utiliza_controle_peca, data_producao_data_abate,
+                                     modelo_rastreabilidade, utiliza_separacao_lote,
+                                     qtde_maxima_kg_lote, tempo_parada_lote, controle_lote_por_op,
+                                     programado_op, utiliza_coleta_lote,
+                                     coleta_primeira_caixa_lote, coleta_ultima_caixa_lote,
+                                     coleta_aleatoria_caixa_lote, qtde_caixa_coleta_lote,
+                                     formatacao_lote, sigla) VALUES
+    (3, 'Cliente com lotes de 50 kg e amostras', 0, 'E', 0, 0, 'N', 1, 50, 0.0417, 0, 0, 1, 1,
+     0, 1, 1, 'AAMMDD-PRODUTO-LOTE', 'CLA'),
+    (4, 'Cliente com controle de peso por O.P', 0, 'E', 0, 0, 'N', 1, 300, 0.0417, 1, 1, 0, 0,
+     0, 0, 0, NULL, 'CPO');
+
+INSERT INTO ornix_ven.ordem_venda (id_ordem_venda, codigo_empresa, id_destino_abate,
+                                   data_emissao) VALUES
+    (1, 1, 3, trunc(sysdate())),
+    (2, 1, 4, trunc(sysdate()));
 
 INSERT INTO ornix_mat.tipo_movimentacao (codigo_tipo_movimentacao, descricao, codigo_especie)
 VALUES
@@ -153,7 +173,11 @@ INSERT INTO ornix_ven.produto (sequencial_produto, codigo_produto, descricao, co
     (1002, 200100, 'Picanha resfriada', '7890000002002', 1, 5001, 10, 1,
      1, 'V', 6, 0.010, 0, 'CX', 'CDE', 10.000, 11.000, 0, 60, 'E'),
     (1003, 300200, 'Fígado bovino congelado', '7890000003009', 2, 5002, 20, 2,
-     0, NULL, 1, 0, 0, 'CX', 'MIU', 15.000, 16.500, 0, 365, 'E');
+     0, NULL, 1, 0, 0, 'CX', 'MIU', 15.000, 16.500, 0, 365, 'E'),
+    (1004, 400100, 'Alcatra resfriada', '7890000004006', 1, 5001, 10, 1,
+     0, NULL, 4, 0.020, 0.050, 'CX', 'CDE', 14.000, 15.000, 0, 60, 'E'),
+    (1005, 400200, 'Maminha resfriada', '7890000004204', 1, 5001, 10, 1,
+     0, NULL, 4, 0.020, 0.050, 'CX', 'CDE', 14.000, 15.000, 0, 60, 'E');
 
 UPDATE ornix_ven.produto
    SET variacao_peso_padrao_minimo = 0.200, variacao_peso_padrao_maximo = 0.300
@@ -204,7 +228,13 @@ INSERT INTO ornix_pcp.tabela_pcp (id_tabela_pcp, codigo_empresa, descricao, id_l
     (101, 1, 'Desossa do dia', 1, 1, 'A', trunc(sysdate()), 1, 'P', NULL, sysdate()),
     (102, 1, 'Desossa do dia - picanha', 1, NULL, 'A', trunc(sysdate()), 2, 'P', NULL,
      sysdate()),
-    (201, 1, 'Miúdos do dia', 2, NULL, 'A', trunc(sysdate()), 1, 'P', NULL, sysdate());
+    (201, 1, 'Miúdos do dia', 2, NULL, 'A', trunc(sysdate()), 1, 'P', NULL, sysdate()),
+    (120, 1, 'Alcatra do cliente com lotes', 1, NULL, 'A', trunc(sysdate()), 1, 'P', NULL,
+     sysdate()),
+    (121, 1, 'Maminha do cliente com controle por O.P', 1, NULL, 'A', trunc(sysdate()), 1, 'P',
+     NULL, sysdate()),
+    (122, 1, 'Maminha do cliente, começada mais cedo', 1, NULL, 'A', trunc(sysdate()), 2, 'P',
+     NULL, sysdate());
 
 INSERT INTO ornix_pcp.item_tabela_pcp (id_item_tabela_pcp, id_tabela_pcp, sequencial_produto,
                                        situacao, id_processo, prioridade_producao,
@@ -214,13 +244,23 @@ INSERT INTO ornix_pcp.item_tabela_pcp (id_item_tabela_pcp, id_tabela_pcp, sequen
                                        sexo) VALUES
     (1011, 101, 1001, 'A', 1, 1, 50, 5, 'U', 60, 1, 6, 0, 0, 1, 'M'),
     (1021, 102, 1002, 'A', 1, 1, 500, 0, 'K', 60, 1, 8, 0, 0, 1, 'M'),
-    (2011, 201, 1003, 'A', 2, 1, 40, 0, 'U', 365, 1, 2, 14.000, 17.000, 1, 'M');
+    (2011, 201, 1003, 'A', 2, 1, 40, 0, 'U', 365, 1, 2, 14.000, 17.000, 1, 'M'),
+    (1201, 120, 1004, 'A', 1, 1, 60, 0, 'U', 60, 1, 6, 0, 0, 1, 'M'),
+    (1211, 121, 1005, 'A', 1, 1, 40, 0, 'U', 60, 1, 6, 0, 0, 1, 'M'),
+    (1221, 122, 1005, 'A', 1, 1, 40, 0, 'U', 60, 1, 6, 0, 0, 1, 'M');
+
+UPDATE ornix_pcp.item_tabela_pcp SET id_ordem_venda = 1 WHERE id_item_tabela_pcp = 1201;
+UPDATE ornix_pcp.item_tabela_pcp SET id_ordem_venda = 2
+ WHERE id_item_tabela_pcp IN (1211, 1221);
 
 INSERT INTO ornix_pcp.historico_horas_tabela_pcp (id_historico_horas, id_tabela_pcp,
                                                   data_inicio, situacao, usuario) VALUES
     (1, 101, trunc(sysdate()), 'S', 'ORNIX'),
     (2, 102, trunc(sysdate()), 'S', 'ORNIX'),
-    (3, 201, trunc(sysdate()), 'A', 'ORNIX');
+    (3, 201, trunc(sysdate()), 'A', 'ORNIX'),
+    (4, 120, trunc(sysdate()), 'S', 'ORNIX'),
+    (5, 121, trunc(sysdate()), 'S', 'ORNIX'),
+    (6, 122, trunc(sysdate()), 'S', 'ORNIX');
 
 INSERT INTO ornix_pcp.pre_etiqueta (id_pre_etiqueta, id_linha_producao, sequencial_produto,
                                     id_tabela_pcp, id_item_tabela_pcp, quantidade,
@@ -232,6 +272,40 @@ INSERT INTO ornix_pcp.pre_etiqueta (id_pre_etiqueta, id_linha_producao, sequenci
     (1234505, 1, 1002, 102, 1021, 6, 10.000, 'S', sysdate(), 'ORNIX'),
     (2234501, 2, 1003, 201, 2011, 1, 15.000, 'N', sysdate(), 'ORNIX'),
     (2234502, 2, 1003, 201, 2011, 1, 15.000, 'N', sysdate(), 'ORNIX');
+
+-- The boxes of the lot-separating customers on line 1: alcatra into lots of 50 kg with samples,
+-- and one maminha box of order 121, refused (ERROR_0022) while order 122, started earlier today
+-- with 40 kg in a lot, still has 260 kg to weigh.
+INSERT INTO ornix_pcp.pre_etiqueta (id_pre_etiqueta, id_linha_producao, sequencial_produto,
+                                    id_tabela_pcp, id_item_tabela_pcp, quantidade,
+                                    peso_liquido, amostra, data_criacao, usuario_criacao)
+    SELECT 1234505 + n, 1, 1004, 120, 1201, 4, 15.000, 'N', sysdate(), 'ORNIX'
+      FROM (SELECT 1 n FROM dual UNION ALL SELECT 2 FROM dual UNION ALL SELECT 3 FROM dual
+            UNION ALL SELECT 4 FROM dual UNION ALL SELECT 6 FROM dual UNION ALL SELECT 7 FROM dual
+            UNION ALL SELECT 8 FROM dual UNION ALL SELECT 9 FROM dual UNION ALL SELECT 10 FROM dual
+            UNION ALL SELECT 11 FROM dual UNION ALL SELECT 12 FROM dual
+            UNION ALL SELECT 13 FROM dual UNION ALL SELECT 14 FROM dual
+            UNION ALL SELECT 15 FROM dual) alcatra;
+INSERT INTO ornix_pcp.pre_etiqueta (id_pre_etiqueta, id_linha_producao, sequencial_produto,
+                                    id_tabela_pcp, id_item_tabela_pcp, quantidade,
+                                    peso_liquido, amostra, data_criacao, usuario_criacao) VALUES
+    (1234510, 1, 1005, 121, 1211, 4, 15.000, 'N', sysdate(), 'ORNIX');
+
+INSERT INTO ornix_pcp.lote_separacao (id_lote_separacao, codigo_empresa, data_lote,
+                                      sequencial_produto, sequencia_lote, peso_limite_lote,
+                                      peso_produzido, total_amostras, situacao)
+    SELECT nextval('ornix_pcp.sq_lote_separacao'), 1, trunc(sysdate()), 1005, 1, 300, 40, 0, 'A'
+      FROM dual;
+INSERT INTO ornix_pcp.pre_etiqueta (id_pre_etiqueta, id_linha_producao, sequencial_produto,
+                                    id_tabela_pcp, id_item_tabela_pcp, quantidade,
+                                    peso_liquido, tara, pecas, amostra, id_lote_separacao,
+                                    sequencia_etiqueta, ultima_etiqueta_lote, data_criacao,
+                                    usuario_criacao)
+    SELECT 1234600 + n, 1, 1005, 122, 1221, 4, 20.000, 0.930, 4, 'N', l.id_lote_separacao, n,
+           0, sysdate(), 'ORNIX'
+      FROM ornix_pcp.lote_separacao l,
+           (SELECT 1 n FROM dual UNION ALL SELECT 2 FROM dual) caixas
+     WHERE l.sequencial_produto = 1005;
 
 INSERT INTO ornix_pcp.balanca (id_balanca, descricao_balanca, nome_modelo_balanca, rotina,
                                forma_envio_peso) VALUES
@@ -261,7 +335,8 @@ UPDATE ornix.config_ornix SET utiliza_rendimento = 0, versao_banco = '1-demo';
 
 -- Every box of the demo lines prints: the order items name their layouts, and the workstation's
 -- printer (the printer simulator's raw port) is a 203 dpi one.
-UPDATE ornix_pcp.item_tabela_pcp SET id_layout_exp = 1 WHERE id_item_tabela_pcp IN (1011, 1021);
+UPDATE ornix_pcp.item_tabela_pcp SET id_layout_exp = 1
+ WHERE id_item_tabela_pcp IN (1011, 1021, 1201, 1211, 1221);
 UPDATE ornix_pcp.item_tabela_pcp SET id_layout_exp = 3 WHERE id_item_tabela_pcp = 2011;
 UPDATE ornix_pcp.parametro_balanca SET resolucao_impressora_zebra = '1'
  WHERE id_parametro_balanca = 1;

@@ -101,3 +101,17 @@ SELECT codigo_empresa, data, chave, especie, documento, descricao_erro
 --@ ornix_fis.pkg_inconsistencia_contabil.zera_inconsistencia() returns void
 -- Clears the pending accounting inconsistencies.
 DELETE FROM ornix_fis.inconsistencia_contabil_pendente;
+
+--@ ornix_pcp.pkg_lote_separacao.etiqueta_lote(timestamp, numeric, numeric, varchar) returns varchar
+-- The label text of a separation lot: (lot date, product code, lot number of the date, the
+-- destination's formatacao_lote). In the mask PRODUTO becomes the product code, LOTE the lot
+-- number with three digits, AAAA, AA, MM and DD the lot date's year, short year, month and day;
+-- anything else stays as written. Without a mask: AAAAMMDD-PRODUTO-LOTE.
+SELECT replace(replace(replace(replace(replace(replace(
+           nvl($4, 'AAAAMMDD-PRODUTO-LOTE'),
+           'PRODUTO', to_char($2)),
+           'LOTE', lpad(to_char($3), 3, '0')),
+           'AAAA', to_char($1, 'YYYY')),
+           'AA', to_char($1, 'YY')),
+           'MM', to_char($1, 'MM')),
+           'DD', to_char($1, 'DD'));

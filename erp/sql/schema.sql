@@ -192,7 +192,11 @@ CREATE TABLE ornix_pec.parametros (
     PRIMARY KEY (codigo_empresa)
 );
 
--- tipo_destino 'D' domestic; modelo_rastreabilidade 'N', 'S' or 'B'.
+-- tipo_destino 'D' domestic; modelo_rastreabilidade 'N', 'S' or 'B'. Lot separation: boxes are
+-- grouped into separation lots of qtde_maxima_kg_lote kg (of the order's quantity when
+-- controle_lote_por_op), a new lot after a pause of tempo_parada_lote days, and sample boxes are
+-- taken from each lot (the first, the last, qtde_caixa_coleta_lote spread over it);
+-- formatacao_lote is the mask of the lot's label text (erp/README.md).
 CREATE TABLE ornix_pec.destino_abate (
     id_destino_abate NUMBER(10) NOT NULL,
     descricao VARCHAR2(60),
@@ -203,6 +207,19 @@ CREATE TABLE ornix_pec.destino_abate (
     modelo_rastreabilidade VARCHAR2(1),
     pallet_distinto NUMBER(1) DEFAULT 0,
     exige_etiqueta_interna NUMBER(1) DEFAULT 0,
+    utiliza_separacao_lote NUMBER(1) DEFAULT 0,
+    qtde_maxima_kg_lote NUMBER(12,3),
+    tempo_parada_lote NUMBER(10,4),
+    controle_lote_por_op NUMBER(1) DEFAULT 0,
+    programado_op NUMBER(1) DEFAULT 0,
+    utiliza_coleta_lote NUMBER(1) DEFAULT 0,
+    coleta_primeira_caixa_lote NUMBER(1) DEFAULT 0,
+    coleta_ultima_caixa_lote NUMBER(1) DEFAULT 0,
+    coleta_aleatoria_caixa_lote NUMBER(1) DEFAULT 0,
+    qtde_caixa_coleta_lote NUMBER(6) DEFAULT 0,
+    formatacao_lote VARCHAR2(40),
+    sigla VARCHAR2(10),
+    id_familia NUMBER(10),
     PRIMARY KEY (id_destino_abate)
 );
 
@@ -386,6 +403,9 @@ CREATE TABLE ornix_pcp.tabela_pcp (
     id_ordem_venda NUMBER(10),
     lote_abate_etiqueta NUMBER(1) DEFAULT 0,
     data_criacao DATE,
+    data_fechamento DATE,
+    usuario_fechamento VARCHAR2(30),
+    data_encerramento DATE,
     PRIMARY KEY (id_tabela_pcp)
 );
 
@@ -464,7 +484,9 @@ CREATE TABLE ornix_pcp.familia_composicao_produto (
     PRIMARY KEY (sequencial_produto, id_grupo)
 );
 
--- amostra 'S' when the box was chosen as a sample.
+-- amostra 'S' when the box was chosen as a sample (amostra_automatica 1: by the station). A box
+-- weighed into a separation lot gets its weight, tare, pieces, lot and position in it
+-- (sequencia_etiqueta, from 1); ultima_etiqueta_lote 1 marks the last box of a lot.
 CREATE TABLE ornix_pcp.pre_etiqueta (
     id_pre_etiqueta NUMBER(10) NOT NULL,
     id_linha_producao NUMBER(6),
@@ -473,11 +495,34 @@ CREATE TABLE ornix_pcp.pre_etiqueta (
     id_item_tabela_pcp NUMBER(10),
     quantidade NUMBER(6),
     peso_liquido NUMBER(12,3),
+    tara NUMBER(12,3),
+    pecas NUMBER(6),
     amostra VARCHAR2(1) DEFAULT 'N',
+    amostra_automatica NUMBER(1),
+    data_separacao_amostra DATE,
+    user_separacao_amostra VARCHAR2(30),
     data_coleta_amostra DATE,
+    id_lote_separacao NUMBER(10),
+    sequencia_etiqueta NUMBER(6),
+    ultima_etiqueta_lote NUMBER(1),
     data_criacao DATE,
     usuario_criacao VARCHAR2(30),
     PRIMARY KEY (id_pre_etiqueta)
+);
+
+-- Separation lots: boxes of one product and production date grouped up to a weight limit (kg);
+-- sequencia_lote numbers the lots of a date over all products; situacao 'A' open, 'F' closed.
+CREATE TABLE ornix_pcp.lote_separacao (
+    id_lote_separacao NUMBER(10) NOT NULL,
+    codigo_empresa NUMBER(6),
+    data_lote DATE NOT NULL,
+    sequencial_produto NUMBER(10) NOT NULL,
+    sequencia_lote NUMBER(6) NOT NULL,
+    peso_limite_lote NUMBER(14,3),
+    peso_produzido NUMBER(14,3),
+    total_amostras NUMBER(6),
+    situacao VARCHAR2(1) DEFAULT 'A',
+    PRIMARY KEY (id_lote_separacao)
 );
 
 CREATE TABLE ornix_pcp.lote_entrada (
@@ -706,3 +751,4 @@ CREATE SEQUENCE ornix_pcp.sq_pre_etiqueta START WITH 100000;
 CREATE SEQUENCE ornix_pcp.sq_tabela_pcp START WITH 10000;
 CREATE SEQUENCE ornix_pcp.sq_item_tabela_pcp START WITH 10000;
 CREATE SEQUENCE ornix_pcp.sq_historico_horas START WITH 10000;
+CREATE SEQUENCE ornix_pcp.sq_lote_separacao START WITH 1;

@@ -24,7 +24,8 @@ class TEtapaEtiqueta {
     }
 };
 
-// Lot separation and samples (step 14): may set ERROR_0018, 0020, 0021 or 0022.
+// Lot separation and samples (TSeparacaoLote, separacao_lote.h): may set ERROR_0018, 0020, 0021
+// or 0022.
 class TEtapaSeparacaoLote {
   public:
     virtual ~TEtapaSeparacaoLote() = default;

@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QLineEdit>
 
+#include "production/separacao_lote.h"
 #include "station/canais_estacao.h"
 #include "station/consultas_estacao.h"
 #include "station/producao_automatizada.h"
@@ -73,7 +74,7 @@ void CicloEstacao::Preparar(TThreadLeitura& thread) {
 
 void CicloEstacao::Executar(TThreadLeitura& thread) {
     labels::TEtapaEtiquetaCaixa etiqueta(estacaoEtiqueta_);
-    production::TEtapaSeparacaoLote separacao;
+    production::TSeparacaoLote separacao;
     production::TCicloProducao ciclo(*this, selecao_, etiqueta, separacao);
     ciclo.caixa.utiliza_rendimento = thread.utiliza_rendimento;
     ciclo.caixa.vImprimiEtiquetaErro = thread.vImprimiEtiquetaErro;

@@ -16,6 +16,7 @@
 #include "db/session.h"
 #include "labels/etapa_etiqueta_caixa.h"
 #include "production/ciclo_producao.h"
+#include "production/separacao_lote.h"
 #include "station/consultas_estacao.h"
 #include "support/fresh_erp.h"
 #include "tests/production/roteiro.h"
@@ -142,6 +143,15 @@ class Diferencial : public ::testing::Test {
         "insert into ornix.clausula_in (chave, numero) values (9, 101)",
         "insert into ornix.clausula_in (chave, numero) values (9, 110)",
         "insert into ornix.clausula_in (chave, numero) values (9, 111)",
+        // Order 122's two boxes in its maminha lot, weighed at 10:30 and 10:31, the second a
+        // sample; their destination's lot label mask.
+        "update ornix_pcp.pre_etiqueta set data_criacao = trunc(sysdate) + 10.5 / 24 "
+        "where id_pre_etiqueta = 1234601",
+        "update ornix_pcp.pre_etiqueta set data_criacao = trunc(sysdate) + 631.0 / 1440, "
+        "amostra = 'S', amostra_automatica = 1, user_separacao_amostra = 'ORNIX', "
+        "data_separacao_amostra = trunc(sysdate) + 631.0 / 1440 where id_pre_etiqueta = 1234602",
+        "update ornix_pec.destino_abate set formatacao_lote = 'LOTE/DD.MM.AA PRODUTO' "
+        "where id_destino_abate = 4",
     };
 
     std::unique_ptr<test::FreshErp> sqlite_, postgres_;
@@ -152,6 +162,7 @@ TEST_F(Diferencial, EveryStatementGivesTheSameRowsInTheSameOrder) {
     production::test::TAmbienteRoteiro ambiente;
     production::TCicloProducao ciclo(ambiente, {});
     labels::TEtapaEtiquetaCaixa etiqueta({});
+    production::TSeparacaoLote lotes;
     using T = db::ParamType;
     const TDateTime hoje = Date();
     // The company's production parameters, but for the server's clock as HH24:MI: it is read at
@@ -174,6 +185,15 @@ TEST_F(Diferencial, EveryStatementGivesTheSameRowsInTheSameOrder) {
                          {"codigo_empresa", T::Float, 1},
                          {"id_processo", T::Float, processo},
                          {"data", T::Date, Value::dateTime(dia)}}};
+    };
+    // The pre-labels of the maminha lot of today (1234601, 1234602): of order 122, or one.
+    auto PreEtiquetas = [&lotes, hoje](const char* nome, double preEtiqueta, double ordem) {
+        return Consulta{nome,
+                        lotes.Q_PreEtiqueta.sql(),
+                        {{"SEQUENCIAL_PRODUTO", T::Float, 1005},
+                         {"ID_PRE_ETIQUETA", T::Float, preEtiqueta},
+                         {"ID_TABELA_PCP", T::Float, ordem},
+                         {"DATA_PRODUCAO", T::Date, Value::dateTime(hoje)}}};
     };
     // The item details of an order item of product 123456 on an "P" line.
     auto Detalhes = [&ciclo](const char* nome, double ordem, const Value& item) {
@@ -242,6 +262,30 @@ TEST_F(Diferencial, EveryStatementGivesTheSameRowsInTheSameOrder) {
           {"codigo_produto", T::Float, 123456},
           {"id_tabela_pcp", T::Float, 110}}},
         {"Q_Layout", etiqueta.Q_Layout.sql(), {{"CODIGO_PRODUTO", T::Float, 123456}}},
+        {"Q_DestinoOP",
+         lotes.Q_DestinoOP.sql(),
+         {{"id_tabela_pcp", T::Float, 122}, {"sequencial_produto", T::Float, 1005}}},
+        {"Q_LoteSeparacao, o último",
+         lotes.Q_LoteSeparacao.sql(),
+         {{"data_producao", T::Date, Value::dateTime(hoje)},
+          {"sequencial_produto", T::Float, 1005},
+          {"id_lote_separacao", T::Float, 0}}},
+        {"Q_LoteSeparacao, pela chave",
+         lotes.Q_LoteSeparacao.sql(),
+         {{"data_producao", T::Date, Value::dateTime(hoje)},
+          {"sequencial_produto", T::Float, 1005},
+          {"id_lote_separacao", T::Float, 1}}},
+        {"Q_PreEtiquetaQtdAmostra",
+         lotes.Q_PreEtiquetaQtdAmostra.sql(),
+         {{"id_lote_separacao", T::Float, 1}}},
+        PreEtiquetas("Q_PreEtiqueta da ordem", 0, 122),
+        PreEtiquetas("Q_PreEtiqueta de uma pré-etiqueta", 1234601, 0),
+        {"Q_BuscaOPAtiva",
+         lotes.Q_BuscaOPAtiva.sql(),
+         {{"sequencial_produto", T::Float, 1005},
+          {"id_linha_producao", T::Float, 1},
+          {"id_destino_abate", T::Float, 4},
+          {"data_producao", T::Date, Value::dateTime(hoje)}}},
     };
     for (const Consulta& c : consultas) {
         const std::vector<std::string> noSqlite = Linhas(kSqlite, c);

@@ -123,11 +123,11 @@ TEST_P(ErpDemo, SeedHoldsTodaysProduction) {
     EXPECT_EQ(Scalar("select count(*) n from ornix_pcp.tabela_pcp where data_programacao = "
                      "TRUNC(SYSDATE) and situacao = 'A'")
                   .asInt(),
-              3);
+              6);
     EXPECT_EQ(Scalar("select count(*) n from ornix_pcp.pre_etiqueta p join ornix_ven.produto pr "
                      "on pr.sequencial_produto = p.sequencial_produto")
                   .asInt(),
-              7);
+              24);
     EXPECT_EQ(Scalar("select to_char(hora_inicio_dia, 'HH24:MI') h from ornix_pcp.parametros "
                      "where codigo_empresa = 1")
                   .asText(),

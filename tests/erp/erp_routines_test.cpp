@@ -113,6 +113,24 @@ TEST_P(ErpRoutines, GrossWeightOfAProduct) {
             .isNullOrEmpty());
 }
 
+TEST_P(ErpRoutines, LotLabelTextFollowsTheDestinationsMask) {
+    const char* kEtiqueta =
+        "select ornix_pcp.pkg_lote_separacao.etiqueta_lote(to_date('05/03/2026', 'DD/MM/YYYY'), "
+        ":produto, :lote, :mascara) etiqueta from dual";
+    const struct {
+        pa::Value mascara;
+        const char* esperado;
+    } casos[] = {
+        {pa::Value::null(), "20260305-123456-007"},
+        {pa::Value("AAMMDD-PRODUTO-LOTE"), "260305-123456-007"},
+        {pa::Value("LOTE/DD.MM.AA PRODUTO"), "007/05.03.26 123456"},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(Scalar(kEtiqueta, {{"produto", 123456.0}, {"lote", 7.0}, {"mascara", c.mascara}})
+                      .asText(),
+                  c.esperado);
+}
+
 TEST_P(ErpRoutines, OrderStateFollowsItsLatestWorkPeriod) {
     const auto state = [](double order) {
         return std::pair{

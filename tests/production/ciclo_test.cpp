@@ -19,6 +19,7 @@
 #include "host/rotinas_banco.h"
 #include "production/ciclo_producao.h"
 #include "production/mensagens_erro.h"
+#include "tests/production/casos_erp.h"
 #include "tests/production/outra_conexao.h"
 #include "tests/production/roteiro.h"
 #include "tests/support/fresh_erp.h"
@@ -795,21 +796,10 @@ const CasoErro kCasosErro[] = {
      std::string(kErro0019) + ": 12345"},
 };
 
-class CicloErroTest : public ::testing::TestWithParam<std::tuple<db::BackendKind, CasoErro>> {
-  protected:
-    void SetUp() override {
-        erp_ = std::make_unique<pa::test::FreshErp>(std::get<0>(GetParam()));
-        db::Session::instance().attach(db::kDataBase, erp_->connection());
-    }
-    void TearDown() override {
-        db::Session::instance().clear();
-        erp_.reset();
-    }
-    std::unique_ptr<pa::test::FreshErp> erp_;
-};
+using CicloErroTest = test::ErpCasoTest<CasoErro>;
 
 TEST_P(CicloErroTest, LeavesOneErrorRecordAndNoEntryLot) {
-    const CasoErro& caso = std::get<1>(GetParam());
+    const CasoErro& caso = this->caso();
     for (const auto& sql : caso.preparo)
         Exec(sql);
     Exec("delete from ornix_pcp.producao_automatica where id_producao_automatica <> 900");
@@ -836,16 +826,7 @@ TEST_P(CicloErroTest, LeavesOneErrorRecordAndNoEntryLot) {
         EXPECT_TRUE(ambiente.respostas.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Db, CicloErroTest,
-                         ::testing::Combine(::testing::Values(db::BackendKind::Sqlite,
-                                                              db::BackendKind::Postgres),
-                                            ::testing::ValuesIn(kCasosErro)),
-                         [](const auto& info) {
-                             return std::string(std::get<0>(info.param) == db::BackendKind::Sqlite
-                                                    ? "sqlite_"
-                                                    : "postgres_") +
-                                    std::get<1>(info.param).nome;
-                         });
+PA_CASOS_NOS_DOIS_BANCOS(CicloErroTest, CasoErro, kCasosErro);
 
 }  // namespace
 }  // namespace pa::production

@@ -9,6 +9,17 @@
 namespace pa::sim {
 namespace {
 
+// The demo's pre-labels of line 1 from `primeira` on: the first five, the twenty boxes of the
+// lot-separating customers (1234506 to 1234520) and the two order 122 has already weighed.
+std::vector<int64_t> Linha1DesDe(int64_t primeira) {
+    std::vector<int64_t> ids;
+    for (int64_t id = primeira; id <= 1234520; ++id)
+        ids.push_back(id);
+    ids.push_back(1234601);
+    ids.push_back(1234602);
+    return ids;
+}
+
 std::vector<int64_t> PreLabels(const std::vector<BoxReading>& boxes) {
     std::vector<int64_t> ids;
     for (const BoxReading& b : boxes)
@@ -35,12 +46,15 @@ using CaixasDasPreEtiquetas = test::ErpTest;
 
 TEST_P(CaixasDasPreEtiquetas, UmaCaixaPorPreEtiquetaPendente) {
     const auto todas = BoxesFromPreLabels();
-    EXPECT_EQ(PreLabels(todas), (std::vector<int64_t>{1234501, 1234502, 1234503, 1234504, 1234505,
-                                                      2234501, 2234502}));
-    ASSERT_EQ(todas.size(), 7u);
+    std::vector<int64_t> esperadas = Linha1DesDe(1234501);
+    esperadas.insert(esperadas.end(), {2234501, 2234502});
+    EXPECT_EQ(PreLabels(todas), esperadas);
+    ASSERT_EQ(todas.size(), 24u);
     EXPECT_EQ(todas[0], (BoxReading{123456, 1234501, 4, 18000}));
     EXPECT_EQ(todas[3], (BoxReading{200100, 1234504, 6, 10000}));
-    EXPECT_EQ(todas[5], (BoxReading{300200, 2234501, 1, 15000}));
+    EXPECT_EQ(todas[5], (BoxReading{400100, 1234506, 4, 15000}));
+    EXPECT_EQ(todas[9], (BoxReading{400200, 1234510, 4, 15000}));
+    EXPECT_EQ(todas[22], (BoxReading{300200, 2234501, 1, 15000}));
 
     EXPECT_EQ(PreLabels(BoxesFromPreLabels({2, true, 0})),
               (std::vector<int64_t>{2234501, 2234502}));
@@ -50,9 +64,8 @@ TEST_P(CaixasDasPreEtiquetas, UmaCaixaPorPreEtiquetaPendente) {
 TEST_P(CaixasDasPreEtiquetas, CaixaJaGravadaSaiDasPendentes) {
     Registrar(1, 1234501, true);
     Registrar(2, 1234502, false);  // an error record: the box is still to be produced
-    EXPECT_EQ(PreLabels(BoxesFromPreLabels({1, true, 0})),
-              (std::vector<int64_t>{1234502, 1234503, 1234504, 1234505}));
-    EXPECT_EQ(BoxesFromPreLabels({1, false, 0}).size(), 5u);
+    EXPECT_EQ(PreLabels(BoxesFromPreLabels({1, true, 0})), Linha1DesDe(1234502));
+    EXPECT_EQ(BoxesFromPreLabels({1, false, 0}).size(), 22u);
 }
 
 PA_BOTH_BACKENDS(CaixasDasPreEtiquetas);

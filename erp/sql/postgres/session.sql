@@ -56,3 +56,10 @@ CREATE FUNCTION ornix.set_nls_parameters() RETURNS void
         SELECT set_config('DateStyle', 'ISO, DMY', false);
         SELECT set_config('orafce.nls_date_format', 'DD/MM/YYYY HH24:MI:SS', false);
     $$;
+
+-- The separation lots of a production date are chosen by one session at a time: the lot number
+-- is the date's highest plus one and the last lot's weight is read and rewritten. The lock is the
+-- transaction's (advisory, keyed by the date) and ends with its commit or rollback.
+CREATE FUNCTION ornix_pcp.pkg_lote_separacao__bloquear_data(p_data timestamp) RETURNS void
+    LANGUAGE sql
+    AS $$ SELECT pg_advisory_xact_lock(3606, (p_data::date - DATE '1899-12-30')::integer) $$;
