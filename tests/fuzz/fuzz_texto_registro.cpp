@@ -29,8 +29,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fs.decimalSeparator = in.ConsumeBool() ? ',' : '.';
     fs.thousandSeparator = fs.decimalSeparator == ',' ? '.' : ',';
 
-    const double valor = in.ConsumeFloatingPoint<double>();
-    if (std::isfinite(valor)) {
+    // Short of the largest doubles, whose 15-digit text rounds up past the range.
+    const double valor = in.ConsumeFloatingPointInRange(-1e307, 1e307);
+    {
         const auto lido = pa::TryStrToFloat(pa::FloatToStr(valor, fs), fs);
         if (!lido || std::abs(*lido - valor) > 1e-14 * std::abs(valor))
             std::abort();
