@@ -10,7 +10,7 @@ namespace pa::station {
 namespace {
 
 // Blanks and control characters alone: what the reading thread trims away to nothing.
-bool Branco(const QByteArray& bytes) {
+bool Branco(QByteArrayView bytes) {
     return Trim(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size()))).empty();
 }
 
@@ -23,7 +23,7 @@ RegistroRecebido EnquadramentoRegistros::Registro(const QByteArray& texto, bool 
 void EnquadramentoRegistros::Acrescentar(QByteArrayView bytes) {
     const qsizetype cabe = std::min(bytes.size(), kTamanhoMaximoRegistro - cauda_.size());
     cauda_.append(bytes.first(cabe));
-    excedente_ += bytes.size() - cabe;
+    excedeu_ = excedeu_ || !Branco(bytes.sliced(cabe));
 }
 
 std::vector<RegistroRecebido> EnquadramentoRegistros::Receber(QByteArrayView bytes) {
@@ -33,12 +33,12 @@ std::vector<RegistroRecebido> EnquadramentoRegistros::Receber(QByteArrayView byt
         // The bytes after the held record had a "g" of their own: they are the next record.
         if (!retido_.isEmpty())
             registros.push_back({std::exchange(retido_, {}), false});
-        if (excedente_ > 0)
+        if (excedeu_)
             registros.push_back(Registro(cauda_, true));
         else
             retido_ = cauda_;
         cauda_.clear();
-        excedente_ = 0;
+        excedeu_ = false;
     }
     Acrescentar(bytes);
     if (!retido_.isEmpty() && Branco(cauda_))
@@ -49,8 +49,8 @@ std::vector<RegistroRecebido> EnquadramentoRegistros::Receber(QByteArrayView byt
 std::optional<RegistroRecebido> EnquadramentoRegistros::Encerrar() {
     const bool registro = !retido_.isEmpty();
     const QByteArray texto = std::exchange(retido_, {}) + std::exchange(cauda_, {});
-    const bool excedeu = std::exchange(excedente_, 0) > 0 || texto.size() > kTamanhoMaximoRegistro;
-    if (!registro && Branco(texto))
+    const bool excedeu = std::exchange(excedeu_, false) || texto.size() > kTamanhoMaximoRegistro;
+    if (!registro && !excedeu && Branco(texto))
         return std::nullopt;
     // A held record keeps its tail: a record longer than the layout, refused only when too long.
     return Registro(texto, !registro || excedeu);

@@ -38,9 +38,11 @@ class EnquadramentoRegistros {
     void Acrescentar(QByteArrayView bytes);
     static RegistroRecebido Registro(const QByteArray& texto, bool excedeu);
 
-    QByteArray retido_;        // a record whose "g" has come, while bytes without a "g" follow it
-    QByteArray cauda_;         // the bytes after the last "g", at most kTamanhoMaximoRegistro
-    qsizetype excedente_ = 0;  // bytes after the last "g" beyond kTamanhoMaximoRegistro, dropped
+    QByteArray retido_;  // a record whose "g" has come, while bytes without a "g" follow it
+    QByteArray cauda_;   // the bytes after the last "g", at most kTamanhoMaximoRegistro
+    // Bytes after the last "g" beyond kTamanhoMaximoRegistro were dropped, more than blanks among
+    // them (a dropped "g" always is).
+    bool excedeu_ = false;
 };
 
 }  // namespace pa::station

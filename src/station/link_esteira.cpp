@@ -84,8 +84,9 @@ std::string ConverterMensagemAplipack(const std::string& mensagem, std::string& 
     if (!vERRO.empty())
         return mensagem;
     const std::string textoProduto = Trecho(m, 11, 16);
+    // A product code has no sign: "-12345" padded to the record's width would read as no number.
     const auto produto = TryStrToInt(textoProduto);
-    if (!produto) {
+    if (!produto || *produto < 0) {
         vERRO = production::MensagemNaoInteiro(Latin1ToUtf8(textoProduto));
         return mensagem;
     }

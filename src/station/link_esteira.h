@@ -52,8 +52,8 @@ struct ConfiguracaoEsteira {
 std::string CompletarZeros(const std::string& texto, size_t largura);
 
 // An Aplipack message turned into a reading record. A weight or a product code that is not a
-// number, a missing pre-label or weight set vERRO (the conversion's message, ERROR_0001,
-// ERROR_0002) and return the message itself.
+// number (a signed product code is none), a missing pre-label or weight set vERRO (the conversion's
+// message, ERROR_0001, ERROR_0002) and return the message itself.
 std::string ConverterMensagemAplipack(const std::string& mensagem, std::string& vERRO);
 
 // A controller's 8-bit bytes as text: a NUL, which no database text holds, becomes "?".

@@ -55,6 +55,7 @@ TEST(MensagemAplipack, AFieldThatIsNotANumberIsTheBoxsErrorAndKeepsTheMessage) {
         {"xx", production::MensagemNaoNumero("")},
         {"xx0000000x123456R02xab.cd", production::MensagemNaoNumero("ab.cd")},
         {"xx1234567x12a456R02x12.34", production::MensagemNaoInteiro("12a456")},
+        {"xx1234567x-12345R02x12.34", production::MensagemNaoInteiro("-12345")},
         {"xx1234567x\xc3\xa9"
          "123456R0x12.3",
          production::MensagemNaoInteiro("\xc3\xa9"

@@ -82,6 +82,14 @@ TEST(EnquadramentoRegistros, WhatWaitsWithoutItsGBecomesItsRecordOnlyWhenTheWait
          {std::string(1 << 20, '5'), std::string(1 << 20, '5')},
          {},
          {{std::string(kTamanhoMaximoRegistro, '5'), true}}},
+        {"bytes beyond a record's worth of blanks are an incomplete record",
+         {std::string(kTamanhoMaximoRegistro, '\r'), "0000010010"},
+         {},
+         {{std::string(kTamanhoMaximoRegistro, '\r'), true}}},
+        {"blanks beyond a record's worth of blanks are still no record",
+         {std::string(kTamanhoMaximoRegistro + 10, ' ')},
+         {},
+         {}},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
