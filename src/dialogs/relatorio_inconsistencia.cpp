@@ -25,7 +25,7 @@ struct Coluna {
     const char* caption;
     double left;  // mm
 };
-// The description takes what is left of the line.
+// The "Descrição" column takes what is left of the line.
 constexpr std::array<Coluna, 6> kColunas = {{
     {"CODIGO_EMPRESA", QT_TRANSLATE_NOOP("RelatorioInconsistencia", "Empresa"), 0},
     {"DATA", QT_TRANSLATE_NOOP("RelatorioInconsistencia", "Data"), 16},

@@ -45,7 +45,8 @@ class TCicloProducao {
     // Box steps (ciclo_producao.cpp); each runs only while caixa.vERRO is empty.
     void ProcessarCaixa();
     void CaminhoErro();
-    // Recording, step 15 (registro_producao.cpp).
+    // Recording the box: box number, entry lot, produced quantity, production record
+    // (registro_producao.cpp).
     std::string MontarNumeroCaixa();
     void InserirLoteEntrada(const std::string& numeroCaixa);
     void VerificaQuantidadeProduzida();
@@ -84,12 +85,15 @@ class TCicloProducao {
     void Responder(const std::string& texto);
     void Concluir();  // Aguardando and ExecutaBotaoAtualizar
     void ReabrirParametros();
-    void LerCaixa();              // steps 2 to 8
-    void VerificarPreEtiqueta();  // steps 4 and 5
+    // The reading record taken apart: product, pre-label, weight, pieces, the line's operation.
+    void LerCaixa();
+    // The pre-label not yet used, known, of a known line, and its sample collected.
+    void VerificarPreEtiqueta();
     void CarregarDadosItemProduto();
     void DefinirControlePecas();
     void DefinirAlmoxarifado();
-    void RegistrarCaixa();                          // step 15
+    // The recorded box: entry lot, production record, label, the controller's reply.
+    void RegistrarCaixa();
     void RegistrarFalha(const std::string& causa);  // unexpected failure
 
     TAmbienteCiclo& ambiente_;

@@ -8,8 +8,8 @@ namespace pa::production {
 
 class TCicloProducao;
 
-// Label hand-off: the box label after a recorded box (step 15.7) and the error label of the
-// error path.
+// Label hand-off: the box label once the box and its production record are written, and the
+// error label of the error path.
 class TEtapaEtiqueta {
   public:
     virtual ~TEtapaEtiqueta() = default;
@@ -24,8 +24,8 @@ class TEtapaEtiqueta {
     }
 };
 
-// Lot separation and samples (TSeparacaoLote, separacao_lote.h): may set ERROR_0018, 0020, 0021
-// or 0022.
+// Lot separation and samples (TSeparacaoLote, separacao_lote.h), before the box is recorded:
+// may set ERROR_0018, 0020, 0021 or 0022.
 class TEtapaSeparacaoLote {
   public:
     virtual ~TEtapaSeparacaoLote() = default;

@@ -135,6 +135,7 @@ void SocketControlador::PrepararAplipack(const ConfiguracaoEsteira& config) {
         int codigo = 1;
         janela->ssClientAutomatizacaoError(cliente, codigo);
     });
+    janela->ssClientAutomatizacao = cliente;
     janela->mmMonitorar->clear();
     janela->Monitoragem("Inicio Periferico ");
     // The client is new: it has no connection to drop before connecting.

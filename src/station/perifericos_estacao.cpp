@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 
+#include "dialogs/handler_guard.h"
 #include "platform/operator_messages.h"
 #include "station/producao_automatizada.h"
 #include "weighing/deteccao_porta.h"
@@ -67,6 +68,11 @@ QString TextoDoDispositivo(const std::string& bytes) {
     return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
 }
 
+std::runtime_error ErroSocketBalanca(const platform::TcpClient& cliente, const std::string& erro) {
+    return std::runtime_error("Erro de comunicação com a balança em " + cliente.host() + ":" +
+                              std::to_string(cliente.port()) + ": " + erro);
+}
+
 std::string Caracter(int32_t codigo) {
     return codigo == 0 ? std::string() : std::string(1, static_cast<char>(codigo));
 }
@@ -111,10 +117,15 @@ void PerifericosEstacao::VerificarPerifericos(TF_ProducaoAutomatizada& janela,
                          j->DataPacketBalancaPacket(s, TextoDoDispositivo(texto));
                      });
     ssClientBalanca = std::make_unique<platform::TcpClient>();
-    // Only the read handler is taken over: errors of the scale's client reach the error dialog.
+    // Only the read handler is taken over: errors of the scale's client are not swallowed as the
+    // controllers' are, each reaches the error dialog.
     QObject::connect(ssClientBalanca.get(), &platform::TcpClient::dataReceived, &janela,
                      [j = &janela, c = ssClientBalanca.get()](const std::string& dados) {
                          j->ssClientBalancaRead(c, QByteArray::fromStdString(dados));
+                     });
+    QObject::connect(ssClientBalanca.get(), &platform::TcpClient::errorOccurred, &janela,
+                     [j = &janela, c = ssClientBalanca.get()](const std::string& erro) {
+                         dialogs::HandleException(j, ErroSocketBalanca(*c, erro));
                      });
     pesagem.objBalanca = weighing::TBalanca();
 

@@ -30,6 +30,7 @@
 #include "dialogs/key_preview.h"
 #include "dialogs/preview.h"
 #include "host/rotinas_banco.h"
+#include "platform/tcp_client.h"
 #include "platform/ui_thread_call.h"
 #include "station/ciclo_estacao.h"
 #include "station/grade_producao.h"
@@ -423,7 +424,12 @@ void TF_ProducaoAutomatizada::AtualizarBotaoInicio() {
 
 TThreadLeitura* TF_ProducaoAutomatizada::CriarThreadLeitura() {
     canais_.SetErroThread(false);
-    auto thread = std::make_unique<TThreadLeitura>(*this, edtprogresso, fabricaCiclo());
+    std::unique_ptr<TThreadLeitura> thread;
+    try {
+        thread = std::make_unique<TThreadLeitura>(*this, edtprogresso, fabricaCiclo());
+    } catch (const InicioAbortado&) {
+        return nullptr;  // the operator has been told why: nothing reaches the error dialog
+    }
     if (canais_.ErroThread())
         return nullptr;  // the OPC link recorded its preparation error
     QPointer<TF_ProducaoAutomatizada> janela(this);
@@ -507,7 +513,8 @@ void TF_ProducaoAutomatizada::SetarEstadoProcesso(bool Iniciar) {
         CorPainel(kCorVerde);
         TimerThread->stop();
         inicioPendente_ = false;
-        // The Aplipack template socket is disconnected here once the conveyor link exists.
+        if (ssClientAutomatizacao)
+            ssClientAutomatizacao->close();
         if (thread_ && !thread_->Terminated())
             thread_->SolicitarParada();
         DBLookupComboBox1->setEnabled(true);

@@ -30,6 +30,9 @@ class QToolButton;
 namespace pa::dialogs {
 class KeyPreview;
 }
+namespace pa::platform {
+class TcpClient;
+}
 
 namespace pa::station {
 
@@ -121,6 +124,9 @@ class TF_ProducaoAutomatizada : public QDialog {
     void ssClientBalancaError(QObject* Sender, int& ErrorCode);
     void ssClientAutomatizacaoError(QObject* Sender, int& ErrorCode);
     void ssServerAutomatizacaoClientError(QObject* Sender, int& ErrorCode);
+
+    // The Aplipack controller's client of the running link; the stop disconnects it at once.
+    QPointer<platform::TcpClient> ssClientAutomatizacao;
 
     // The colours of the start panel.
     static const QColor kCorVerde, kCorExecutando, kCorCinza;

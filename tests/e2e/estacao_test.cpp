@@ -95,6 +95,18 @@ TEST_P(EstacaoLinks, AReplyWrittenJustBeforeTheLinkClosesReachesTheController) {
     EXPECT_EQ(controlador.readAll().toStdString(), Utf8ToLatin1("200: Transação OK"));
 }
 
+TEST_P(EstacaoLinks, TheStopDisconnectsTheAplipackClientWithoutWaitingForTheThread) {
+    // The link's client, connected to the controller, with no reading thread to end and close it.
+    janela_ = std::make_unique<station::TF_ProducaoAutomatizada>();
+    sim::AplipackSimulator controlador({.port = 0, .intervalMs = 50});
+    config_.portaAplipack = controlador.port();
+    station::SocketControlador link(*janela_);
+    link.PrepararAplipack(config_);
+    ASSERT_TRUE(Ate([&] { return controlador.stationConnected(); }));
+    janela_->SetarEstadoProcesso(false);
+    EXPECT_TRUE(Ate([&] { return !controlador.stationConnected(); }));
+}
+
 // A serial station on line 2: the reader on COM2 and the scale on COM3, both pseudo-terminals.
 class EstacaoSerial : public EstacaoE2E {
   protected:
@@ -205,6 +217,54 @@ TEST_P(EstacaoSerial, AScaleThatNeverAnswersGivesError0002AfterTheWindow) {
     EXPECT_EQ(LotesEntrada(), 0u);
     // The station waits for the next box.
     EXPECT_TRUE(Ate([&] { return Aguardando() && janela_->Executando(); }));
+}
+
+TEST_P(EstacaoSerial, AnAbortedStartShowsItsWarningOnlyAndTheStationStaysStopped) {
+    // Cumulative: the missing scale items are found before the workstation's serial port flag.
+    const struct {
+        const char* sql;
+        const char* aviso;
+    } casos[] = {
+        {"UPDATE ornix_pcp.parametro_balanca SET terminal_sem_porta_serial = 1",
+         "ATENÇÃO! Terminal sem porta serial configurada. Por favor verifique."},
+        {"DELETE FROM ornix_pcp.parametro_balanca_item",
+         "ATENÇÃO! Não existem balanças parametrizadas. Por favor verifique."},
+    };
+    for (const auto& c : casos) {
+        Executar(c.sql);
+        const size_t antes = isolada_.mensagens.list().size();
+        Iniciar(kLinhaSerial);
+        EXPECT_FALSE(janela_->Executando()) << c.aviso;
+        EXPECT_EQ(janela_->ThreadLeitura(), nullptr) << c.aviso;
+        const auto mensagens = isolada_.mensagens.list();
+        ASSERT_EQ(mensagens.size(), antes + 1) << c.aviso;
+        EXPECT_EQ(mensagens.back().text, c.aviso);
+        // Nothing more: the error dialog does not repeat the warning.
+        EXPECT_TRUE(erros_.empty()) << c.aviso;
+        erros_.clear();
+        janela_.reset();
+    }
+}
+
+TEST_P(EstacaoSerial, AnErrorOfTheNetworkedScaleReachesTheErrorDialog) {
+    // A port nobody listens on, within the 16 bits the scale item's IP_PORTA is read into.
+    int porta = 20000;
+    for (QTcpServer s; !s.listen(QHostAddress::LocalHost, static_cast<quint16>(porta));)
+        ++porta;
+    Executar(
+        "UPDATE ornix_pcp.parametro_balanca_item SET comunicacao = 'I', porta = NULL, "
+        "ip = '127.0.0.1', ip_porta = " +
+        std::to_string(porta));
+    Iniciar(kLinhaSerial);
+    // The station starts without its scale, and the refused connection is not swallowed.
+    EXPECT_TRUE(janela_->Executando());
+    ASSERT_TRUE(Ate([&] { return !erros_.empty(); }));
+    EXPECT_EQ(
+        erros_.front().rfind(
+            "Erro de comunicação com a balança em 127.0.0.1:" + std::to_string(porta) + ": ", 0),
+        0u)
+        << erros_.front();
+    erros_.clear();
 }
 
 PA_BOTH_BACKENDS(EstacaoLinks);
