@@ -160,16 +160,15 @@ void TEtapaEtiquetaCaixa::ImprimirEtiquetaCaixa(TCicloProducao& ciclo, int qtd,
     auto& c = ciclo.caixa;
     if (Trim(c.FCodigoProduto).empty())
         return;
-    bool impressa = false;
     try {
         const auto estado =
             TGeraEtiquetaTesteira::CriarEtq(EtiquetaCaixa(ciclo, qtd, numeroCaixa), false);
         estado->AguardarTermino();
-        impressa = !estado->FalhaImpressao();
+        // A label that did not reach its printer: the cycle's error path records it, once.
+        if (estado->FalhaImpressao())
+            c.vERRO = production::kErro9992;
     } catch (const std::exception&) {
-        // A hand-off that fails leaves the label unprinted, as a failed print does.
-    }
-    if (!impressa) {
+        // A hand-off that fails writes its own label-failure record before the error path's.
         c.vERRO = production::kErro9992;
         production::TRegistroProducao registro;
         registro.id_linha_producao = Value(static_cast<double>(c.vLinhaProducao));

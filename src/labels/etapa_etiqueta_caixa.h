@@ -24,8 +24,9 @@ class TEtapaEtiquetaCaixa : public production::TEtapaEtiqueta {
     explicit TEtapaEtiquetaCaixa(TEstacaoEtiqueta estacao);
 
     // Prints the recorded box's label and waits for it; a failed hand-off, or a label that did
-    // not reach its printer, sets ERROR_9992 and writes its own production record. The run's
-    // messages reach the operator without holding the line.
+    // not reach its printer, sets ERROR_9992. Only a failed hand-off writes its own production
+    // record: a failed print is recorded once, by the cycle's error path. The run's messages
+    // reach the operator without holding the line.
     void ImprimirEtiquetaCaixa(production::TCicloProducao& ciclo, int qtd,
                                const std::string& numeroCaixa) override;
     // Prints the error label of the record `NumeroCaixa` through the spooler and waits for it.

@@ -215,8 +215,9 @@ TEST_P(EtapaEtiqueta, RepasseQueFalhaGravaERROR9992EImprimeAEtiquetaDeErro) {
 }
 
 // The label printer cannot be reached: the box stays recorded and its label failure is recorded
-// too ("200" then "400: ERROR_9992", the error label through the spooler); the operator reads the
-// port's message on the user-interface thread, which the line does not wait for.
+// once, by the error path ("200" then "400: ERROR_9992", the error label of that record through
+// the spooler); the operator reads the port's message on the user-interface thread, which the
+// line does not wait for.
 TEST_P(EtapaEtiqueta, ImpressoraInalcancavelGravaAFalhaSemSegurarALinha) {
     int argc = 1;
     char nome[] = "labels_cycle_tests";
@@ -239,9 +240,15 @@ TEST_P(EtapaEtiqueta, ImpressoraInalcancavelGravaAFalhaSemSegurarALinha) {
     using namespace production;
     EXPECT_EQ(ambiente.respostas, (std::vector<std::string>{
                                       kRespostaOk, std::string(kPrefixoRespostaErro) + kErro9992}));
-    EXPECT_EQ(Mensagens(), (std::vector<std::string>{kMensagemLoteGerado, kErro9992, kErro9992}));
-    EXPECT_THAT(cups.AguardarImpresso(antes + 200, 20s).substr(antes),
-                HasSubstr("^FD" + Utf8ToLatin1(kErro9992) + "^FS\r\n"));
+    EXPECT_EQ(Mensagens(), (std::vector<std::string>{kMensagemLoteGerado, kErro9992}));
+    // The error label names the one error record.
+    Query ultimo(db::kDataBase,
+                 "select max(id_producao_automatica) from ornix_pcp.producao_automatica");
+    ultimo.open();
+    const std::string chaveErro = FloatToStr(ultimo.field(0).asFloat());
+    const std::string impresso = cups.AguardarImpresso(antes + 200, 20s).substr(antes);
+    EXPECT_THAT(impresso, HasSubstr("Caixa rejeitada - registro " + chaveErro + " "));
+    EXPECT_THAT(impresso, HasSubstr("^FD" + Utf8ToLatin1(kErro9992) + "^FS\r\n"));
     // The cycle went on before the message was shown.
     EXPECT_TRUE(mensagens.lista().empty());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !mensagens.lista().empty(); }, 20000));
