@@ -482,6 +482,11 @@ void SetNlsParameters(sqlite3_context* ctx, int, sqlite3_value**) {
     sqlite3_result_null(ctx);
 }
 
+// An SQLite ERP's scratch tables are plain tables, not kept per session: no key to fix.
+void FixarSessao(sqlite3_context* ctx, int, sqlite3_value**) {
+    sqlite3_result_null(ctx);
+}
+
 // An SQLite ERP has one writer, so the separation lots of a date are already chosen one station
 // at a time: nothing to lock.
 void BloquearDataLote(sqlite3_context* ctx, int, sqlite3_value**) {
@@ -582,6 +587,7 @@ void RegisterSqliteRoutines(sqlite3* db, const std::string& user) {
     DefineWithState(db, "ornix__pkg_ornix__set_empresa", 1, SetEmpresa, state);
     DefineWithState(db, "ornix__pkg_ornix__get_empresa", 0, GetEmpresa, state);
     Define(db, "ornix__set_nls_parameters", 0, SetNlsParameters, false);
+    Define(db, "ornix__fixar_sessao", 0, FixarSessao, false);
     Define(db, "ornix_pcp__pkg_lote_separacao__bloquear_data", 1, BloquearDataLote, false);
 
     for (const auto& r : SqlRoutines()) {

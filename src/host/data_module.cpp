@@ -112,6 +112,9 @@ void TDataModule_Library::Database1AfterConnect() {
     const auto empresa = TryStrToFloat(empresaTexto);
 
     db::Query q(db::kDataBase);
+    // The key of the session's scratch tables, read while the login role still sees it.
+    q.setSQL("BEGIN ORNIX.FIXAR_SESSAO; END;");
+    q.execSQL();
     q.setSQL("SET ROLE ORNIX_USER IDENTIFIED BY :senha");
     q.param("senha").setAsString(Setting("database/role_password", ""));
     q.execSQL();

@@ -100,8 +100,9 @@ TEST_P(DataModule, OwnConnectionIsPreparedBeforeItsFirstQuery) {
 }
 
 // A session the server dropped under an adopted handle is reopened with the library's set-up
-// (role, server formats, the host's DEFAULT COMPANY); an embedded database is never dropped, so
-// its session keeps what it had.
+// (role, server formats, the host's DEFAULT COMPANY, the key of its scratch tables, which the
+// role alone no longer sees); an embedded database is never dropped, so its session keeps what
+// it had.
 TEST_P(DataModule, AReopenedSessionGetsTheLibrarysSetUp) {
     sessionRow("*BDE*DEFAULT COMPANY", "2", 1);
     TDataModule_Library dm;
@@ -119,6 +120,11 @@ TEST_P(DataModule, AReopenedSessionGetsTheLibrarysSetUp) {
     }
     db::Session::instance().reconnect(kDataBase);
     EXPECT_EQ(EmpresaAtual(), Value(postgres ? 2 : 1));
+    InserirClausulaIn(9, Value(42));
+    Query lista(kDataBase, "select numero from ornix.clausula_in where chave = 9");
+    lista.open();
+    ASSERT_EQ(lista.recordCount(), 1u);
+    EXPECT_EQ(lista.fieldByName("numero").asInteger(), 42);
 }
 
 PA_BOTH_BACKENDS(DataModule);

@@ -3,10 +3,17 @@
 -- a view of the same name as the ERP's table that shows and changes only the session's rows.
 
 -- The session's key: backend process id and the backend's start, unique for the server's life.
+-- The server shows a backend's start only to its login role, not to ornix_user once the session
+-- enabled it (SET ROLE): the session's set-up fixes the key in the setting ornix.sessao
+-- (ornix.fixar_sessao) before it enables the role; a new backend starts without the setting.
 CREATE FUNCTION ornix.sessao_atual() RETURNS varchar
     LANGUAGE sql STABLE
-    AS $$ SELECT (a.pid || ':' || extract(epoch FROM a.backend_start))::varchar
-            FROM pg_stat_get_activity(pg_backend_pid()) a $$;
+    AS $$ SELECT coalesce(nullif(current_setting('ornix.sessao', true), ''),
+                          (SELECT (a.pid || ':' || extract(epoch FROM a.backend_start))::varchar
+                             FROM pg_stat_get_activity(pg_backend_pid()) a)) $$;
+CREATE FUNCTION ornix.fixar_sessao() RETURNS void
+    LANGUAGE sql
+    AS $$ SELECT set_config('ornix.sessao', coalesce(ornix.sessao_atual(), ''), false) $$;
 
 CREATE TABLE ornix.clausula_in_sessao (
     sessao varchar(60) DEFAULT ornix.sessao_atual() NOT NULL,
