@@ -81,11 +81,15 @@ TEST_P(Reinicio, ATorfresmaLineListensAgainAfterEveryRestart) {
     CadaReinicioRegistraAProximaCaixa(
         kLinhaTorfresma, [&](size_t i) { controlador.send({sim::TorfresmaRecord(caixas[i])}); });
 
-    // An unexpected failure of the loop with the automatic restart on: a new thread listens.
+    // An unexpected failure of the loop (the entry-lot table cannot take the box: a fault of the
+    // station's database, not of the controller's record) with the automatic restart on: a new
+    // thread listens, and the same box, rolled back, is recorded once the table is whole again.
     janela_->cbReiniciaThread->setChecked(true);
     const int antes = ciclosCriados_;
-    controlador.send({"\xff\xfe\x80" + sim::TorfresmaRecord(caixas[2]).substr(3)});
+    Executar("ALTER TABLE ornix_pcp.lote_entrada RENAME COLUMN tara_total TO tara_total_fora");
+    controlador.send({sim::TorfresmaRecord(caixas[2])});
     ASSERT_TRUE(Ate([&] { return ciclosCriados_ == antes + 1 && Pronta(); }));
+    Executar("ALTER TABLE ornix_pcp.lote_entrada RENAME COLUMN tara_total_fora TO tara_total");
     RegistraCaixa([&](size_t i) { controlador.send({sim::TorfresmaRecord(caixas[i])}); }, 2);
     ASSERT_TRUE(Ate([&] { return controlador.idle(); }));
 
