@@ -64,8 +64,8 @@ std::vector<RegistroRespondido> AtribuirRespostas(
     for (const auto& t : trocas) {
         if (!t.sent)
             continue;
-        RegistroRespondido registro{t.record, {}};
-        if (proxima < respostas.size()) {
+        RegistroRespondido registro{t.record, {}, t.connectionLost && !t.answered()};
+        if (!registro.perdido && proxima < respostas.size()) {
             registro.resposta = respostas[proxima++];
             if (registro.resposta.rfind("200: ", 0) == 0 && proxima < respostas.size() &&
                 respostas[proxima].rfind("400: ERROR_9992", 0) == 0)
@@ -81,31 +81,51 @@ std::vector<std::string> ConferirInvariantes(const std::vector<RegistroRespondid
                                              const MarcoAntes& antes) {
     std::vector<std::string> falhas;
 
-    // Every record sent has exactly one production row.
-    std::map<std::string, int64_t> vezes, linhas;
+    // Every record sent has exactly one production row of its own; a box whose label did not
+    // reach the printer adds one ERROR_9992 row to its entry lot's row, and only then.
+    struct Linhas {
+        int64_t proprias = 0, etiqueta = 0, lotes = 0;
+    };
+    std::map<std::string, int64_t> vezes, perdidos;
+    std::map<std::string, Linhas> linhas;
     for (const auto& e : enviados)
         if (!malformados.count(e.registro))
-            ++vezes[e.registro];
+            ++(e.perdido ? perdidos : vezes)[e.registro];
+    for (const auto& [registro, n] : perdidos)
+        vezes.try_emplace(registro, 0);
     {
         pa::db::Query q(pa::db::kDataBase,
-                        "select string_plc, count(*) from ornix_pcp.producao_automatica"
+                        "select string_plc,"
+                        " sum(case when mensagem_erro like 'ERROR_9992%' then 0 else 1 end),"
+                        " sum(case when mensagem_erro like 'ERROR_9992%' then 1 else 0 end),"
+                        " sum(case when mensagem_erro = 'Gerado Lote Entrada' then 1 else 0 end)"
+                        " from ornix_pcp.producao_automatica"
                         " where id_producao_automatica > :producao group by string_plc");
         q.param("producao").setAsInteger(antes.producao);
         q.open();
         for (q.first(); !q.eof(); q.next())
-            linhas[q.field(0).isNull() ? std::string() : q.field(0).asString()] =
-                q.field(1).asInteger();
+            linhas[q.field(0).isNull() ? std::string() : q.field(0).asString()] = {
+                q.field(1).asInteger(), q.field(2).asInteger(), q.field(3).asInteger()};
     }
-    std::vector<std::string> divergentes, semRegistro;
+    std::vector<std::string> divergentes, semRegistro, etiquetas;
     for (const auto& [registro, n] : vezes) {
         const auto l = linhas.find(registro);
-        const int64_t rows = l == linhas.end() ? 0 : l->second;
-        if (rows != n)
-            divergentes.push_back(fmt::format("{} sent {}x, {} rows", registro, n, rows));
+        const int64_t rows = l == linhas.end() ? 0 : l->second.proprias;
+        const auto p = perdidos.find(registro);
+        const int64_t talvez = p == perdidos.end() ? 0 : p->second;
+        if (rows < n || rows > n + talvez)
+            divergentes.push_back(
+                fmt::format("{} sent {}x ({} of them unanswered on a lost "
+                            "connection), {} rows",
+                            registro, n + talvez, talvez, rows));
     }
-    for (const auto& [registro, n] : linhas)
+    for (const auto& [registro, l] : linhas) {
         if (!vezes.count(registro) && !malformados.count(registro))
-            semRegistro.push_back(fmt::format("'{}' {}x", registro, n));
+            semRegistro.push_back(fmt::format("'{}' {}x", registro, l.proprias + l.etiqueta));
+        if (l.etiqueta > l.lotes)
+            etiquetas.push_back(fmt::format("'{}' {} ERROR_9992 rows, {} \"Gerado Lote Entrada\"",
+                                            registro, l.etiqueta, l.lotes));
+    }
     if (!divergentes.empty())
         falhas.push_back(fmt::format("{} records sent without exactly one production row: {}",
                                      divergentes.size(),
@@ -113,6 +133,10 @@ std::vector<std::string> ConferirInvariantes(const std::vector<RegistroRespondid
     if (!semRegistro.empty())
         falhas.push_back(fmt::format("{} production rows of no record sent: {}", semRegistro.size(),
                                      Exemplos(semRegistro, [](auto& s) { return s; })));
+    if (!etiquetas.empty())
+        falhas.push_back(fmt::format("{} records with more ERROR_9992 rows than entry lots: {}",
+                                     etiquetas.size(),
+                                     Exemplos(etiquetas, [](auto& s) { return s; })));
 
     // Entry lots and the production rows that announce them.
     const int64_t lotes =

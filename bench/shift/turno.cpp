@@ -409,14 +409,19 @@ class Turno {
             std::vector<pa::sim::TorfresmaExchange> daEstacao;
             for (const Troca& t : e->TodasAsTrocas())
                 daEstacao.push_back(t.troca);
+            size_t perdidos = 0;
             for (auto& r : AtribuirRespostas(daEstacao, e->controlador().received())) {
-                if (malformados_.count(r.registro) && r.resposta.rfind("400: ", 0) != 0)
+                perdidos += r.perdido;
+                if (malformados_.count(r.registro) && !r.perdido &&
+                    r.resposta.rfind("400: ", 0) != 0)
                     Falha(fmt("station %d answered the malformed record %s with '%s'", n,
                               r.registro.c_str(), QString::fromLatin1(r.resposta).toUtf8().data()));
                 enviados.push_back(std::move(r));
             }
-            std::printf("station %d: %zu records sent, %d dialogs answered\n", n,
-                        e->TodasAsTrocas().size(), e->Dialogos());
+            std::printf(
+                "station %d: %zu records sent (%zu unanswered on a connection the "
+                "station closed), %d dialogs answered\n",
+                n, e->TodasAsTrocas().size(), perdidos, e->Dialogos());
         }
         banco_->Conectar();
         for (std::string& f : ConferirInvariantes(enviados, malformados_, marco_))

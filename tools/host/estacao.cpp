@@ -1,5 +1,6 @@
 #include "tools/host/estacao.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
@@ -65,6 +66,11 @@ void ReiniciarEstacao(const ControlesEstacao& estacao) {
         return;
     estacao.inicio->click();
     estacao.inicio->click();
+}
+
+void AtualizarGrade(const ControlesEstacao& estacao) {
+    if (auto* botao = estacao.janela->findChild<QAbstractButton*>("btnatualizar"))
+        botao->click();
 }
 
 bool FecharEstacao(const ControlesEstacao& estacao) {

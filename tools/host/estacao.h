@@ -39,5 +39,7 @@ void PressionarF10(const ControlesEstacao& estacao);
 void PararEstacao(const ControlesEstacao& estacao);
 // Stops and starts the reading again, as the window's restart timer does; nothing when stopped.
 void ReiniciarEstacao(const ControlesEstacao& estacao);
+// Reloads the grid from the database, as the operator's refresh button does.
+void AtualizarGrade(const ControlesEstacao& estacao);
 // Stops the station and closes its window; false when the window stays open.
 bool FecharEstacao(const ControlesEstacao& estacao);

@@ -4,7 +4,6 @@
 #include <dlfcn.h>
 #include <signal.h>
 
-#include <QAbstractButton>
 #include <QApplication>
 #include <QPointer>
 #include <QTimer>
@@ -87,7 +86,7 @@ class Execucao {
         if (o_.headless || demo_) {
             // The records already in the grid are older than this run.
             if (o_.headless)
-                estacao_->janela->findChild<QAbstractButton*>("btnatualizar")->click();
+                AtualizarGrade(*estacao_);
             acompanhamento_ = new AcompanhamentoEstacao(
                 *estacao_,
                 o_.headless ? std::function<void(const QString&)>(
@@ -125,6 +124,12 @@ class Execucao {
         FecharDialogos();
         if (!estacao_)
             estacao_ = ProcurarEstacao();
+        if (estacao_ && o_.headless) {
+            // The grid takes each box in a moment after its reply: the boxes of the last moment
+            // reach the log through a reload once the station has stopped.
+            PararEstacao(*estacao_);
+            AtualizarGrade(*estacao_);
+        }
         if (estacao_ && !FecharEstacao(*estacao_))
             registro_.aviso("a janela da estação não fechou");
         if (demo_)
