@@ -83,14 +83,17 @@ TEST_P(Reinicio, ATorfresmaLineListensAgainAfterEveryRestart) {
 
     // An unexpected failure of the loop (the entry-lot table cannot take the box: a fault of the
     // station's database, not of the controller's record) with the automatic restart on: a new
-    // thread listens, and the same box, rolled back, is recorded once the table is whole again.
+    // thread listens, and the same box, rolled back, is recorded once the table is whole again
+    // (weighed again: the controller's very same record would count as already taken).
     janela_->cbReiniciaThread->setChecked(true);
     const int antes = ciclosCriados_;
     Executar("ALTER TABLE ornix_pcp.lote_entrada RENAME COLUMN tara_total TO tara_total_fora");
     controlador.send({sim::TorfresmaRecord(caixas[2])});
     ASSERT_TRUE(Ate([&] { return ciclosCriados_ == antes + 1 && Pronta(); }));
     Executar("ALTER TABLE ornix_pcp.lote_entrada RENAME COLUMN tara_total_fora TO tara_total");
-    RegistraCaixa([&](size_t i) { controlador.send({sim::TorfresmaRecord(caixas[i])}); }, 2);
+    sim::BoxReading pesadaDeNovo = caixas[2];
+    pesadaDeNovo.grams += 10;
+    RegistraCaixa([&](size_t) { controlador.send({sim::TorfresmaRecord(pesadaDeNovo)}); }, 2);
     ASSERT_TRUE(Ate([&] { return controlador.idle(); }));
 
     // Every recorded box was answered; the failed message was not.

@@ -189,9 +189,10 @@ class TorfresmaSimulator::Worker : public QObject {
         return false;
     }
 
+    // A record cut off by the station's close, whole or between its two segments, had no reply.
     void onDisconnected() {
         onReadyRead();
-        if (state_ != State::AwaitingReply)
+        if (state_ != State::AwaitingReply && state_ != State::Splitting)
             return;
         current_.connectionLost = true;
         endExchangeAndAdvance();
@@ -204,6 +205,7 @@ class TorfresmaSimulator::Worker : public QObject {
         replyTimeout_.stop();
         connectTimeout_.stop();
         retry_.stop();
+        split_.stop();
         state_ = config_.pauseMs > 0 ? State::Pausing : State::Idle;
         actionDone(&current_);
         if (state_ == State::Pausing)
