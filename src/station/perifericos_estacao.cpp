@@ -100,8 +100,8 @@ void PerifericosEstacao::VerificarPerifericos(TF_ProducaoAutomatizada& janela,
     ComPortLeitor = std::make_unique<platform::SerialPort>();
     DataPacketLeitor = std::make_unique<platform::PacketSplitter>();
     QObject::connect(DataPacketLeitor.get(), &platform::PacketSplitter::packet, &janela,
-                     [j = &janela, s = DataPacketLeitor.get()](const std::string& texto) {
-                         j->DataPacketLeitorPacket(s, TextoDoDispositivo(texto));
+                     [j = &janela](const std::string& texto) {
+                         j->DataPacketLeitorPacket(TextoDoDispositivo(texto));
                      });
 
     Q_Balanca.close();
@@ -113,15 +113,15 @@ void PerifericosEstacao::VerificarPerifericos(TF_ProducaoAutomatizada& janela,
 
     DataPacketBalanca = std::make_unique<platform::PacketSplitter>();
     QObject::connect(DataPacketBalanca.get(), &platform::PacketSplitter::packet, &janela,
-                     [j = &janela, s = DataPacketBalanca.get()](const std::string& texto) {
-                         j->DataPacketBalancaPacket(s, TextoDoDispositivo(texto));
+                     [j = &janela](const std::string& texto) {
+                         j->DataPacketBalancaPacket(TextoDoDispositivo(texto));
                      });
     ssClientBalanca = std::make_unique<platform::TcpClient>();
     // Only the read handler is taken over: errors of the scale's client are not swallowed as the
     // controllers' are, each reaches the error dialog.
     QObject::connect(ssClientBalanca.get(), &platform::TcpClient::dataReceived, &janela,
-                     [j = &janela, c = ssClientBalanca.get()](const std::string& dados) {
-                         j->ssClientBalancaRead(c, QByteArray::fromStdString(dados));
+                     [j = &janela](const std::string& dados) {
+                         j->ssClientBalancaRead(QByteArray::fromStdString(dados));
                      });
     QObject::connect(ssClientBalanca.get(), &platform::TcpClient::errorOccurred, &janela,
                      [j = &janela, c = ssClientBalanca.get()](const std::string& erro) {
