@@ -58,7 +58,7 @@ std::optional<double> NumeroDoCampo(std::string_view campo) {
 
 }  // namespace
 
-void TBalanca::restaurarAnterior() {
+void TBalanca::RestaurarAnterior() {
     FPeso = FPesoAnterior;
     FPesoEstavel = FPesoEstavelAnterior;
     FStringProcessada = false;
@@ -118,7 +118,7 @@ double TBalanca::LerPesoEntreColchetes(std::string_view frame) {
 void TBalanca::processarString(std::string_view stringBalanca) {
     FStringProcessada = false;
     if (FTamanhoBuffer > 0 && stringBalanca.size() != static_cast<size_t>(FTamanhoBuffer)) {
-        restaurarAnterior();
+        RestaurarAnterior();
         return;
     }
     if (FFormaEnvioPeso == 1) {
@@ -151,7 +151,7 @@ void TBalanca::processarString(std::string_view stringBalanca) {
             }
         }
         if (rejeitado) {
-            restaurarAnterior();
+            RestaurarAnterior();
             return;
         }
         FStringProcessada = true;
@@ -180,7 +180,7 @@ void TBalanca::processarString(std::string_view stringBalanca) {
             FPesoEstavelAnterior = FPesoEstavel;
         }
     } catch (const std::exception&) {
-        restaurarAnterior();
+        RestaurarAnterior();
         return;
     }
     if (FProtocoloCapturaPeso == 2) {

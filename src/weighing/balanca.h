@@ -66,7 +66,7 @@ class TBalanca {
     double LerIndicadorPesagem(std::string_view frame);
     double LerPesoEntreColchetes(std::string_view frame);
     double FatorDecimais() const;
-    void restaurarAnterior();
+    void RestaurarAnterior();
 
     int16_t FPosicaoCaracterEstabilizacao = 0;
     std::string FCaracterPesoEstavel;

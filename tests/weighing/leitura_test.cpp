@@ -92,7 +92,7 @@ TEST_F(BalancaSimulada, BalancaSerialLidaPeloSimulador) {
     TParametrizacaoPeriferico p;
     p.Parametrizado = true;
     p.PortaComunicacao = "COM4";
-    p.BitsSegundos = 9600;
+    p.serialBalanca.BitsSegundos = 9600;
     ASSERT_TRUE(ConfigurarPortaBalanca(&porta, p));
     // The serial frames end with CR LF: cut there, the start character stays in the frame.
     platform::PacketSplitter quadros;
