@@ -433,7 +433,7 @@ std::string LinkEsteira::Pesar() {
         canais.Limpar(canal);
         std::string quadro;
         if (rede) {
-            leitor.objBalanca.setUltimaLeituraBalanca(Now());
+            leitor.objBalanca.SetUltimaLeituraBalanca(Now());
             leitor.objBalanca.geraStringLeitura(Utf8ToLatin1(*texto), quadro);
         } else
             quadro = Trim(Utf8ToLatin1(*texto));

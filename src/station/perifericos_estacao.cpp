@@ -172,17 +172,17 @@ void PerifericosEstacao::SetarConfiguracaoLeitor() {
 
 void PerifericosEstacao::SetarConfiguracaoBalancaGenerica() {
     const weighing::TParametrizacaoPeriferico& p = pesagem.parametroPeriferico;
-    weighing::TBalanca& b = pesagem.objBalanca;
-    b.setPosicaoCaracterEstabilizacao(static_cast<int16_t>(p.PosicoesInicioEstab));
-    b.setCaracterPesoEstavel(p.CaracterEstab);
-    b.setPosicaoInicioPeso(static_cast<int16_t>(p.PosicoesInicioPeso));
-    b.setTamanhoPeso(static_cast<int16_t>(p.TamanhoString));
-    b.setCasasDecimaisPeso(static_cast<int16_t>(p.NumeroDecimais));
-    b.setUtilizaEstabilizacaoBalanca(static_cast<int16_t>(p.UtilizaEstabilizacaoBalanca));
-    b.setQuantidadeVerificacoesPeso(static_cast<int16_t>(p.QuantidadeVerificacaoPeso));
-    b.setUtilizaProtocoloPrt1(p.protocoloBalancaPrix == 1);
-    b.setTamanhoBuffer(static_cast<int16_t>(p.TamanhoBuffer));
-    b.setCaracterInicioString(p.CaracterInicio);
+    weighing::OpcoesBalanca& o = pesagem.objBalanca.Opcoes();
+    o.PosicaoCaracterEstabilizacao = static_cast<int16_t>(p.PosicoesInicioEstab);
+    o.CaracterPesoEstavel = p.CaracterEstab;
+    o.PosicaoInicioPeso = static_cast<int16_t>(p.PosicoesInicioPeso);
+    o.TamanhoPeso = static_cast<int16_t>(p.TamanhoString);
+    o.CasasDecimaisPeso = static_cast<int16_t>(p.NumeroDecimais);
+    o.UtilizaEstabilizacaoBalanca = static_cast<int16_t>(p.UtilizaEstabilizacaoBalanca);
+    o.QuantidadeVerificacoesPeso = static_cast<int16_t>(p.QuantidadeVerificacaoPeso);
+    o.UtilizaProtocoloPrt1 = p.protocoloBalancaPrix == 1;
+    o.TamanhoBuffer = static_cast<int16_t>(p.TamanhoBuffer);
+    o.CaracterInicioString = p.CaracterInicio;
 }
 
 void PerifericosEstacao::SetarConfiguracaoBalanca() {
