@@ -179,7 +179,7 @@ void TCicloProducao::Turno() {
 }
 
 void TCicloProducao::Responder(const std::string& texto) {
-    if (selecao.vEsteira == "Torfresma")
+    if (selecao.vEsteira == FornecedorEsteira::Torfresma)
         saidas_.push_back([this, texto] { ambiente_.ResponderControlador(texto); });
 }
 
@@ -255,7 +255,7 @@ void TCicloProducao::LerCaixa() {
 
     if (c.vERRO.empty()) {
         c.FPecas = trecho(23, 2);
-        if (selecao.vEsteira == "Asuan" && (c.FPecas.empty() || c.FPecas == "00"))
+        if (selecao.vEsteira == FornecedorEsteira::Asuan && (c.FPecas.empty() || c.FPecas == "00"))
             c.vERRO = kErro0010;
         else if (!TryStrToInt(c.FPecas))
             c.vERRO = MensagemNaoInteiro(c.FPecas);
@@ -348,7 +348,7 @@ void TCicloProducao::RegistrarCaixa() {
                                .asText();
     const std::string numeroCaixa = MontarNumeroCaixa();
     InserirLoteEntrada(numeroCaixa);
-    if (selecao.vEsteira != "Asuan")
+    if (selecao.vEsteira != FornecedorEsteira::Asuan)
         VerificaQuantidadeProduzida();
 
     TRegistroProducao registro;

@@ -27,7 +27,7 @@ class RelatorioErros : public pa::dialogs::BandedReport {
     explicit RelatorioErros(std::function<QImage()> logotipo,
                             std::vector<LinhaTabelaErros> linhas = TabelaErrosPlcErp());
 
-    bool logotipoCarregado() const { return logoLoaded_; }
+    bool LogotipoCarregado() const { return logotipoCarregado_; }
 
   protected:
     void beforePrint() override;
@@ -43,7 +43,7 @@ class RelatorioErros : public pa::dialogs::BandedReport {
     std::function<QImage()> logotipo_;
     std::vector<LinhaTabelaErros> linhas_;
     QImage logo_;
-    bool logoLoaded_ = false;
+    bool logotipoCarregado_ = false;
     QString printedAt_;
 };
 

@@ -37,14 +37,14 @@ TEST_P(EstacaoLinks, AplipackMessagesBecomeRecordsAndARepeatedOneIsTakenOnce) {
     const std::string primeira = sim::AplipackMessage(caixas[0]);
     controlador.send({primeira, primeira, sim::AplipackMessage(caixas[1])});
     ASSERT_TRUE(Ate([&] { return Registros().size() >= 2; }, 8000))
-        << janela_->mmMonitorar->toPlainText().toStdString() << Status().toStdString()
-        << Registros()[0];
+        << Controle<QTextEdit>(janela_.get(), "mmMonitorar")->toPlainText().toStdString()
+        << Status().toStdString() << Registros()[0];
     QTest::qWait(300);  // a third record would come from the repeated message
 
     EXPECT_EQ(Registros(),
               (std::vector<std::string>{"Gerado Lote Entrada", "Gerado Lote Entrada"}));
     EXPECT_EQ(LotesEntrada(), 2u);
-    const QString log = janela_->mmMonitorar->toPlainText();
+    const QString log = Controle<QTextEdit>(janela_.get(), "mmMonitorar")->toPlainText();
     EXPECT_TRUE(log.contains(QString::fromStdString("Valor: " + primeira))) << log.toStdString();
     EXPECT_TRUE(log.contains("Inicio Periferico")) << log.toStdString();
     EXPECT_TRUE(isolada_.mensagens.list().empty());

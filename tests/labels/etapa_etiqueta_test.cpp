@@ -78,7 +78,8 @@ class EtapaEtiqueta : public test::ErpTest {
 };
 
 // The station runs line 1.
-const production::TSelecaoEstacao kSelecao{1, 1, 0, "ESTACAO01", "Torfresma", 1};
+const production::TSelecaoEstacao kSelecao{
+    1, 1, 0, "ESTACAO01", production::FornecedorEsteira::Torfresma, 1};
 
 TEST_P(EtapaEtiqueta, CaixaGravadaImprimeOModeloPreenchidoNaPorta) {
     Exec(
