@@ -2,6 +2,7 @@
 
 #include "common/text_encoding.h"
 #include "db/query.h"
+#include "dialogs/handler_guard.h"
 
 namespace pa::dialogs {
 
@@ -31,6 +32,7 @@ void QueryTableModel::load(pa::db::Query& query) {
     for (const auto& f : query.fields())
         fields_.push_back(UpperCase(f.name));
     rows_ = Rows(query, fields_.size());
+    moreOlder_ = older_ && static_cast<int>(rows_.size()) >= page_;
     endResetModel();
 }
 
@@ -49,7 +51,48 @@ void QueryTableModel::prepend(pa::db::Query& query) {
 void QueryTableModel::clear() {
     beginResetModel();
     rows_.clear();
+    moreOlder_ = false;
     endResetModel();
+}
+
+void QueryTableModel::setOlderRows(std::string keyField, int page,
+                                   std::function<pa::db::Query&(const Value&)> older) {
+    keyField_ = std::move(keyField);
+    page_ = page;
+    older_ = std::move(older);
+}
+
+void QueryTableModel::keepFirst(int rows) {
+    if (rows < 0 || static_cast<int>(rows_.size()) <= rows)
+        return;
+    beginRemoveRows({}, rows, static_cast<int>(rows_.size()) - 1);
+    rows_.resize(rows);
+    moreOlder_ = static_cast<bool>(older_);
+    endRemoveRows();
+}
+
+bool QueryTableModel::canFetchMore(const QModelIndex& parent) const {
+    return !parent.isValid() && moreOlder_ && !rows_.empty();
+}
+
+void QueryTableModel::fetchMore(const QModelIndex& parent) {
+    if (!canFetchMore(parent))
+        return;
+    // The view asks from inside Qt's event handling: a failure reaches the error dialog.
+    RunGuarded(this, [this] { fetchOlder(); });
+}
+
+void QueryTableModel::fetchOlder() {
+    pa::db::Query& query = older_(value(static_cast<int>(rows_.size()) - 1, keyField_));
+    std::vector<std::vector<Value>> olderRows = Rows(query, fields_.size());
+    moreOlder_ = static_cast<int>(olderRows.size()) >= page_;
+    if (olderRows.empty())
+        return;
+    const int first = static_cast<int>(rows_.size());
+    beginInsertRows({}, first, first + static_cast<int>(olderRows.size()) - 1);
+    rows_.insert(rows_.end(), std::make_move_iterator(olderRows.begin()),
+                 std::make_move_iterator(olderRows.end()));
+    endInsertRows();
 }
 
 void QueryTableModel::setCaption(int column, const QString& caption) {

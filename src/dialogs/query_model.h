@@ -32,6 +32,15 @@ class QueryTableModel : public QAbstractTableModel {
     // loaded is loaded.
     void prepend(pa::db::Query& query);
     void clear();
+    // Paging, for a statement that lists its rows newest first by a key: `older` reopens it for
+    // at most `page` rows older than a key and returns it open. A load or a page that comes back
+    // full means there may be more; the view asks for them as it reaches the last row.
+    void setOlderRows(std::string keyField, int page,
+                      std::function<pa::db::Query&(const Value& olderThan)> older);
+    // Drops the rows after the first `rows`; paged, they come back as the view reaches the end.
+    void keepFirst(int rows);
+    bool canFetchMore(const QModelIndex& parent) const override;
+    void fetchMore(const QModelIndex& parent) override;
     void setCaption(int column, const QString& caption);
     // The stored value of a column by field name; Empty when the query had no such field.
     const Value& value(int row, const std::string& field) const;
@@ -43,10 +52,16 @@ class QueryTableModel : public QAbstractTableModel {
                         int role = Qt::DisplayRole) const override;
 
   private:
+    void fetchOlder();
+
     std::vector<Column> columns_;
     std::vector<QString> captions_;
     std::vector<std::string> fields_;  // of the loaded query, upper case
     std::vector<std::vector<Value>> rows_;
+    std::string keyField_;
+    int page_ = 0;
+    std::function<pa::db::Query&(const Value&)> older_;
+    bool moreOlder_ = false;
 };
 
 }  // namespace pa::dialogs

@@ -81,8 +81,10 @@ const std::string kLinhaProducao = std::string("SELECT ") + kColunasLinha +
                 WHERE u.usuario = TRIM(USER)))";
 
 // The tare shown: the product's production tare, or the entry lot's total tare when that is 0.
-// Only records after :id_producao_automatica (0: the whole day), so that a refresh after a box
-// reads the new records alone, by the key.
+// A page of the day's records, newest first: at most :linhas of those after
+// :id_producao_automatica (0: from the first) and before :anterior_a (0: up to the newest), so
+// that a refresh after a box reads the new records alone, by the key, and the grid holds a few
+// pages however long the day.
 constexpr const char* kMainTable = R"(SELECT pa.id_producao_automatica,
        TO_CHAR(pa.id_pre_etiqueta) id_pre_etiqueta,
        pa.id_linha_producao,
@@ -108,6 +110,7 @@ constexpr const char* kMainTable = R"(SELECT pa.id_producao_automatica,
    AND pa.origem_automatica = 1
    AND (:id_linha_producao = 0 OR NVL(pa.id_linha_producao, 0) = :id_linha_producao)
    AND pa.id_producao_automatica > :id_producao_automatica
+   AND (:anterior_a = 0 OR pa.id_producao_automatica < :anterior_a)
 UNION ALL
 SELECT pa.id_producao_automatica,
        TO_CHAR(pa.id_pre_etiqueta) id_pre_etiqueta,
@@ -130,7 +133,9 @@ SELECT pa.id_producao_automatica,
                     WHERE pe.id_pre_etiqueta = pa.id_pre_etiqueta)
    AND (:id_linha_producao = 0 OR NVL(pa.id_linha_producao, 0) = :id_linha_producao)
    AND pa.id_producao_automatica > :id_producao_automatica
- ORDER BY 1 DESC)";
+   AND (:anterior_a = 0 OR pa.id_producao_automatica < :anterior_a)
+ ORDER BY 1 DESC
+ FETCH FIRST :linhas ROWS ONLY)";
 
 constexpr const char* kProcesso = R"(SELECT lp.ID_LINHA_PRODUCAO_PROCESSO,
        lp.ID_LINHA_PRODUCAO,

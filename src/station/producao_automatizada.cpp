@@ -163,6 +163,11 @@ void TF_ProducaoAutomatizada::CriarControles() {
     // The day's records.
     cxGrid1 = Nomear(new QTableView(this), "cxGrid1");
     MainTableModel = new ModeloGradeProducao(this);
+    MainTableModel->setOlderRows("id_producao_automatica", kLinhasPagina,
+                                 [this](const Value& maisAntiga) -> pa::db::Query& {
+                                     AbrirMainTable(0, maisAntiga.asDouble());
+                                     return consultas_.MainTable;
+                                 });
     cxGrid1->setModel(MainTableModel);
     cxGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     cxGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -573,18 +578,20 @@ void TF_ProducaoAutomatizada::reject() {
     QDialog::reject();
 }
 
-void TF_ProducaoAutomatizada::AbrirMainTable(double desde) {
+void TF_ProducaoAutomatizada::AbrirMainTable(double desde, double anteriorA) {
     pa::db::Query& q = consultas_.MainTable;
     q.close();
     q.param("data_criacao").setAsDate(DataProducao());
     q.param("id_linha_producao").setAsFloat(LinhaAtual());
     q.param("id_producao_automatica").setAsFloat(desde);
+    q.param("anterior_a").setAsFloat(anteriorA);
+    q.param("linhas").setAsInteger(kLinhasPagina);
     q.open();
 }
 
 void TF_ProducaoAutomatizada::btnatualizarClick() {
     timerGrade_->stop();
-    AbrirMainTable(0);
+    AbrirMainTable(0, 0);
     MainTableModel->load(consultas_.MainTable);
     gradeAberta_ = {DataProducao(), LinhaAtual()};
 }
@@ -602,8 +609,16 @@ void TF_ProducaoAutomatizada::AtualizarGrade() {
         // Newest first: the first row is the newest record shown.
         const double ultimo =
             linhas == 0 ? 0 : MainTableModel->value(0, "id_producao_automatica").asDouble();
-        AbrirMainTable(ultimo);
+        AbrirMainTable(ultimo, 0);
+        // A full page may leave records out between it and the rows shown: the newest page
+        // replaces them.
+        if (consultas_.MainTable.recordCount() >= static_cast<size_t>(kLinhasPagina))
+            return btnatualizarClick();
         MainTableModel->prepend(consultas_.MainTable);
+        // Older rows are let go while the operator looks at the newest; scrolling down reads them
+        // again.
+        if (cxGrid1->rowAt(cxGrid1->viewport()->height() - 1) < kLinhasRetidas)
+            MainTableModel->keepFirst(kLinhasRetidas);
     } catch (const pa::db::UnavailableError&) {
         // The reading loop waits for the database and says so; the grid catches up after the
         // next box.

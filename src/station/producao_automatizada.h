@@ -47,6 +47,10 @@ class TF_ProducaoAutomatizada : public QDialog {
     static constexpr int kIntervaloReinicioMs = 1500000;
     // The grid takes the reading thread's refreshes at most this often.
     static constexpr int kIntervaloGradeMs = 300;
+    // The grid reads the day a page at a time and, while the operator looks at the newest rows,
+    // holds no more than kLinhasRetidas: its memory stays the same however long the day.
+    static constexpr int kLinhasPagina = 500;
+    static constexpr int kLinhasRetidas = 2 * kLinhasPagina;
     // The monitor log keeps the newest lines only.
     static constexpr int kLinhasMonitor = 2000;
     // The colours of the start panel.
@@ -142,8 +146,9 @@ class TF_ProducaoAutomatizada : public QDialog {
     void IniciarThread();
     double LinhaAtual() const;
     double DataProducao() const;  // the date editor's day
-    // Rows of the current line and date newer than `desde` (0: the whole day), MainTable open.
-    void AbrirMainTable(double desde);
+    // A page of the current line and date's rows, newest first, after `desde` and before
+    // `anteriorA` (0: no bound), MainTable open.
+    void AbrirMainTable(double desde, double anteriorA);
     // Sizes the rows in view to their text; the others keep the default height.
     void AjustarLinhasVisiveis();
 

@@ -13,6 +13,7 @@
 #include <QWindow>
 
 #include "db/query.h"
+#include "db/transaction.h"
 #include "dialogs/language.h"
 #include "grabs.h"
 #include "janela_fixture.h"
@@ -251,6 +252,75 @@ TEST_P(Janela, TheThreadsRefreshesBringInOnlyTheNewRecordsInOneGo) {
     ASSERT_TRUE(Ate([&] { return recarregadas == 2; }));
     EXPECT_EQ(m->rowCount(), 7);
     EXPECT_EQ(mensagens().front(), "ERROR_0004: outra linha");
+}
+
+// Records first..last of line 1, one transaction.
+void Registros(int primeiro, int ultimo) {
+    db::Transaction t;
+    for (int id = primeiro; id <= ultimo; ++id)
+        Registro(id, 1, 999.0, Value::null(), ("ERROR_0004: caixa " + std::to_string(id)).c_str());
+    t.commit();
+}
+
+TEST_P(Janela, TheGridReadsTheDayAPageAtATimeAndHoldsAFewPagesHoweverLongTheDay) {
+    constexpr int kPagina = TF_ProducaoAutomatizada::kLinhasPagina;
+    constexpr int kRetidas = TF_ProducaoAutomatizada::kLinhasRetidas;
+    Registros(1, 2 * kPagina + 20);
+    Mostrar();
+    Selecionar(kLinha1);
+    Controle<QToolButton>(janela_.get(), "btnatualizar")->click();
+    auto* grade = Controle<QTableView>(janela_.get(), "cxGrid1");
+    const auto* m = Grade();
+    auto id = [&](int r) {
+        return static_cast<int64_t>(m->value(r, "id_producao_automatica").asDouble());
+    };
+    // Each row once, newest first, with no record of the line left out from `ate` down.
+    auto emOrdemDesde = [&](int64_t ate) {
+        for (int r = 0; r < m->rowCount(); ++r)
+            if (id(r) != ate - r)
+                return ::testing::AssertionFailure() << "row " << r << " is record " << id(r);
+        return ::testing::AssertionSuccess();
+    };
+    auto rolarAteOFim = [&] {
+        for (int antes = -1; antes != m->rowCount();) {
+            antes = m->rowCount();
+            grade->scrollToBottom();
+            QCoreApplication::processEvents();
+        }
+    };
+    ASSERT_EQ(m->rowCount(), kPagina);
+    EXPECT_TRUE(emOrdemDesde(2 * kPagina + 20));
+    // Scrolling down reads the older pages until the day's first record.
+    rolarAteOFim();
+    EXPECT_EQ(m->rowCount(), 2 * kPagina + 20);
+    EXPECT_TRUE(emOrdemDesde(2 * kPagina + 20));
+
+    // The day goes on while the operator looks at the newest rows: the grid keeps the newest
+    // pages only, the older ones come back when scrolled to.
+    grade->scrollToTop();
+    int ultimo = 2 * kPagina + 20;
+    for (int lote = 0; lote < 3; ++lote) {
+        Registros(ultimo + 1, ultimo + kPagina / 2);
+        ultimo += kPagina / 2;
+        janela_->AgendarAtualizacaoGrade();
+        ASSERT_TRUE(Ate([&] { return id(0) == ultimo; }));
+        EXPECT_LE(m->rowCount(), kRetidas);
+        EXPECT_TRUE(emOrdemDesde(ultimo));
+    }
+    rolarAteOFim();
+    EXPECT_EQ(m->rowCount(), ultimo);
+    EXPECT_TRUE(emOrdemDesde(ultimo));
+
+    // More than a page between two refreshes: the newest page, and nothing missing below it.
+    grade->scrollToTop();
+    Registros(ultimo + 1, ultimo + kPagina + 5);
+    ultimo += kPagina + 5;
+    janela_->AgendarAtualizacaoGrade();
+    ASSERT_TRUE(Ate([&] { return id(0) == ultimo; }));
+    EXPECT_EQ(m->rowCount(), kPagina);
+    rolarAteOFim();
+    EXPECT_EQ(m->rowCount(), ultimo);
+    EXPECT_TRUE(emOrdemDesde(ultimo));
 }
 
 TEST_P(Janela, RowsInViewGrowWithTheirMessage) {
