@@ -56,4 +56,32 @@ std::optional<RegistroRecebido> EnquadramentoRegistros::Encerrar() {
     return Registro(texto, !registro || excedeu);
 }
 
+std::vector<QByteArray> MensagensAplipack::Receber(QByteArrayView bytes) {
+    resto_ += bytes;
+    std::vector<QByteArray> mensagens;
+    auto guardar = [&](QByteArray texto) {
+        texto = texto.trimmed();
+        if (!texto.isEmpty())
+            mensagens.push_back(std::move(texto));
+    };
+    qsizetype inicio = 0;
+    for (qsizetype i = 0; i < resto_.size(); ++i)
+        if (resto_[i] == '\r' || resto_[i] == '\n') {
+            porLinha_ = true;
+            guardar(resto_.mid(inicio, i - inicio));
+            inicio = i + 1;
+        }
+    resto_.remove(0, inicio);
+    if (!porLinha_) {
+        guardar(resto_);
+        resto_.clear();
+    }
+    // A controller that never ends a line does not make the station keep its bytes without end.
+    if (resto_.size() > kTamanhoMaximoRegistro) {
+        guardar(resto_);
+        resto_.clear();
+    }
+    return mensagens;
+}
+
 }  // namespace pa::station

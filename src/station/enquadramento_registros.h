@@ -1,5 +1,6 @@
-// Cuts the bytes of one Torfresma controller connection into reading records: a record ends at
-// the "g" of its weight, wherever the connection's reads happen to cut the stream.
+// Cuts a controller's bytes into its messages: a Torfresma connection's into reading records,
+// each ending at the "g" of its weight, and an Aplipack controller's into its messages, wherever
+// the connection's reads happen to cut the stream.
 #pragma once
 
 #include <QByteArray>
@@ -43,6 +44,20 @@ class EnquadramentoRegistros {
     // Bytes after the last "g" beyond kTamanhoMaximoRegistro were dropped, more than blanks among
     // them (a dropped "g" always is).
     bool excedeu_ = false;
+};
+
+// An Aplipack message has no end of its own in its layout. A controller that ends its messages
+// with a line end (CR, LF or both) has them cut there, however its reads fall: two messages in
+// one read are two, a message over two reads is one. Until a line end has come, each read is one
+// message, as the controller sent it.
+class MensagensAplipack {
+  public:
+    // The messages that `bytes` complete, in order, without their line ends and blanks around.
+    std::vector<QByteArray> Receber(QByteArrayView bytes);
+
+  private:
+    QByteArray resto_;  // a message whose line end has not come yet
+    bool porLinha_ = false;
 };
 
 }  // namespace pa::station

@@ -126,10 +126,12 @@ void SocketControlador::PrepararAplipack(const ConfiguracaoEsteira& config) {
     cliente_ = std::make_unique<platform::TcpClient>();
     TF_ProducaoAutomatizada* janela = janela_.data();
     platform::TcpClient* cliente = cliente_.get();
-    connect(cliente, &platform::TcpClient::dataReceived, janela,
-            [janela](const std::string& dados) {
-                janela->ssClientAutomatizacaoRead(QByteArray::fromStdString(dados));
-            });
+    canal_ = Canal::ssClientAutomatizacao;
+    connect(cliente, &platform::TcpClient::dataReceived, this, [this](const std::string& dados) {
+        for (QByteArray& mensagem : mensagensAplipack_.Receber(dados))
+            pendentes_.push_back({0, {std::move(mensagem)}});
+        Entregar();
+    });
     janela->UsarClienteAutomatizacao(cliente);
     janela->LimparMonitoragem();
     janela->Monitoragem("Inicio Periferico ");
@@ -220,14 +222,17 @@ void SocketControlador::Entregar() {
     std::lock_guard g(tomada_);
     while (!pendentes_.empty()) {
         const std::string controle = canais.Ler(Canal::ControleValor);
-        const std::string atual = Trim(canais.Ler(Canal::ssServerAutomatizacao));
+        const std::string atual = Trim(canais.Ler(canal_));
         if (!atual.empty() && atual != controle)
             return;  // the reading thread has not taken it yet
         Pendente pendente = std::move(pendentes_.front());
         pendentes_.pop_front();
         conexaoNoCanal_ = pendente.conexao;
         recusadoNoCanal_ = pendente.registro.recusado;
-        janela->ssServerAutomatizacaoClientRead(pendente.registro.texto);
+        if (canal_ == Canal::ssClientAutomatizacao)
+            janela->ssClientAutomatizacaoRead(pendente.registro.texto);
+        else
+            janela->ssServerAutomatizacaoClientRead(pendente.registro.texto);
     }
 }
 

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "db/query.h"
+#include "station/canais_estacao.h"
 #include "station/enquadramento_registros.h"
 
 class QTcpServer;
@@ -62,8 +63,9 @@ inline constexpr const char* kRespostaDescartada =
     "Conexão do controlador encerrada; resposta não enviada: ";
 
 // The controller's socket: an Aplipack client or a Torfresma server. Lives on the user-interface
-// thread; its events fill the window's controller slots through the window's handlers. Each
-// Torfresma connection's bytes are cut into records of their own (EnquadramentoRegistros).
+// thread; its events fill the window's controller slot through the window's handlers, one
+// message at a time. Each Torfresma connection's bytes are cut into records of their own
+// (EnquadramentoRegistros), the Aplipack controller's into its messages (MensagensAplipack).
 class SocketControlador : public QObject {
     Q_OBJECT
   public:
@@ -112,6 +114,8 @@ class SocketControlador : public QObject {
     // What the controllers sent while the box before was still in the slot: nothing is
     // overwritten.
     std::deque<Pendente> pendentes_;
+    Canal canal_ = Canal::ssServerAutomatizacao;  // the window's slot of this vendor's messages
+    MensagensAplipack mensagensAplipack_;
 
     std::mutex tomada_;  // the slot's message and the message taken, across the two threads
     uint64_t conexaoNoCanal_ = 0;   // whose message is in the window's slot

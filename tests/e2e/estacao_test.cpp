@@ -28,7 +28,8 @@ class EstacaoLinks : public EstacaoE2E {};
 
 TEST_P(EstacaoLinks, AplipackMessagesBecomeRecordsAndARepeatedOneIsTakenOnce) {
     LinhaAplipack();
-    sim::AplipackSimulator controlador({.port = 0, .intervalMs = 50});
+    // No pause between the messages: they crowd into the station's reads.
+    sim::AplipackSimulator controlador({.port = 0, .intervalMs = 0, .terminator = "\r\n"});
     config_.portaAplipack = controlador.port();
     const std::vector<sim::BoxReading> caixas = sim::BoxesFromPreLabels({.line = 1});
     ASSERT_GE(caixas.size(), 2u);

@@ -190,7 +190,7 @@ TEST_P(LinkSobFalhas, AMalformedRecordGetsItsRowAndReplyAndTheLineGoesOn) {
 
 TEST_P(LinkSobFalhas, AnAplipackMessageThatDoesNotConvertIsAnErrorRowAndTheLineGoesOn) {
     LinhaAplipack();
-    sim::AplipackSimulator controlador({.port = 0, .intervalMs = 200});
+    sim::AplipackSimulator controlador({.port = 0, .intervalMs = 200, .terminator = "\r\n"});
     config_.portaAplipack = controlador.port();
     Iniciar(kLinhaTorfresma);
     ASSERT_TRUE(Ate([&] { return controlador.stationConnected(); }));

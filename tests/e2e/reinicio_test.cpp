@@ -40,12 +40,15 @@ class Reinicio : public EstacaoE2E {
                janela_->ThreadLeitura()->isRunning() &&
                inicios == (logRecomecaNaPreparacao_ ? 1 : ciclosCriados_);
     }
-    // Lets the restart timer replace the reading thread twice, then gives it back its 25 minutes.
+    // Lets the restart timer replace the reading thread twice, then gives it back its 25 minutes
+    // before waiting for the last thread to be ready: on a slow machine a restart takes longer
+    // than the test's short period, which would otherwise keep replacing the thread.
     void ReiniciarPeloTemporizador() {
         const int antes = ciclosCriados_;
-        ASSERT_TRUE(Ate([&] { return ciclosCriados_ >= antes + 2 && Pronta(); }));
+        ASSERT_TRUE(Ate([&] { return ciclosCriados_ >= antes + 2; }));
         Controle<QTimer>(janela_.get(), "TimerThread")
             ->setInterval(station::TF_ProducaoAutomatizada::kIntervaloReinicioMs);
+        ASSERT_TRUE(Ate([&] { return Pronta(); }));
     }
     // The operator stops and starts again at once: the old thread has not ended yet.
     void PararEIniciar() {

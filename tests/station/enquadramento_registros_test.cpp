@@ -109,5 +109,41 @@ TEST(EnquadramentoRegistros, TheWaitRunsOnlyWhileBytesWaitForTheirG) {
     EXPECT_FALSE(quadro.Aguardando());
 }
 
+// Aplipack: each read in turn, the messages they complete.
+std::vector<std::string> MensagensDe(const std::vector<std::string>& leituras) {
+    MensagensAplipack mensagens;
+    std::vector<std::string> textos;
+    for (const std::string& leitura : leituras)
+        for (const QByteArray& m : mensagens.Receber(QByteArrayView(leitura)))
+            textos.push_back(m.toStdString());
+    return textos;
+}
+
+TEST(MensagensAplipack, LineEndsCutTheMessagesWhereverTheReadsFallAndEachReadIsOneWithoutThem) {
+    const std::string a = "xx1234501x123456R04x18.00";
+    const std::string b = "xx1234502x123456R04x17.50";
+    struct Caso {
+        const char* nome;
+        std::vector<std::string> leituras;
+        std::vector<std::string> mensagens;
+    };
+    const Caso casos[] = {
+        {"one message a read, no line ends", {a, b}, {a, b}},
+        {"two messages in one read", {a + "\r\n" + b + "\r\n"}, {a, b}},
+        {"LF or CR alone", {a + "\n" + b + "\r"}, {a, b}},
+        {"a message over two reads", {a + "\r\n" + b.substr(0, 7), b.substr(7) + "\r\n"}, {a, b}},
+        {"its line end in the next read", {a, "\r\n"}, {a}},
+        {"blanks around, empty lines", {"  " + a + " \r\n\r\n \r\n"}, {a}},
+        {"the same message twice stays twice", {a + "\r\n" + a + "\r\n"}, {a, a}},
+    };
+    for (const Caso& c : casos)
+        EXPECT_EQ(MensagensDe(c.leituras), c.mensagens) << c.nome;
+}
+
+TEST(MensagensAplipack, ALineLongerThanARecordIsNotHeldWithoutEnd) {
+    const std::string longa(kTamanhoMaximoRegistro + 1, '9');
+    EXPECT_EQ(MensagensDe({"xx\r\n", longa}), (std::vector<std::string>{"xx", longa}));
+}
+
 }  // namespace
 }  // namespace pa::station

@@ -90,7 +90,7 @@ class AplipackSimulator::Worker : public QObject {
         }
         if (!connected())
             return;
-        const std::string message = std::move(*pending_.front());
+        const std::string message = std::move(*pending_.front()) + config_.terminator;
         pending_.pop_front();
         station_->write(message.data(), static_cast<qint64>(message.size()));
         station_->flush();

@@ -15,6 +15,8 @@ namespace pa::sim {
 struct AplipackConfig {
     int port = 2000;  // on the loopback interface; 0 picks a free one
     int intervalMs = 200;
+    // Ends each message, as a controller that ends its lines does; none by default.
+    std::string terminator;
 };
 
 class AplipackSimulator {
@@ -27,7 +29,7 @@ class AplipackSimulator {
 
     int port() const { return port_; }
 
-    // Queues messages (bytes, sent as they are, without terminator).
+    // Queues messages (bytes, sent as they are, each followed by the configured terminator).
     void send(std::vector<std::string> messages);
     // Closes the station's connection once the messages queued before have gone.
     void dropConnection();
