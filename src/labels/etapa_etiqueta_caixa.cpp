@@ -4,11 +4,11 @@
 
 #include "common/number_text.h"
 #include "common/text_encoding.h"
-#include "host/rotinas_banco.h"
 #include "labels/gera_etiqueta.h"
 #include "production/campos.h"
 #include "production/mensagens_erro.h"
 #include "production/tara.h"
+#include "routines/rotinas_banco.h"
 
 namespace pa::labels {
 

@@ -9,8 +9,9 @@
 
 #include "common/number_text.h"
 #include "common/text_encoding.h"
-#include "host/rotinas_banco.h"
-#include "labels/interface_usuario.h"
+#include "platform/operator_messages.h"
+#include "platform/ui_thread_call.h"
+#include "routines/rotinas_banco.h"
 
 namespace pa::labels {
 
@@ -91,22 +92,32 @@ void TGeraEtiquetaTesteira::Mensagem(const std::string& texto, int fonte, bool s
 
 namespace {
 
+// Runs `chamada` on the user-interface thread and waits for it; dropped while the interface
+// closes.
+void SincronizarInterface(std::function<void()> chamada) {
+    platform::RunOnUiThread(std::move(chamada), platform::OnClosing::Skip);
+}
+
+void ExibirMensagem(const std::string& texto, int fonte, bool som) {
+    platform::operatorMessages().showLarge(texto, fonte, som);
+}
+
 // Shows the message on the user-interface thread without waiting for it. While one such message
 // is open, the next ones are not stacked on it: the runs that post them have their failures
 // recorded, and the operator closes one window, not one per box.
-void AvisarSemEspera(MensagemOperador mensagem) {
+void AvisarSemEspera(std::string texto, int fonte, bool som) {
     static std::atomic<bool> aberto{false};
     QCoreApplication* app = QCoreApplication::instance();
     if (!app) {
-        ExibirMensagem(mensagem);
+        ExibirMensagem(texto, fonte, som);
         return;
     }
     if (aberto.exchange(true))
         return;
     QMetaObject::invokeMethod(
         app,
-        [mensagem = std::move(mensagem)] {
-            ExibirMensagem(mensagem);
+        [texto = std::move(texto), fonte, som] {
+            ExibirMensagem(texto, fonte, som);
             aberto = false;
         },
         Qt::QueuedConnection);
@@ -115,11 +126,11 @@ void AvisarSemEspera(MensagemOperador mensagem) {
 }  // namespace
 
 void TGeraEtiquetaTesteira::MostrarMensagem() {
-    MensagemOperador mensagem{Trim(mensagemSincronizada), tamanhoFonteMsg, disparaSomErro};
+    std::string texto = Trim(mensagemSincronizada);
     if (etiqueta.avisoSemEspera)
-        AvisarSemEspera(std::move(mensagem));
+        AvisarSemEspera(std::move(texto), tamanhoFonteMsg, disparaSomErro);
     else
-        ExibirMensagem(mensagem);
+        ExibirMensagem(texto, tamanhoFonteMsg, disparaSomErro);
 }
 
 // The box recording, validation, shelf and slaughter-lot steps are not part of this station's

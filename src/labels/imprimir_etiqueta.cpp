@@ -11,13 +11,15 @@
 #include <functional>
 #include <set>
 
+#include <QString>
+
 #include "common/datetime.h"
 #include "common/number_text.h"
 #include "common/text_encoding.h"
-#include "host/rotinas_banco.h"
 #include "labels/gera_etiqueta.h"
 #include "labels/parametros_etiqueta.h"
 #include "labels/sql_literal.h"
+#include "routines/rotinas_banco.h"
 #include "weighing/rotinas.h"
 
 namespace pa::labels {

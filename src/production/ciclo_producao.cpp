@@ -8,7 +8,6 @@
 #include "common/text_encoding.h"
 #include "db/errors.h"
 #include "db/transaction.h"
-#include "host/rotinas_banco.h"
 #include "production/campos.h"
 #include "production/consultas_janela.h"
 #include "production/dados_item.h"
@@ -16,6 +15,7 @@
 #include "production/ordem_producao.h"
 #include "production/registro_producao.h"
 #include "production/tara.h"
+#include "routines/rotinas_banco.h"
 
 namespace pa::production {
 

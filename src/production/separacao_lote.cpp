@@ -7,11 +7,11 @@
 
 #include "common/number_text.h"
 #include "db/session.h"
-#include "host/rotinas_banco.h"
 #include "production/campos.h"
 #include "production/ciclo_producao.h"
 #include "production/dados_item.h"
 #include "production/mensagens_erro.h"
+#include "routines/rotinas_banco.h"
 
 namespace pa::production {
 

@@ -29,9 +29,9 @@
 #include "dialogs/handler_guard.h"
 #include "dialogs/key_preview.h"
 #include "dialogs/preview.h"
-#include "host/rotinas_banco.h"
 #include "platform/tcp_client.h"
 #include "platform/ui_thread_call.h"
+#include "routines/rotinas_banco.h"
 #include "station/ciclo_estacao.h"
 #include "station/grade_producao.h"
 #include "station/link_esteira.h"
@@ -209,7 +209,7 @@ TF_ProducaoAutomatizada::TF_ProducaoAutomatizada(QWidget* owner)
     timerLinhas_->setInterval(0);
 
     ppRListError =
-        std::make_unique<RelatorioErros>([] { return pa::LogotipoEmpresa().value_or(QImage()); });
+        std::make_unique<RelatorioErros>([] { return LogotipoEmpresa().value_or(QImage()); });
 
     connect(btnInicio, &QPushButton::clicked, this,
             Guarded(this, &TF_ProducaoAutomatizada::btnInicioClick));

@@ -7,7 +7,7 @@
 #include "labels/porta_impressora.h"
 #include "tests/common/temp_dir.h"
 #include "tests/labels/cups/cups_teste.h"
-#include "tests/labels/mensagens_gravadas.h"
+#include "tests/platform/recorded_messages.h"
 #include "tools/sim/printer_simulator.h"
 
 namespace pa::labels {
@@ -26,7 +26,7 @@ class Canais : public ::testing::Test {
         ~PastaAtual() { std::filesystem::current_path(anterior); }
     } pastaAtual;
     test::TempDir pasta;
-    test::MensagensGravadas mensagens;
+    test::RecordedMessages mensagens;
     TGeraEtiquetaTesteira run{TEtiqueta{}, false};
 };
 
@@ -100,7 +100,7 @@ TEST_F(Canais, ArquivoParaPortaJuntaAsLinhas) {
     const auto arquivo = pasta.write("etq", "^XA\r\n^FO10,10^FDCarne\xe9^FS\r\n^XZ\r\n");
     EXPECT_TRUE(run.EnviarArquivoPorta(arquivo.string(), porta.string()));
     EXPECT_EQ(ReadFile(porta), "^XA^FO10,10^FDCarne\xe9^FS^XZ\r\n");  // Latin-1 bytes kept
-    EXPECT_TRUE(mensagens.lista().empty());
+    EXPECT_TRUE(mensagens.large().empty());
 }
 
 TEST_F(Canais, ArquivoVazioEArquivoAusente) {
@@ -109,18 +109,18 @@ TEST_F(Canais, ArquivoVazioEArquivoAusente) {
     EXPECT_FALSE(std::filesystem::exists(porta));
     EXPECT_FALSE(run.EnviarArquivoPorta((pasta.path() / "nao_existe").string(), porta.string()));
     EXPECT_TRUE(run.disparaSomErro);
-    EXPECT_TRUE(mensagens.lista().empty());
+    EXPECT_TRUE(mensagens.large().empty());
 }
 
 TEST_F(Canais, PortaQueNaoAbreMostraAMensagem) {
     const auto arquivo = pasta.write("etq", "^XA^XZ\r\n");
     const std::string porta = (pasta.path() / "sem" / "porta").string();
     EXPECT_FALSE(run.EnviarArquivoPorta(arquivo.string(), porta));
-    ASSERT_EQ(mensagens.lista().size(), 1u);
-    EXPECT_EQ(mensagens.lista()[0].texto,
+    ASSERT_EQ(mensagens.large().size(), 1u);
+    EXPECT_EQ(mensagens.large()[0].text,
               "Problemas ao abrir a porta " + porta + " da impressora !");
-    EXPECT_EQ(mensagens.lista()[0].tamanhoFonte, 20);
-    EXPECT_TRUE(mensagens.lista()[0].somErro);
+    EXPECT_EQ(mensagens.large()[0].fontSize, 20);
+    EXPECT_TRUE(mensagens.large()[0].errorSound);
 }
 
 TEST_F(Canais, PrnImprimeNaPadraoEPrnMinusculoEArquivo) {
@@ -141,7 +141,7 @@ TEST_F(Canais, SpoolEnviaOsBytesSemMudanca) {
     const size_t antes = cups.Impresso().size();
     EXPECT_EQ(run.EnviarArquivoSpool(arquivo.string(), ""), 0);
     EXPECT_EQ(cups.AguardarImpresso(antes + bytes.size(), 20s).substr(antes), bytes);
-    EXPECT_TRUE(mensagens.lista().empty());
+    EXPECT_TRUE(mensagens.large().empty());
 }
 
 TEST_F(Canais, SpoolFalhas) {
@@ -149,7 +149,7 @@ TEST_F(Canais, SpoolFalhas) {
     const auto arquivo = pasta.write("etq", "x");
     EXPECT_NE(run.EnviarArquivoSpool(arquivo.string(), "fila_que_nao_existe"), 0);
     EXPECT_NE(run.EnviarArquivoSpool((pasta.path() / "ausente").string(), ""), 0);
-    const auto textos = mensagens.textos();
+    const auto textos = mensagens.largeTexts();
     ASSERT_EQ(textos.size(), 2u);
     EXPECT_THAT(textos[0], ::testing::StartsWith("Impressora Padrão não localizada !\rCaso não "
                                                  "exista impressora Padrão Instale uma"));
@@ -157,7 +157,7 @@ TEST_F(Canais, SpoolFalhas) {
     EXPECT_THAT(textos[1],
                 ::testing::StartsWith("Problemas ao transferir dados da impressão para "
                                       "fila de Impressão!\r\rCódigo Técnico do Erro => "));
-    EXPECT_EQ(mensagens.lista()[1].tamanhoFonte, 9);
+    EXPECT_EQ(mensagens.large()[1].fontSize, 9);
 }
 
 }  // namespace
