@@ -360,7 +360,7 @@ void TCicloProducao::RegistrarCaixa() {
     registro.mensagem_erro = kMensagemLoteGerado;
     InserirProducaoAutomatica(registro);
 
-    etiqueta_.ImprimirEtiquetaCaixa(*this, 1, numeroCaixa);
+    EntregarEtiquetaCaixa(numeroCaixa);
 
     Responder(kRespostaOk);
     Concluir();
@@ -380,7 +380,7 @@ void TCicloProducao::CaminhoErro() {
     const double chave = InserirProducaoAutomatica(registro);
 
     if (c.vImprimiEtiquetaErro == 1)
-        etiqueta_.ImpressaoErro(*this, 1, c.idioma_padrao, FloatToStr(chave));
+        etiqueta_.ImpressaoErro(CaixaErroEtiqueta(), 1, c.idioma_padrao, FloatToStr(chave));
     Responder(kPrefixoRespostaErro + c.vERRO);
     Concluir();
 }

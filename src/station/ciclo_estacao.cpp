@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QLineEdit>
 
+#include "production/ciclo_producao.h"
 #include "production/separacao_lote.h"
 #include "station/canais_estacao.h"
 #include "station/consultas_estacao.h"

@@ -15,6 +15,7 @@
 #include "common/text_encoding.h"
 #include "db/query.h"
 #include "labels/etapa_etiqueta_caixa.h"
+#include "production/ciclo_producao.h"
 #include "production/mensagens_erro.h"
 #include "routines/rotinas_banco.h"
 #include "support/fresh_erp.h"
@@ -274,7 +275,7 @@ TEST_P(EtapaEtiqueta, EtiquetaDeErroSemIdiomaSaiNoIdioma14) {
     EXPECT_THAT(primeira, HasSubstr(" - idioma 14^FS\r\n^XZ\r\n"));
 
     const size_t depois = cups.Impresso().size();
-    EXPECT_TRUE(etapa.ImpressaoErro(ciclo, 1, 3, "1"));
+    EXPECT_TRUE(etapa.ImpressaoErro(ciclo.CaixaErroEtiqueta(), 1, 3, "1"));
     EXPECT_THAT(cups.AguardarImpresso(depois + 200, 20s).substr(depois),
                 HasSubstr(" - idioma 3^FS\r\n^XZ\r\n"));
     EXPECT_TRUE(mensagens.large().empty());
@@ -361,7 +362,7 @@ TEST_P(EtapaEtiqueta, LayoutDaCaixa) {
         item.open();
         ASSERT_FALSE(item.isEmpty()) << c.nome;
         TEtapaEtiquetaCaixa etapa(Estacao(porta));
-        EXPECT_EQ(etapa.BuscarLayoutEtiqueta(ciclo), c.esperado) << c.nome;
+        EXPECT_EQ(etapa.BuscarLayoutEtiqueta(ciclo.CaixaEtiqueta()), c.esperado) << c.nome;
     }
 }
 
@@ -388,7 +389,7 @@ TEST_P(EtapaEtiqueta, RegistroDaEtiquetaDaCaixa) {
         Rodar(ciclo, {{CaixaContraFile(pre++)}});
         ASSERT_EQ(Mensagens().back(), production::kMensagemLoteGerado) << c.parametro;
 
-        const TEtiqueta e = etapa.EtiquetaCaixa(ciclo, 1, "X");
+        const TEtiqueta e = etapa.EtiquetaCaixa(ciclo.CaixaEtiqueta(), 1, "X");
         EXPECT_EQ(e.especieMovimento, c.especie) << c.parametro;
         EXPECT_EQ(e.tipoMovimento, c.tipo) << c.parametro;
         EXPECT_EQ(e.numeroLote, c.lote) << c.parametro;

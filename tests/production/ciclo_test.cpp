@@ -65,15 +65,14 @@ class TEtiquetaRegistrada : public TEtapaEtiqueta {
     bool falharCaixa = false;
     std::vector<std::string> chamadas;
     std::function<void()> aoImprimir;  // runs as the box label is handed over
-    void ImprimirEtiquetaCaixa(TCicloProducao& ciclo, int qtd,
-                               const std::string& numeroCaixa) override {
+    TResultadoEtiqueta ImprimirEtiquetaCaixa(const TCaixaEtiqueta& caixa, int qtd,
+                                             const std::string& numeroCaixa) override {
         chamadas.push_back("caixa " + std::to_string(qtd) + " " + numeroCaixa);
         if (aoImprimir)
             aoImprimir();
-        if (falharCaixa)
-            ciclo.caixa.vERRO = kErro9992;
+        return falharCaixa ? TResultadoEtiqueta::FalhaImpressao : TResultadoEtiqueta::Impressa;
     }
-    bool ImpressaoErro(TCicloProducao& ciclo, int qtd, double idioma,
+    bool ImpressaoErro(const TCaixaErroEtiqueta& caixa, int qtd, double idioma,
                        const std::string& NumeroCaixa) override {
         chamadas.push_back("erro " + std::to_string(qtd) + " " + FloatToStr(idioma) + " " +
                            NumeroCaixa);
