@@ -2,7 +2,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "labels/gera_etiqueta.h"
+#include "labels/canais_arquivo.h"
 #include "labels/parametros_etiqueta.h"
 #include "labels/porta_impressora.h"
 #include "tests/common/temp_dir.h"
@@ -27,7 +27,10 @@ class Canais : public ::testing::Test {
     } pastaAtual;
     test::TempDir pasta;
     test::RecordedMessages mensagens;
-    TGeraEtiquetaTesteira run{TEtiqueta{}, false};
+    // As a run that waits for its messages shows them.
+    const AvisoOperador avisar = [](const std::string& texto, int fonte, bool som) {
+        platform::operatorMessages().showLarge(texto, fonte, som);
+    };
 };
 
 TEST(EnderecoDePorta, NomesDeRedeEDeArquivo) {
@@ -98,24 +101,24 @@ TEST_F(Canais, TsprnVaiParaAImpressoraPadraoETsprnMinusculoEArquivo) {
 TEST_F(Canais, ArquivoParaPortaJuntaAsLinhas) {
     const auto porta = pasta.path() / "porta";
     const auto arquivo = pasta.write("etq", "^XA\r\n^FO10,10^FDCarne\xe9^FS\r\n^XZ\r\n");
-    EXPECT_TRUE(run.EnviarArquivoPorta(arquivo.string(), porta.string()));
+    EXPECT_TRUE(EnviarArquivoPorta(arquivo.string(), porta.string(), avisar));
     EXPECT_EQ(ReadFile(porta), "^XA^FO10,10^FDCarne\xe9^FS^XZ\r\n");  // Latin-1 bytes kept
     EXPECT_TRUE(mensagens.large().empty());
 }
 
 TEST_F(Canais, ArquivoVazioEArquivoAusente) {
     const auto porta = pasta.path() / "porta";
-    EXPECT_TRUE(run.EnviarArquivoPorta(pasta.write("vazio", "").string(), porta.string()));
+    EXPECT_TRUE(EnviarArquivoPorta(pasta.write("vazio", "").string(), porta.string(), avisar));
     EXPECT_FALSE(std::filesystem::exists(porta));
-    EXPECT_FALSE(run.EnviarArquivoPorta((pasta.path() / "nao_existe").string(), porta.string()));
-    EXPECT_TRUE(run.disparaSomErro);
+    EXPECT_FALSE(
+        EnviarArquivoPorta((pasta.path() / "nao_existe").string(), porta.string(), avisar));
     EXPECT_TRUE(mensagens.large().empty());
 }
 
 TEST_F(Canais, PortaQueNaoAbreMostraAMensagem) {
     const auto arquivo = pasta.write("etq", "^XA^XZ\r\n");
     const std::string porta = (pasta.path() / "sem" / "porta").string();
-    EXPECT_FALSE(run.EnviarArquivoPorta(arquivo.string(), porta));
+    EXPECT_FALSE(EnviarArquivoPorta(arquivo.string(), porta, avisar));
     ASSERT_EQ(mensagens.large().size(), 1u);
     EXPECT_EQ(mensagens.large()[0].text,
               "Problemas ao abrir a porta " + porta + " da impressora !");
@@ -127,10 +130,10 @@ TEST_F(Canais, PrnImprimeNaPadraoEPrnMinusculoEArquivo) {
     auto& cups = test::CupsTeste::instancia();
     const auto arquivo = pasta.write("etq", "L1\r\nL2\r\n");
     const size_t antes = cups.Impresso().size();
-    EXPECT_TRUE(run.EnviarArquivoPorta(arquivo.string(), "PRN"));
+    EXPECT_TRUE(EnviarArquivoPorta(arquivo.string(), "PRN", avisar));
     EXPECT_THAT(cups.AguardarImpresso(antes + 6, 20s).substr(antes), HasSubstr("L1L2\r\n"));
     std::filesystem::current_path(pasta.path());
-    EXPECT_TRUE(run.EnviarArquivoPorta(arquivo.string(), "prn"));
+    EXPECT_TRUE(EnviarArquivoPorta(arquivo.string(), "prn", avisar));
     EXPECT_EQ(ReadFile(pasta.path() / "prn"), "L1L2\r\n");
 }
 
@@ -139,7 +142,7 @@ TEST_F(Canais, SpoolEnviaOsBytesSemMudanca) {
     const std::string bytes = "^XA\r\n^FD\xe7\xe3o^FS\r\n^XZ\r\n";
     const auto arquivo = pasta.write("etq", bytes);
     const size_t antes = cups.Impresso().size();
-    EXPECT_EQ(run.EnviarArquivoSpool(arquivo.string(), ""), 0);
+    EXPECT_EQ(EnviarArquivoSpool(arquivo.string(), "", avisar), 0);
     EXPECT_EQ(cups.AguardarImpresso(antes + bytes.size(), 20s).substr(antes), bytes);
     EXPECT_TRUE(mensagens.large().empty());
 }
@@ -147,8 +150,8 @@ TEST_F(Canais, SpoolEnviaOsBytesSemMudanca) {
 TEST_F(Canais, SpoolFalhas) {
     test::CupsTeste::instancia();
     const auto arquivo = pasta.write("etq", "x");
-    EXPECT_NE(run.EnviarArquivoSpool(arquivo.string(), "fila_que_nao_existe"), 0);
-    EXPECT_NE(run.EnviarArquivoSpool((pasta.path() / "ausente").string(), ""), 0);
+    EXPECT_NE(EnviarArquivoSpool(arquivo.string(), "fila_que_nao_existe", avisar), 0);
+    EXPECT_NE(EnviarArquivoSpool((pasta.path() / "ausente").string(), "", avisar), 0);
     const auto textos = mensagens.largeTexts();
     ASSERT_EQ(textos.size(), 2u);
     EXPECT_THAT(textos[0], ::testing::StartsWith("Impressora Padrão não localizada !\rCaso não "

@@ -425,7 +425,7 @@ TEST_P(Etiquetas, TravaDaPortaSerializaSoAsExecucoesDiretas) {
     std::shared_ptr<TEstadoEtiqueta> primeiro, segundo, spool;
     {
         // Holding the lock stands for a port run in progress.
-        std::unique_lock trava(SecaoImpressao().secao);
+        std::unique_lock trava(SecaoImpressao());
         TEtiqueta a = Impressao(922, rede);
         a.numeroCaixa = "A";
         TEtiqueta b = a;
