@@ -13,58 +13,56 @@ namespace pa::production {
 TCaixaEtiqueta TCicloProducao::CaixaEtiqueta() {
     const TDadosCaixa& c = caixa;
     const db::Query& item = Q_DetalhesProduto;
-    TCaixaEtiqueta e;
-    e.FCodigoProduto = c.FCodigoProduto;
-    e.Operacao = c.Operacao;
-    e.Origem = c.Origem;
-    e.v_origem = c.v_origem;
-    e.data_producao = c.data_producao;
-    e.p_data = c.p_data;
-    e.data_validade = DataValidade();
-    e.generica = c.generica;
-    e.utiliza_rendimento = Numero(c.utiliza_rendimento);
-    e.numero_lote = c.numero_lote;
-    e.Peso_Gravar = c.Peso_Gravar;
-    e.vPesoPadraoReal = c.vPesoPadraoReal;
-    e.peso_bruto = PesoBrutoEtiqueta(c);
-    e.tara = TaraEtiqueta(c);
-    e.tara_embalagem = c.tara_embalagem;
-    e.peso_embalagem_externa = c.peso_embalagem_externa;
-    e.idioma_padrao = c.idioma_padrao;
-    e.peso_minimo = c.peso_minimo;
-    e.peso_maximo = c.peso_maximo;
-    e.parametro_lote = c.parametro_lote;
-    e.tipo_movimento = c.tipo_movimento;
-    e.reprocessa = c.reprocessa;
-    e.producao = c.producao;
-    e.reimpressao = c.reimpressao;
-    e.operacao_lote = c.operacao_lote;
-    e.v_especieMovimento = c.v_especieMovimento;
-    e.vLinhaProducao = c.vLinhaProducao;
-    e.utilizaControlePC = c.utilizaControlePC;
+    return {.FCodigoProduto = c.FCodigoProduto,
+            .Operacao = c.Operacao,
+            .Origem = c.Origem,
+            .v_origem = c.v_origem,
+            .data_producao = c.data_producao,
+            .p_data = c.p_data,
+            .data_validade = DataValidade(),
+            .generica = c.generica,
+            .utiliza_rendimento = Numero(c.utiliza_rendimento),
+            .numero_lote = c.numero_lote,
+            .Peso_Gravar = c.Peso_Gravar,
+            .vPesoPadraoReal = c.vPesoPadraoReal,
+            .peso_bruto = PesoBrutoEtiqueta(c),
+            .tara = TaraEtiqueta(c),
+            .tara_embalagem = c.tara_embalagem,
+            .peso_embalagem_externa = c.peso_embalagem_externa,
+            .idioma_padrao = c.idioma_padrao,
+            .peso_minimo = c.peso_minimo,
+            .peso_maximo = c.peso_maximo,
+            .parametro_lote = c.parametro_lote,
+            .tipo_movimento = c.tipo_movimento,
+            .reprocessa = c.reprocessa,
+            .producao = c.producao,
+            .reimpressao = c.reimpressao,
+            .operacao_lote = c.operacao_lote,
+            .v_especieMovimento = c.v_especieMovimento,
+            .vLinhaProducao = c.vLinhaProducao,
+            .utilizaControlePC = c.utilizaControlePC,
 
-    e.data_abate = Campo(item, "data_abate");
-    e.dias_congelamento = Numero(Campo(item, "dias_congelamento"));
-    e.qtd_minima_pecas = Numero(Campo(item, "qtd_minima_pecas"));
-    e.qtd_maxima_pecas = Numero(Campo(item, "qtd_maxima_pecas"));
-    e.tipo_unidade_medida = Campo(item, "tipo_unidade_medida").asText();
-    e.sexo = Campo(item, "sexo");
-    e.ID_ORDEM_VENDA = Campo(item, "ID_ORDEM_VENDA");
-    e.ID_TABELA_PCP = Campo(item, "ID_TABELA_PCP");
-    e.ID_ITEM_TABELA_PCP = Campo(item, "ID_ITEM_TABELA_PCP");
-    e.sequencial_produto = Numero(Campo(item, "sequencial_produto"));
-    e.CODIGO_PRODUTO = Campo(item, "CODIGO_PRODUTO");
+            .data_abate = Campo(item, "data_abate"),
+            .dias_congelamento = Numero(Campo(item, "dias_congelamento")),
+            .qtd_minima_pecas = Numero(Campo(item, "qtd_minima_pecas")),
+            .qtd_maxima_pecas = Numero(Campo(item, "qtd_maxima_pecas")),
+            .tipo_unidade_medida = Campo(item, "tipo_unidade_medida").asText(),
+            .sexo = Campo(item, "sexo"),
+            .ID_ORDEM_VENDA = Campo(item, "ID_ORDEM_VENDA"),
+            .ID_TABELA_PCP = Campo(item, "ID_TABELA_PCP"),
+            .ID_ITEM_TABELA_PCP = Campo(item, "ID_ITEM_TABELA_PCP"),
+            .sequencial_produto = Numero(Campo(item, "sequencial_produto")),
+            .CODIGO_PRODUTO = Campo(item, "CODIGO_PRODUTO"),
 
-    e.imprime_empresa = Numero(Campo(Q_Parametros, "imprime_empresa"));
-    e.informar_layout_reprocesso = Numero(Campo(Q_Parametros, "informar_layout_reprocesso"));
-    e.sif = Campo(Q_Parametros, "sif").asText();
-    e.REPROCESSAMENTO = Campo(Q_Parametros, "REPROCESSAMENTO");
-    e.RECLASSIFICACAO = Campo(Q_Parametros, "RECLASSIFICACAO");
-    e.codigo_fabrica = Campo(Q_LinhaProducao, "codigo_fabrica").asText();
+            .imprime_empresa = Numero(Campo(Q_Parametros, "imprime_empresa")),
+            .informar_layout_reprocesso = Numero(Campo(Q_Parametros, "informar_layout_reprocesso")),
+            .sif = Campo(Q_Parametros, "sif").asText(),
+            .REPROCESSAMENTO = Campo(Q_Parametros, "REPROCESSAMENTO"),
+            .RECLASSIFICACAO = Campo(Q_Parametros, "RECLASSIFICACAO"),
+            .codigo_fabrica = Campo(Q_LinhaProducao, "codigo_fabrica").asText(),
 
-    e.nome_estacao = selecao.nome_estacao;
-    e.id_processo = selecao.id_processo;
-    return e;
+            .nome_estacao = selecao.nome_estacao,
+            .id_processo = selecao.id_processo};
 }
 
 TCaixaErroEtiqueta TCicloProducao::CaixaErroEtiqueta() const {

@@ -46,10 +46,7 @@ std::string Copiar(const std::string& s, size_t posicao, size_t quantos = std::s
 }
 
 std::string SemBrancos(const std::string& s) {
-    const auto b = s.find_first_not_of(' ');
-    if (b == std::string::npos)
-        return {};
-    return s.substr(b, s.find_last_not_of(' ') - b + 1);
+    return std::string(TrimChars(s, " "));
 }
 
 // The text cut to at most n bytes without splitting a UTF-8 character.

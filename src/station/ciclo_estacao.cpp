@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QLineEdit>
 
+#include "production/campos.h"
 #include "production/ciclo_producao.h"
 #include "production/separacao_lote.h"
 #include "station/canais_estacao.h"
@@ -15,16 +16,6 @@ namespace pa::station {
 namespace {
 
 constexpr const char* kAsuan = "Asuan";
-
-// A field of the query's current row: 0 or "" when the query has no row or the field is Null.
-double Numero(const db::Query& q, const char* nome) {
-    return q.isEmpty() || q.eof() || q.fieldByName(nome).isNull() ? 0
-                                                                  : q.fieldByName(nome).asFloat();
-}
-std::string Texto(const db::Query& q, const char* nome) {
-    return q.isEmpty() || q.eof() || q.fieldByName(nome).isNull() ? std::string()
-                                                                  : q.fieldByName(nome).asString();
-}
 
 }  // namespace
 
@@ -41,15 +32,18 @@ CicloEstacao::~CicloEstacao() {
 void CicloEstacao::Preparar(TThreadLeitura& thread) {
     thread_ = &thread;
     const ConsultasEstacao& q = janela_.Consultas();
-    selecao_.codigo_empresa = Numero(q.Q_Empresa, "CODIGO_EMPRESA");
-    selecao_.id_processo = Numero(q.Q_Processo, "ID_PROCESSO");
-    selecao_.codigo_almoxarifado_processo = Numero(q.Q_Processo, "CODIGO_ALMOXARIFADO");
+    selecao_.codigo_empresa = production::NumeroCampo(q.Q_Empresa, "CODIGO_EMPRESA");
+    selecao_.id_processo = production::NumeroCampo(q.Q_Processo, "ID_PROCESSO");
+    selecao_.codigo_almoxarifado_processo =
+        production::NumeroCampo(q.Q_Processo, "CODIGO_ALMOXARIFADO");
     selecao_.nome_estacao = janela_.edtestacao->text().toStdString();
     selecao_.vEsteira = thread.vEsteira;
-    selecao_.id_linha_producao = Numero(q.Q_Empresa, "ID_LINHA_PRODUCAO");
-    estacaoEtiqueta_.PORTA_IMPRESSORA_1 = Texto(q.Q_ParametrosProducao, "PORTA_IMPRESSORA_1");
-    estacaoEtiqueta_.AGRUPAR = Texto(q.Q_Processo, "AGRUPAR");
-    estacaoEtiqueta_.POSSUI_PROCESSO_IRMAO = Numero(q.Q_Processo, "POSSUI_PROCESSO_IRMAO");
+    selecao_.id_linha_producao = production::NumeroCampo(q.Q_Empresa, "ID_LINHA_PRODUCAO");
+    estacaoEtiqueta_.PORTA_IMPRESSORA_1 =
+        production::Campo(q.Q_ParametrosProducao, "PORTA_IMPRESSORA_1").asText();
+    estacaoEtiqueta_.AGRUPAR = production::Campo(q.Q_Processo, "AGRUPAR").asText();
+    estacaoEtiqueta_.POSSUI_PROCESSO_IRMAO =
+        production::NumeroCampo(q.Q_Processo, "POSSUI_PROCESSO_IRMAO");
 
     reiniciar_->store(janela_.cbReiniciaThread->isChecked());
     seguirReinicio_ =
@@ -58,7 +52,7 @@ void CicloEstacao::Preparar(TThreadLeitura& thread) {
 
     if (thread.vEsteira == kAsuan)
         return;  // the OPC link prepares itself
-    perifericos_.vHabilitado_UE = Numero(q.Q_Parametros, "HABILITADO_UE") == 1;
+    perifericos_.vHabilitado_UE = production::NumeroCampo(q.Q_Parametros, "HABILITADO_UE") == 1;
     if (thread.vEsteira == kAplipack || thread.vEsteira == kTorfresma) {
         socket_ = std::make_unique<SocketControlador>(janela_);
         if (thread.vEsteira == kAplipack)
