@@ -2,6 +2,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "labels/canais_arquivo.h"
 #include "labels/parametros_etiqueta.h"
 #include "labels/porta_impressora.h"
@@ -98,32 +103,52 @@ TEST_F(Canais, TsprnVaiParaAImpressoraPadraoETsprnMinusculoEArquivo) {
     EXPECT_EQ(ReadFile(minusculo), "x\r\n");
 }
 
-TEST_F(Canais, ArquivoParaPortaJuntaAsLinhas) {
-    const auto porta = pasta.path() / "porta";
-    const auto arquivo = pasta.write("etq", "^XA\r\n^FO10,10^FDCarne\xe9^FS\r\n^XZ\r\n");
-    EXPECT_TRUE(EnviarArquivoPorta(arquivo.string(), porta.string(), avisar));
-    EXPECT_EQ(ReadFile(porta), "^XA^FO10,10^FDCarne\xe9^FS^XZ\r\n");  // Latin-1 bytes kept
-    EXPECT_TRUE(mensagens.large().empty());
-}
-
-TEST_F(Canais, ArquivoVazioEArquivoAusente) {
-    const auto porta = pasta.path() / "porta";
-    EXPECT_TRUE(EnviarArquivoPorta(pasta.write("vazio", "").string(), porta.string(), avisar));
-    EXPECT_FALSE(std::filesystem::exists(porta));
-    EXPECT_FALSE(
-        EnviarArquivoPorta((pasta.path() / "nao_existe").string(), porta.string(), avisar));
-    EXPECT_TRUE(mensagens.large().empty());
-}
-
-TEST_F(Canais, PortaQueNaoAbreMostraAMensagem) {
-    const auto arquivo = pasta.write("etq", "^XA^XZ\r\n");
-    const std::string porta = (pasta.path() / "sem" / "porta").string();
-    EXPECT_FALSE(EnviarArquivoPorta(arquivo.string(), porta, avisar));
-    ASSERT_EQ(mensagens.large().size(), 1u);
-    EXPECT_EQ(mensagens.large()[0].text,
-              "Problemas ao abrir a porta " + porta + " da impressora !");
-    EXPECT_EQ(mensagens.large()[0].fontSize, 20);
-    EXPECT_TRUE(mensagens.large()[0].errorSound);
+// A label file sent to a port: its lines joined with their Latin-1 bytes kept, nothing for an
+// empty file, a failure without a message for an absent one, and the operator told when the port
+// does not open.
+TEST_F(Canais, ArquivoParaPorta) {
+    const std::string porta = (pasta.path() / "porta").string();
+    const std::string semPorta = (pasta.path() / "sem" / "porta").string();
+    const struct {
+        const char* nome;
+        std::optional<std::string> conteudo;  // no file when absent
+        std::string porta;
+        bool enviado;
+        std::optional<std::string> recebido;  // the port file is not created when absent
+        std::vector<std::string> avisos;
+    } casos[] = {
+        {"linhas",
+         "^XA\r\n^FO10,10^FDCarne\xe9^FS\r\n^XZ\r\n",
+         porta,
+         true,
+         "^XA^FO10,10^FDCarne\xe9^FS^XZ\r\n",
+         {}},
+        {"vazio", "", porta, true, std::nullopt, {}},
+        {"ausente", std::nullopt, porta, false, std::nullopt, {}},
+        {"porta que não abre",
+         "^XA^XZ\r\n",
+         semPorta,
+         false,
+         std::nullopt,
+         {"Problemas ao abrir a porta " + semPorta + " da impressora !"}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        std::filesystem::remove(porta);
+        mensagens.clear();
+        const std::string arquivo = c.conteudo ? pasta.write("etq", *c.conteudo).string()
+                                               : (pasta.path() / "nao_existe").string();
+        EXPECT_EQ(EnviarArquivoPorta(arquivo, c.porta, avisar), c.enviado);
+        if (c.recebido)
+            EXPECT_EQ(ReadFile(porta), *c.recebido);
+        else
+            EXPECT_FALSE(std::filesystem::exists(porta));
+        EXPECT_EQ(mensagens.largeTexts(), c.avisos);
+        for (const auto& m : mensagens.large()) {
+            EXPECT_EQ(m.fontSize, 20);
+            EXPECT_TRUE(m.errorSound);
+        }
+    }
 }
 
 TEST_F(Canais, PrnImprimeNaPadraoEPrnMinusculoEArquivo) {

@@ -35,6 +35,11 @@ class RecordedMessages : public platform::OperatorMessages {
         std::lock_guard lock(mutex_);
         large_.push_back({text, fontSize, errorSound});
     }
+    void clear() {
+        std::lock_guard lock(mutex_);
+        list_.clear();
+        large_.clear();
+    }
     std::vector<RecordedMessage> list() const {
         std::lock_guard lock(mutex_);
         return list_;
