@@ -43,8 +43,8 @@ Result Exec(PGconn* conn, const std::string& sql, const std::string& what) {
     return r;
 }
 
-// The schema's Oracle column types as PostgreSQL types.
-std::string PostgresTypes(std::string sql) {
+// The schema's Oracle DDL in PostgreSQL's words: column types and index names.
+std::string PostgresDdl(std::string sql) {
     static const std::pair<std::regex, const char*> kTypes[] = {
         {std::regex(R"(\bNUMBER\b)"), "numeric"},
         {std::regex(R"(\bVARCHAR2\b)"), "varchar"},
@@ -53,7 +53,9 @@ std::string PostgresTypes(std::string sql) {
         {std::regex(R"(\bCLOB\b)"), "text"}};
     for (const auto& [re, type] : kTypes)
         sql = std::regex_replace(sql, re, type);
-    return sql;
+    // PostgreSQL puts an index in its table's schema and takes no schema on the index's name.
+    static const std::regex kIndexName(R"(CREATE INDEX [a-z_0-9]+\.)");
+    return std::regex_replace(sql, kIndexName, "CREATE INDEX ");
 }
 
 std::string RoutineDdl(const SqlRoutine& r) {
@@ -81,7 +83,7 @@ void CreatePostgres(const std::string& conninfo, bool demo) {
     Exec(c, schemas, "schemas");
     Exec(c, std::string("SET LOCAL search_path = ") + kSearchPath, "search_path");
     Exec(c, std::string(Script("sql/postgres/compat.sql")), "sql/postgres/compat.sql");
-    Exec(c, PostgresTypes(std::string(Script("sql/schema.sql"))), "sql/schema.sql");
+    Exec(c, PostgresDdl(std::string(Script("sql/schema.sql"))), "sql/schema.sql");
     Exec(c, std::string(Script("sql/postgres/session.sql")), "sql/postgres/session.sql");
     Exec(c, std::string(Script("sql/reference.sql")), "sql/reference.sql");
     for (const auto& r : SqlRoutines())

@@ -154,6 +154,9 @@ void CreateSqlite(const std::filesystem::path& folder, bool demo) {
     Exec(db.get(), "BEGIN", "begin");
     std::string schemaSql(Script("sql/schema.sql"));
     const auto sequences = TakeSequences(schemaSql);
+    // SQLite names an index's schema on the index and takes its table from that schema.
+    static const std::regex kIndexTable(R"((CREATE INDEX [a-z_0-9]+\.[a-z_0-9]+ ON )[a-z_0-9]+\.)");
+    schemaSql = std::regex_replace(schemaSql, kIndexTable, "$1");
     Exec(db.get(), schemaSql, "sql/schema.sql");
     Exec(db.get(), std::string(Script("sql/sqlite/session.sql")), "sql/sqlite/session.sql");
     CreateSequences(db.get(), sequences);

@@ -45,8 +45,9 @@ void BM_CaixaGravada(benchmark::State& state, pa::db::BackendKind kind, bool lot
     pa::production::TEtapaEtiqueta etiqueta;
     pa::production::TSeparacaoLote separacaoLotes;
     pa::production::TEtapaSeparacaoLote semSeparacao;
-    TCicloProducao ciclo(ambiente, {1, 0, 0, "ESTACAO01", "Torfresma"}, etiqueta,
-                         lotes ? separacaoLotes : semSeparacao);
+    TCicloProducao ciclo(ambiente,
+                         {1, 0, 0, "ESTACAO01", pa::production::FornecedorEsteira::Torfresma},
+                         etiqueta, lotes ? separacaoLotes : semSeparacao);
     long pre = kPrimeiraPreEtiqueta;
     long comandos = 0, transacao = 0;
     for (auto _ : state) {

@@ -1,10 +1,12 @@
 #include "bench/shift/estacao_turno.h"
 
 #include <signal.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QProcessEnvironment>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 namespace {
@@ -125,6 +127,25 @@ double EstacaoTurno::RssMb() const {
             return kb / 1024.0;
         }
     return 0;
+}
+
+double EstacaoTurno::CpuSegundos() const {
+    std::ifstream stat("/proc/" + std::to_string(processo_.processId()) + "/stat");
+    std::string texto((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    // The fields after the command's closing parenthesis: utime and stime are the 12th and 13th.
+    const auto fim = texto.rfind(')');
+    if (fim == std::string::npos)
+        return 0;
+    std::istringstream campos(texto.substr(fim + 1));
+    std::string campo;
+    double utime = 0, stime = 0;
+    for (int i = 1; i <= 13 && campos >> campo; ++i) {
+        if (i == 12)
+            utime = std::stod(campo);
+        if (i == 13)
+            stime = std::stod(campo);
+    }
+    return (utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
 void EstacaoTurno::Reiniciar() {

@@ -53,6 +53,7 @@ class EstacaoTurno {
     bool Terminou() const { return processo_.state() == QProcess::NotRunning; }
     std::optional<int> CodigoSaida() const;  // nullopt while running or after a crash
     double RssMb() const;                    // the station process's resident memory
+    double CpuSegundos() const;  // the station process's CPU time so far (user + system)
 
     void Reiniciar();  // SIGHUP: the station stops and starts its reading again
     void Encerrar();   // SIGTERM

@@ -355,11 +355,18 @@ class Turno {
             const auto ultimo = trocas.empty() ? agora : trocas.back().fim;
             const double s = std::chrono::duration<double>(ultimo - janelaInicio_[k]).count();
             const double p50 = Ms(pa::sim::LatencyPercentile(janela, 0.5));
+            // CPU per box: the station's own cost, which a loaded machine does not inflate as it
+            // does the wall-clock figures.
+            cpuAntes_.resize(estacoes_.size(), 0);
+            const double cpu = e.CpuSegundos();
+            const double cpuPorCaixa =
+                janela.empty() ? 0.0 : (cpu - cpuAntes_[k]) * 1000.0 / janela.size();
+            cpuAntes_[k] = cpu;
             std::printf(
-                "station %d boxes %zu-%zu: %.1f boxes/s, reply p50 %.2f ms p99 %.2f ms, RSS %.1f "
-                "MB\n",
+                "station %d boxes %zu-%zu: %.1f boxes/s, reply p50 %.2f ms p99 %.2f ms, station "
+                "CPU %.2f ms/box, RSS %.1f MB\n",
                 e.config().numero, janelaDe_[k] + 1, ate, s > 0 ? janela.size() / s : 0.0, p50,
-                Ms(pa::sim::LatencyPercentile(janela, 0.99)), e.RssMb());
+                Ms(pa::sim::LatencyPercentile(janela, 0.99)), cpuPorCaixa, e.RssMb());
             primeiroP50_.resize(estacoes_.size(), -1);
             ultimoP50_.resize(estacoes_.size(), -1);
             if (primeiroP50_[k] < 0)
@@ -459,6 +466,7 @@ class Turno {
     Clock::time_point inicio_;
     std::vector<Clock::time_point> janelaInicio_;
     std::vector<size_t> janelaDe_;
+    std::vector<double> cpuAntes_;  // each station's CPU seconds at the start of the window
     std::vector<double> primeiroP50_, ultimoP50_;
     double primeiroP50Todas_ = -1, ultimoP50Todas_ = -1;
     std::optional<double> commitsAntes_;

@@ -68,7 +68,8 @@ struct Estacao {
             return std::make_unique<pa::station::CicloEstacao>(janela, config);
         };
         janela.show();
-        janela.DBLookupComboBox1->setCurrentIndex(0);  // the Torfresma line
+        janela.findChild<QComboBox*>("DBLookupComboBox1")
+            ->setCurrentIndex(0);  // the Torfresma line
         janela.btnInicioClick();
     }
     ~Estacao() {

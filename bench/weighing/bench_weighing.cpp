@@ -16,13 +16,13 @@ const std::string kQuadroFixo =
 
 TBalanca BalancaFixa() {
     TBalanca b;
-    b.setTamanhoBuffer(static_cast<int16_t>(kQuadroFixo.size()));
-    b.setPosicaoCaracterEstabilizacao(2);
-    b.setCaracterPesoEstavel("E");
-    b.setPosicaoInicioPeso(4);
-    b.setTamanhoPeso(9);
-    b.setCasasDecimaisPeso(3);
-    b.setUtilizaEstabilizacaoBalanca(1);
+    b.Opcoes().TamanhoBuffer = static_cast<int16_t>(kQuadroFixo.size());
+    b.Opcoes().PosicaoCaracterEstabilizacao = 2;
+    b.Opcoes().CaracterPesoEstavel = "E";
+    b.Opcoes().PosicaoInicioPeso = 4;
+    b.Opcoes().TamanhoPeso = 9;
+    b.Opcoes().CasasDecimaisPeso = 3;
+    b.Opcoes().UtilizaEstabilizacaoBalanca = 1;
     return b;
 }
 
@@ -38,7 +38,7 @@ BENCHMARK(BM_ProcessarStringFixa);
 
 void BM_ProcessarStringColchetes(benchmark::State& state) {
     TBalanca b;
-    b.setProtocoloCapturaPeso(2);
+    b.Opcoes().ProtocoloCapturaPeso = 2;
     const std::string quadro = "[ 1.250]\r\n";
     for (auto _ : state) {
         b.processarString(quadro);
@@ -55,8 +55,8 @@ void BM_GeraStringLeitura(benchmark::State& state) {
     for (int i = 0; i < 64; ++i)
         fluxo += kQuadroFixo;
     TBalanca b;
-    b.setTamanhoBuffer(static_cast<int16_t>(kQuadroFixo.size() - 1));
-    b.setCaracterInicioString(2);
+    b.Opcoes().TamanhoBuffer = static_cast<int16_t>(kQuadroFixo.size() - 1);
+    b.Opcoes().CaracterInicioString = 2;
     std::string resultado;
     for (auto _ : state) {
         for (size_t i = 0; i < fluxo.size(); i += pedaco) {

@@ -742,6 +742,20 @@ CREATE TABLE ornix_pcp.parametro_balanca_item (
 );
 
 ------------------------------------------------------------------------------------------------
+-- Indexes the station's per-box lookups need, so a box costs the same on a full day as on an
+-- empty one (written as Oracle writes them; each backend's loader adapts the qualification)
+------------------------------------------------------------------------------------------------
+-- "already recorded" check of a pre-label
+CREATE INDEX ornix_pcp.producao_automatica_pre_etq ON ornix_pcp.producao_automatica (id_pre_etiqueta);
+-- quantity produced of an item; entry lots of an order's product and group
+CREATE INDEX ornix_pcp.lote_entrada_item ON ornix_pcp.lote_entrada (id_item_tabela_pcp, producao, peso, id_lote_entrada);
+CREATE INDEX ornix_pcp.lote_entrada_op_produto ON ornix_pcp.lote_entrada (id_tabela_pcp, sequencial_produto);
+-- separation lots: a lot's pre-labels, an order's weighed pre-labels, the lots of a date
+CREATE INDEX ornix_pcp.pre_etiqueta_lote ON ornix_pcp.pre_etiqueta (id_lote_separacao);
+CREATE INDEX ornix_pcp.pre_etiqueta_op_produto ON ornix_pcp.pre_etiqueta (id_tabela_pcp, sequencial_produto);
+CREATE INDEX ornix_pcp.lote_separacao_data ON ornix_pcp.lote_separacao (data_lote, sequencial_produto);
+
+------------------------------------------------------------------------------------------------
 -- Sequences
 ------------------------------------------------------------------------------------------------
 CREATE SEQUENCE ornix_pcp.sq_lote_entrada START WITH 1;

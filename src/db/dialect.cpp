@@ -185,6 +185,36 @@ std::vector<const char*> OracleNullOrdering(const std::vector<Token>& t, size_t 
     return after;
 }
 
+// Per token in [from, to), the text that replaces it, or nullptr. The row limit Oracle (12c on)
+// and PostgreSQL write as FETCH FIRST|NEXT n ROW|ROWS ONLY is SQLite's LIMIT n.
+std::vector<const char*> RowLimitAsLimit(const std::vector<Token>& t, size_t from, size_t to) {
+    std::vector<const char*> words(t.size(), nullptr);
+    auto solid = [&](size_t i) {
+        while (i < to && t[i].kind == Tok::Space)
+            ++i;
+        return i;
+    };
+    for (size_t i = from; i < to; ++i) {
+        if (!isKeyword(t[i], "FETCH"))
+            continue;
+        const size_t first = solid(i + 1);
+        if (first >= to || !(isKeyword(t[first], "FIRST") || isKeyword(t[first], "NEXT")))
+            continue;
+        size_t rows = first + 1;
+        while (rows < to && !isKeyword(t[rows], "ROWS") && !isKeyword(t[rows], "ROW"))
+            ++rows;
+        const size_t only = solid(rows + 1);
+        if (only >= to || !isKeyword(t[only], "ONLY"))
+            continue;
+        words[i] = "LIMIT";
+        for (size_t k = first; k < solid(first + 1); ++k)
+            words[k] = "";
+        for (size_t k = rows; k <= only; ++k)
+            words[k] = "";
+    }
+    return words;
+}
+
 class Renderer {
   public:
     Renderer(const std::vector<Token>& toks, size_t from, size_t to, BackendKind backend)
@@ -193,6 +223,8 @@ class Renderer {
           to_(to),
           backend_(backend),
           nulls_(backend == BackendKind::Sqlite ? OracleNullOrdering(toks, from, to)
+                                                : std::vector<const char*>(toks.size())),
+          words_(backend == BackendKind::Sqlite ? RowLimitAsLimit(toks, from, to)
                                                 : std::vector<const char*>(toks.size())) {}
 
     // Renders tokens [from, to); `asCall` makes the leading name a function call.
@@ -204,6 +236,11 @@ class Renderer {
         while (i < to_) {
             const Token& tk = t_[i];
             const size_t at = i;
+            if (words_[i]) {
+                st.sql += words_[i];
+                ++i;
+                continue;
+            }
             switch (tk.kind) {
                 case Tok::Param: {
                     std::string name = upper(tk.text);
@@ -331,6 +368,7 @@ class Renderer {
     size_t from_, to_;
     BackendKind backend_;
     std::vector<const char*> nulls_;  // per token: the Nulls placement to add after it
+    std::vector<const char*> words_;  // per token: the text that replaces it
 };
 
 // The index range of one call inside a block, checked to be nothing but a call.

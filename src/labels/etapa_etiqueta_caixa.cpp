@@ -10,10 +10,10 @@
 
 namespace pa::labels {
 
+using production::CaixaErroEtiqueta;
+using production::CaixaEtiqueta;
 using production::Numero;
-using production::TCaixaErroEtiqueta;
-using production::TCaixaEtiqueta;
-using production::TResultadoEtiqueta;
+using production::ResultadoEtiqueta;
 
 namespace {
 
@@ -45,7 +45,7 @@ TEtapaEtiquetaCaixa::TEtapaEtiquetaCaixa(TEstacaoEtiqueta estacao)
       Q_Layout(db::kDataBase, kSqlLayout),
       estacao_(std::move(estacao)) {}
 
-double TEtapaEtiquetaCaixa::BuscarLayoutEtiqueta(const TCaixaEtiqueta& c) {
+double TEtapaEtiquetaCaixa::BuscarLayoutEtiqueta(const CaixaEtiqueta& c) {
     Q_Layout_Ordem.close();
     Q_Layout.close();
     if (c.Operacao != "RE") {
@@ -64,7 +64,7 @@ double TEtapaEtiquetaCaixa::BuscarLayoutEtiqueta(const TCaixaEtiqueta& c) {
     return Numero(production::Campo(Q_Layout, "ID_LAYOUT_EXP"));
 }
 
-TEtiqueta TEtapaEtiquetaCaixa::EtiquetaCaixa(const TCaixaEtiqueta& c, int qtd,
+TEtiqueta TEtapaEtiquetaCaixa::EtiquetaCaixa(const CaixaEtiqueta& c, int qtd,
                                              const std::string& numeroCaixa) {
     const bool dadosDoLote = c.Operacao != "RE" && c.Origem != "T";
     auto data = [](const Value& v) { return v.isNullOrEmpty() ? TDateTime(0) : v.asDateTime(); };
@@ -144,22 +144,22 @@ TEtiqueta TEtapaEtiquetaCaixa::EtiquetaCaixa(const TCaixaEtiqueta& c, int qtd,
     return e;
 }
 
-TResultadoEtiqueta TEtapaEtiquetaCaixa::ImprimirEtiquetaCaixa(const TCaixaEtiqueta& caixa, int qtd,
-                                                              const std::string& numeroCaixa) {
+ResultadoEtiqueta TEtapaEtiquetaCaixa::ImprimirEtiquetaCaixa(const CaixaEtiqueta& caixa, int qtd,
+                                                             const std::string& numeroCaixa) {
     if (Trim(caixa.FCodigoProduto).empty())
-        return TResultadoEtiqueta::Impressa;
+        return ResultadoEtiqueta::Impressa;
     try {
         const auto estado =
             TGeraEtiquetaTesteira::CriarEtq(EtiquetaCaixa(caixa, qtd, numeroCaixa), false);
         estado->AguardarTermino();
-        return estado->FalhaImpressao() ? TResultadoEtiqueta::FalhaImpressao
-                                        : TResultadoEtiqueta::Impressa;
+        return estado->FalhaImpressao() ? ResultadoEtiqueta::FalhaImpressao
+                                        : ResultadoEtiqueta::Impressa;
     } catch (const std::exception&) {
-        return TResultadoEtiqueta::FalhaEntrega;
+        return ResultadoEtiqueta::FalhaEntrega;
     }
 }
 
-TEtiqueta TEtapaEtiquetaCaixa::EtiquetaErro(const TCaixaErroEtiqueta& caixa, int qtd, double idioma,
+TEtiqueta TEtapaEtiquetaCaixa::EtiquetaErro(const CaixaErroEtiqueta& caixa, int qtd, double idioma,
                                             const std::string& NumeroCaixa) {
     TEtiqueta e;
     e.imprimeTesteira = true;
@@ -176,7 +176,7 @@ TEtiqueta TEtapaEtiquetaCaixa::EtiquetaErro(const TCaixaErroEtiqueta& caixa, int
     return e;
 }
 
-bool TEtapaEtiquetaCaixa::ImpressaoErro(const TCaixaErroEtiqueta& caixa, int qtd, double idioma,
+bool TEtapaEtiquetaCaixa::ImpressaoErro(const CaixaErroEtiqueta& caixa, int qtd, double idioma,
                                         const std::string& NumeroCaixa) {
     try {
         TGeraEtiquetaTesteira::CriarEtq(EtiquetaErro(caixa, qtd, idioma, NumeroCaixa), false)

@@ -24,21 +24,21 @@ class TEtapaEtiquetaCaixa : public production::TEtapaEtiqueta {
 
     // Prints the recorded box's label and waits for it. The run's messages reach the operator
     // without holding the line.
-    production::TResultadoEtiqueta ImprimirEtiquetaCaixa(const production::TCaixaEtiqueta& caixa,
-                                                         int qtd,
-                                                         const std::string& numeroCaixa) override;
+    production::ResultadoEtiqueta ImprimirEtiquetaCaixa(const production::CaixaEtiqueta& caixa,
+                                                        int qtd,
+                                                        const std::string& numeroCaixa) override;
     // Prints the error label of the record `NumeroCaixa` through the spooler and waits for it.
-    bool ImpressaoErro(const production::TCaixaErroEtiqueta& caixa, int qtd, double idioma,
+    bool ImpressaoErro(const production::CaixaErroEtiqueta& caixa, int qtd, double idioma,
                        const std::string& NumeroCaixa) override;
 
     // The layout of the box: the order item's (its reprocessing one when asked for), else the
     // export layout of the product's material when active; 0 for none.
-    double BuscarLayoutEtiqueta(const production::TCaixaEtiqueta& caixa);
+    double BuscarLayoutEtiqueta(const production::CaixaEtiqueta& caixa);
     // The label record of the recorded box.
-    TEtiqueta EtiquetaCaixa(const production::TCaixaEtiqueta& caixa, int qtd,
+    TEtiqueta EtiquetaCaixa(const production::CaixaEtiqueta& caixa, int qtd,
                             const std::string& numeroCaixa);
     // The label record of the error label.
-    TEtiqueta EtiquetaErro(const production::TCaixaErroEtiqueta& caixa, int qtd, double idioma,
+    TEtiqueta EtiquetaErro(const production::CaixaErroEtiqueta& caixa, int qtd, double idioma,
                            const std::string& NumeroCaixa);
 
     // Q_Layout_Ordem (:layout_reprocesso, :codigo_produto, :id_tabela_pcp): the order item's

@@ -5,6 +5,8 @@
 #include <chrono>
 #include <string>
 
+#include "production/fornecedor_esteira.h"
+
 namespace pa::production {
 
 struct TDadosCaixa;
@@ -15,7 +17,7 @@ struct TSelecaoEstacao {
     double id_processo = 0;                   // ID_PROCESSO of the selected process, 0 for none
     double codigo_almoxarifado_processo = 0;  // CODIGO_ALMOXARIFADO of the selected process
     std::string nome_estacao;                 // the workstation name (edtestacao)
-    std::string vEsteira;  // conveyor vendor: "Aplipack", "Asuan", "Torfresma", other: serial
+    FornecedorEsteira vEsteira = FornecedorEsteira::Serial;  // the line's conveyor vendor
     double id_linha_producao = 0;  // the selected line, the row Q_LinhaProducao starts on
 };
 

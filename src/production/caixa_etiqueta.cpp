@@ -10,7 +10,7 @@
 
 namespace pa::production {
 
-TCaixaEtiqueta TCicloProducao::CaixaEtiqueta() {
+CaixaEtiqueta TCicloProducao::DadosEtiqueta() {
     const TDadosCaixa& c = caixa;
     const db::Query& item = Q_DetalhesProduto;
     return {.FCodigoProduto = c.FCodigoProduto,
@@ -65,22 +65,22 @@ TCaixaEtiqueta TCicloProducao::CaixaEtiqueta() {
             .id_processo = selecao.id_processo};
 }
 
-TCaixaErroEtiqueta TCicloProducao::CaixaErroEtiqueta() const {
+CaixaErroEtiqueta TCicloProducao::DadosEtiquetaErro() const {
     return {Campo(Q_LinhaProducao, "ID_LAYOUT_PRE_ETQ_ERRO"), selecao.nome_estacao};
 }
 
 void TCicloProducao::EntregarEtiquetaCaixa(const std::string& numeroCaixa) {
     auto& c = caixa;
-    TResultadoEtiqueta resultado;
+    ResultadoEtiqueta resultado;
     try {
-        resultado = etiqueta_.ImprimirEtiquetaCaixa(CaixaEtiqueta(), 1, numeroCaixa);
+        resultado = etiqueta_.ImprimirEtiquetaCaixa(DadosEtiqueta(), 1, numeroCaixa);
     } catch (const std::exception&) {
-        resultado = TResultadoEtiqueta::FalhaEntrega;
+        resultado = ResultadoEtiqueta::FalhaEntrega;
     }
-    if (resultado == TResultadoEtiqueta::Impressa)
+    if (resultado == ResultadoEtiqueta::Impressa)
         return;
     c.vERRO = kErro9992;
-    if (resultado == TResultadoEtiqueta::FalhaImpressao)
+    if (resultado == ResultadoEtiqueta::FalhaImpressao)
         return;  // recorded once, by the error path
     TRegistroProducao registro;
     registro.id_linha_producao = Value(static_cast<double>(c.vLinhaProducao));

@@ -11,7 +11,7 @@
 namespace pa::production {
 
 // The recorded box, for its label.
-struct TCaixaEtiqueta {
+struct CaixaEtiqueta {
     // The box (TDadosCaixa).
     std::string FCodigoProduto;
     std::string Operacao, Origem, v_origem;
@@ -57,7 +57,7 @@ struct TCaixaEtiqueta {
 };
 
 // The failed box, for its error label.
-struct TCaixaErroEtiqueta {
+struct CaixaErroEtiqueta {
     Value ID_LAYOUT_PRE_ETQ_ERRO;  // the line's error-label layout
     std::string nome_estacao;
 };

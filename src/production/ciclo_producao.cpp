@@ -176,7 +176,7 @@ void TCicloProducao::Turno() {
 }
 
 void TCicloProducao::Responder(const std::string& texto) {
-    if (selecao.vEsteira == "Torfresma")
+    if (selecao.vEsteira == FornecedorEsteira::Torfresma)
         saidas_.push_back([this, texto] { ambiente_.ResponderControlador(texto); });
 }
 
@@ -252,7 +252,7 @@ void TCicloProducao::LerCaixa() {
 
     if (c.vERRO.empty()) {
         c.FPecas = trecho(23, 2);
-        if (selecao.vEsteira == "Asuan" && (c.FPecas.empty() || c.FPecas == "00"))
+        if (selecao.vEsteira == FornecedorEsteira::Asuan && (c.FPecas.empty() || c.FPecas == "00"))
             c.vERRO = kErro0010;
         else if (!TryStrToInt(c.FPecas))
             c.vERRO = MensagemNaoInteiro(c.FPecas);
@@ -345,7 +345,7 @@ void TCicloProducao::RegistrarCaixa() {
                                .asText();
     const std::string numeroCaixa = MontarNumeroCaixa();
     InserirLoteEntrada(numeroCaixa);
-    if (selecao.vEsteira != "Asuan")
+    if (selecao.vEsteira != FornecedorEsteira::Asuan)
         VerificaQuantidadeProduzida();
 
     TRegistroProducao registro;
@@ -377,7 +377,7 @@ void TCicloProducao::CaminhoErro() {
     const double chave = InserirProducaoAutomatica(registro);
 
     if (c.vImprimiEtiquetaErro == 1)
-        etiqueta_.ImpressaoErro(CaixaErroEtiqueta(), 1, c.idioma_padrao, FloatToStr(chave));
+        etiqueta_.ImpressaoErro(DadosEtiquetaErro(), 1, c.idioma_padrao, FloatToStr(chave));
     Responder(kPrefixoRespostaErro + c.vERRO);
     Concluir();
 }

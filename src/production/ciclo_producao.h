@@ -66,8 +66,8 @@ class TCicloProducao {
     void CalcularTara();
     // The box's records for the label step (caixa_etiqueta.cpp), read from the box and the open
     // statements.
-    TCaixaEtiqueta CaixaEtiqueta();
-    TCaixaErroEtiqueta CaixaErroEtiqueta() const;
+    CaixaEtiqueta DadosEtiqueta();
+    CaixaErroEtiqueta DadosEtiquetaErro() const;
 
     TDadosCaixa caixa;
     const TSelecaoEstacao selecao;

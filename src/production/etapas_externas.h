@@ -11,7 +11,7 @@ namespace pa::production {
 class TCicloProducao;
 
 // How a box label's hand-off ended.
-enum class TResultadoEtiqueta {
+enum class ResultadoEtiqueta {
     Impressa,        // printed, or nothing to print
     FalhaImpressao,  // a label of the run did not reach its printer
     FalhaEntrega,    // the hand-off itself failed: the run was not started or not waited for
@@ -23,12 +23,12 @@ class TEtapaEtiqueta {
   public:
     virtual ~TEtapaEtiqueta() = default;
     // Prints the label of the box just recorded and waits for it.
-    virtual TResultadoEtiqueta ImprimirEtiquetaCaixa(const TCaixaEtiqueta& caixa, int qtd,
-                                                     const std::string& numeroCaixa) {
-        return TResultadoEtiqueta::Impressa;
+    virtual ResultadoEtiqueta ImprimirEtiquetaCaixa(const CaixaEtiqueta& caixa, int qtd,
+                                                    const std::string& numeroCaixa) {
+        return ResultadoEtiqueta::Impressa;
     }
     // The window's error label; true when the label thread was started and has finished.
-    virtual bool ImpressaoErro(const TCaixaErroEtiqueta& caixa, int qtd, double idioma,
+    virtual bool ImpressaoErro(const CaixaErroEtiqueta& caixa, int qtd, double idioma,
                                const std::string& NumeroCaixa) {
         return false;
     }

@@ -1,8 +1,6 @@
 #include "station/ciclo_estacao.h"
 
-#include <QCheckBox>
 #include <QCoreApplication>
-#include <QLineEdit>
 
 #include "production/campos.h"
 #include "production/ciclo_producao.h"
@@ -15,7 +13,7 @@
 namespace pa::station {
 namespace {
 
-constexpr const char* kAsuan = "Asuan";
+using production::FornecedorEsteira;
 
 }  // namespace
 
@@ -36,7 +34,7 @@ void CicloEstacao::Preparar(TThreadLeitura& thread) {
     selecao_.id_processo = production::NumeroCampo(q.Q_Processo, "ID_PROCESSO");
     selecao_.codigo_almoxarifado_processo =
         production::NumeroCampo(q.Q_Processo, "CODIGO_ALMOXARIFADO");
-    selecao_.nome_estacao = janela_.edtestacao->text().toStdString();
+    selecao_.nome_estacao = janela_.NomeEstacao();
     selecao_.vEsteira = thread.vEsteira;
     selecao_.id_linha_producao = production::NumeroCampo(q.Q_Empresa, "ID_LINHA_PRODUCAO");
     estacaoEtiqueta_.PORTA_IMPRESSORA_1 =
@@ -45,24 +43,27 @@ void CicloEstacao::Preparar(TThreadLeitura& thread) {
     estacaoEtiqueta_.POSSUI_PROCESSO_IRMAO =
         production::NumeroCampo(q.Q_Processo, "POSSUI_PROCESSO_IRMAO");
 
-    reiniciar_->store(janela_.cbReiniciaThread->isChecked());
+    reiniciar_->store(janela_.ReiniciarAutomaticamente());
     seguirReinicio_ =
-        QObject::connect(janela_.cbReiniciaThread, &QCheckBox::toggled, janela_.cbReiniciaThread,
+        QObject::connect(&janela_, &TF_ProducaoAutomatizada::ReinicioAutomaticoAlterado, &janela_,
                          [r = reiniciar_](bool marcado) { r->store(marcado); });
 
-    if (thread.vEsteira == kAsuan)
-        return;  // the OPC link prepares itself
-    perifericos_.vHabilitado_UE = production::NumeroCampo(q.Q_Parametros, "HABILITADO_UE") == 1;
-    if (thread.vEsteira == kAplipack || thread.vEsteira == kTorfresma) {
-        socket_ = std::make_unique<SocketControlador>(janela_);
-        if (thread.vEsteira == kAplipack)
+    switch (thread.vEsteira) {
+        case FornecedorEsteira::Asuan:
+            return;  // the OPC link prepares itself
+        case FornecedorEsteira::Aplipack:
+            socket_ = std::make_unique<SocketControlador>(janela_);
             socket_->PrepararAplipack(config_);
-        else
+            break;
+        case FornecedorEsteira::Torfresma:
+            socket_ = std::make_unique<SocketControlador>(janela_);
             socket_->PrepararTorfresma(config_);
-    } else {
-        perifericos_.VerificarPerifericos(
-            janela_, {selecao_.nome_estacao, static_cast<int32_t>(selecao_.codigo_empresa),
-                      perifericos_.vHabilitado_UE});
+            break;
+        case FornecedorEsteira::Serial:
+            perifericos_.VerificarPerifericos(
+                janela_, {selecao_.nome_estacao, static_cast<int32_t>(selecao_.codigo_empresa),
+                          production::NumeroCampo(q.Q_Parametros, "HABILITADO_UE") == 1});
+            break;
     }
     link_ = std::make_unique<LinkEsteira>(thread, perifericos_, socket_.get());
 }
@@ -78,7 +79,7 @@ void CicloEstacao::Executar(TThreadLeitura& thread) {
 
 void CicloEstacao::Desconectar(TThreadLeitura& thread) {
     // An OPC line's weighing stays active across the thread's end.
-    if (thread.vEsteira != kAsuan)
+    if (thread.vEsteira != FornecedorEsteira::Asuan)
         perifericos_.pesagem.pesagemAtiva = false;
     if (socket_)
         socket_->Fechar();

@@ -2,7 +2,6 @@
 
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QTextEdit>
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
@@ -128,15 +127,11 @@ void SocketControlador::PrepararAplipack(const ConfiguracaoEsteira& config) {
     TF_ProducaoAutomatizada* janela = janela_.data();
     platform::TcpClient* cliente = cliente_.get();
     connect(cliente, &platform::TcpClient::dataReceived, janela,
-            [janela, cliente](const std::string& dados) {
-                janela->ssClientAutomatizacaoRead(cliente, QByteArray::fromStdString(dados));
+            [janela](const std::string& dados) {
+                janela->ssClientAutomatizacaoRead(QByteArray::fromStdString(dados));
             });
-    connect(cliente, &platform::TcpClient::errorOccurred, janela, [janela, cliente] {
-        int codigo = 1;
-        janela->ssClientAutomatizacaoError(cliente, codigo);
-    });
-    janela->ssClientAutomatizacao = cliente;
-    janela->mmMonitorar->clear();
+    janela->UsarClienteAutomatizacao(cliente);
+    janela->LimparMonitoragem();
     janela->Monitoragem("Inicio Periferico ");
     // The client is new: it has no connection to drop before connecting.
     janela->Monitoragem("Client False");
@@ -162,7 +157,6 @@ void SocketControlador::PrepararTorfresma(const ConfiguracaoEsteira& config) {
 }
 
 void SocketControlador::AceitarConexoes() {
-    TF_ProducaoAutomatizada* janela = janela_.data();
     while (QTcpSocket* s = servidor_->nextPendingConnection()) {
         const uint64_t numero = ++ultimaConexao_;
         auto conexao = std::make_unique<Conexao>();
@@ -175,12 +169,6 @@ void SocketControlador::AceitarConexoes() {
         });
         conexoes_.emplace(numero, std::move(conexao));
         connect(s, &QTcpSocket::readyRead, this, [this, numero] { Receber(numero); });
-        if (janela)
-            connect(s, &QTcpSocket::errorOccurred, janela,
-                    [janela, s](QAbstractSocket::SocketError e) {
-                        int codigo = static_cast<int>(e);
-                        janela->ssServerAutomatizacaoClientError(s, codigo);
-                    });
         connect(s, &QTcpSocket::disconnected, this, [this, numero] { Desconectada(numero); });
     }
 }
@@ -239,9 +227,7 @@ void SocketControlador::Entregar() {
         pendentes_.pop_front();
         conexaoNoCanal_ = pendente.conexao;
         recusadoNoCanal_ = pendente.registro.recusado;
-        const auto c = conexoes_.find(pendente.conexao);
-        QTcpSocket* s = c == conexoes_.end() ? nullptr : c->second->socket.data();
-        janela->ssServerAutomatizacaoClientRead(s, pendente.registro.texto);
+        janela->ssServerAutomatizacaoClientRead(pendente.registro.texto);
     }
 }
 
@@ -317,13 +303,20 @@ LinkEsteira::LinkEsteira(TThreadLeitura& thread, PerifericosEstacao& perifericos
       Q_LinhaProducao(db::kDataBase, thread.Consultas()->Q_LinhaProducao.sql()) {}
 
 std::string LinkEsteira::LeituraEsteira(production::TDadosCaixa& caixa) {
-    if (thread_.vEsteira == kAplipack || thread_.vEsteira == kTorfresma)
-        return LeituraControlador(caixa);
-    return LeituraSerial(caixa);
+    switch (thread_.vEsteira) {
+        case production::FornecedorEsteira::Aplipack:
+        case production::FornecedorEsteira::Torfresma:
+            return LeituraControlador(caixa);
+        case production::FornecedorEsteira::Serial:
+            return LeituraSerial(caixa);
+        case production::FornecedorEsteira::Asuan:
+            break;
+    }
+    throw std::logic_error("the OPC link reads its boxes itself");
 }
 
 std::string LinkEsteira::LeituraControlador(production::TDadosCaixa& caixa) {
-    const bool aplipack = thread_.vEsteira == kAplipack;
+    const bool aplipack = thread_.vEsteira == production::FornecedorEsteira::Aplipack;
     const Canal canal = aplipack ? Canal::ssClientAutomatizacao : Canal::ssServerAutomatizacao;
     CanaisEstacao& canais = thread_.Canais();
     thread_.Monitoragem("Aplipack");
@@ -440,7 +433,7 @@ std::string LinkEsteira::Pesar() {
         canais.Limpar(canal);
         std::string quadro;
         if (rede) {
-            leitor.objBalanca.setUltimaLeituraBalanca(Now());
+            leitor.objBalanca.SetUltimaLeituraBalanca(Now());
             leitor.objBalanca.geraStringLeitura(Utf8ToLatin1(*texto), quadro);
         } else
             quadro = Trim(Utf8ToLatin1(*texto));

@@ -33,8 +33,6 @@ class PerifericosEstacao;
 class TF_ProducaoAutomatizada;
 class TThreadLeitura;
 
-inline constexpr const char* kAplipack = "Aplipack";
-inline constexpr const char* kTorfresma = "Torfresma";
 // The record a serial station delivers, with ERROR_0019, for a reader code of the wrong length.
 inline constexpr const char* kRegistroInvalido = "00000000000000000000000000000g";
 

@@ -100,8 +100,8 @@ void PerifericosEstacao::VerificarPerifericos(TF_ProducaoAutomatizada& janela,
     ComPortLeitor = std::make_unique<platform::SerialPort>();
     DataPacketLeitor = std::make_unique<platform::PacketSplitter>();
     QObject::connect(DataPacketLeitor.get(), &platform::PacketSplitter::packet, &janela,
-                     [j = &janela, s = DataPacketLeitor.get()](const std::string& texto) {
-                         j->DataPacketLeitorPacket(s, TextoDoDispositivo(texto));
+                     [j = &janela](const std::string& texto) {
+                         j->DataPacketLeitorPacket(TextoDoDispositivo(texto));
                      });
 
     Q_Balanca.close();
@@ -113,15 +113,15 @@ void PerifericosEstacao::VerificarPerifericos(TF_ProducaoAutomatizada& janela,
 
     DataPacketBalanca = std::make_unique<platform::PacketSplitter>();
     QObject::connect(DataPacketBalanca.get(), &platform::PacketSplitter::packet, &janela,
-                     [j = &janela, s = DataPacketBalanca.get()](const std::string& texto) {
-                         j->DataPacketBalancaPacket(s, TextoDoDispositivo(texto));
+                     [j = &janela](const std::string& texto) {
+                         j->DataPacketBalancaPacket(TextoDoDispositivo(texto));
                      });
     ssClientBalanca = std::make_unique<platform::TcpClient>();
     // Only the read handler is taken over: errors of the scale's client are not swallowed as the
     // controllers' are, each reaches the error dialog.
     QObject::connect(ssClientBalanca.get(), &platform::TcpClient::dataReceived, &janela,
-                     [j = &janela, c = ssClientBalanca.get()](const std::string& dados) {
-                         j->ssClientBalancaRead(c, QByteArray::fromStdString(dados));
+                     [j = &janela](const std::string& dados) {
+                         j->ssClientBalancaRead(QByteArray::fromStdString(dados));
                      });
     QObject::connect(ssClientBalanca.get(), &platform::TcpClient::errorOccurred, &janela,
                      [j = &janela, c = ssClientBalanca.get()](const std::string& erro) {
@@ -172,17 +172,17 @@ void PerifericosEstacao::SetarConfiguracaoLeitor() {
 
 void PerifericosEstacao::SetarConfiguracaoBalancaGenerica() {
     const weighing::TParametrizacaoPeriferico& p = pesagem.parametroPeriferico;
-    weighing::TBalanca& b = pesagem.objBalanca;
-    b.setPosicaoCaracterEstabilizacao(static_cast<int16_t>(p.PosicoesInicioEstab));
-    b.setCaracterPesoEstavel(p.CaracterEstab);
-    b.setPosicaoInicioPeso(static_cast<int16_t>(p.PosicoesInicioPeso));
-    b.setTamanhoPeso(static_cast<int16_t>(p.TamanhoString));
-    b.setCasasDecimaisPeso(static_cast<int16_t>(p.NumeroDecimais));
-    b.setUtilizaEstabilizacaoBalanca(static_cast<int16_t>(p.UtilizaEstabilizacaoBalanca));
-    b.setQuantidadeVerificacoesPeso(static_cast<int16_t>(p.QuantidadeVerificacaoPeso));
-    b.setUtilizaProtocoloPrt1(p.protocoloBalancaPrix == 1);
-    b.setTamanhoBuffer(static_cast<int16_t>(p.TamanhoBuffer));
-    b.setCaracterInicioString(p.CaracterInicio);
+    weighing::OpcoesBalanca& o = pesagem.objBalanca.Opcoes();
+    o.PosicaoCaracterEstabilizacao = static_cast<int16_t>(p.PosicoesInicioEstab);
+    o.CaracterPesoEstavel = p.CaracterEstab;
+    o.PosicaoInicioPeso = static_cast<int16_t>(p.PosicoesInicioPeso);
+    o.TamanhoPeso = static_cast<int16_t>(p.TamanhoString);
+    o.CasasDecimaisPeso = static_cast<int16_t>(p.NumeroDecimais);
+    o.UtilizaEstabilizacaoBalanca = static_cast<int16_t>(p.UtilizaEstabilizacaoBalanca);
+    o.QuantidadeVerificacoesPeso = static_cast<int16_t>(p.QuantidadeVerificacaoPeso);
+    o.UtilizaProtocoloPrt1 = p.protocoloBalancaPrix == 1;
+    o.TamanhoBuffer = static_cast<int16_t>(p.TamanhoBuffer);
+    o.CaracterInicioString = p.CaracterInicio;
 }
 
 void PerifericosEstacao::SetarConfiguracaoBalanca() {

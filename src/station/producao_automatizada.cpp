@@ -51,8 +51,6 @@ const QColor TF_ProducaoAutomatizada::kCorCinza(160, 160, 164);
 
 namespace {
 
-constexpr const char* kAsuan = "Asuan";
-
 QFrame* Quadrado(const QColor& cor, QWidget* parent) {
     auto* q = new QFrame(parent);
     q->setFixedSize(16, 16);
@@ -71,6 +69,12 @@ QToolButton* BotaoPequeno(QStyle::StandardPixmap icone, QWidget* parent) {
     return b;
 }
 
+template <class T>
+T* Nomear(T* objeto, const char* nome) {
+    objeto->setObjectName(nome);
+    return objeto;
+}
+
 std::string Aparado(const QString& s) {
     return Trim(s.toStdString());
 }
@@ -82,7 +86,9 @@ TF_ProducaoAutomatizada::TF_ProducaoAutomatizada(QWidget* owner)
       fabricaCiclo([this] {
           return std::make_unique<CicloEstacao>(*this, ConfiguracaoEsteira::DasConfiguracoes());
       }),
-      nomeTerminal(pa::NomeTerminal) {
+      nomeTerminal(pa::NomeTerminal),
+      ppRListError(
+          std::make_unique<RelatorioErros>([] { return LogotipoEmpresa().value_or(QImage()); })) {
     setObjectName("F_ProducaoAutomatizada");
     resize(1137, 568);
     setFont(QFont("Tahoma", 8));
@@ -90,35 +96,45 @@ TF_ProducaoAutomatizada::TF_ProducaoAutomatizada(QWidget* owner)
                    Qt::WindowCloseButtonHint | Qt::WindowTitleHint);
     setSizeGripEnabled(false);
 
+    CriarControles();
+    ConectarControles();
+
+    retranslateUi();
+    edtprogressoChange();
+    CorPainel(kCorCinza);
+    pnInicio->setEnabled(false);
+}
+
+void TF_ProducaoAutomatizada::CriarControles() {
     auto* raiz = new QVBoxLayout(this);
     raiz->setContentsMargins(6, 6, 6, 0);
 
     // Line, date, workstation and the start panel.
     auto* topo = new QHBoxLayout;
-    auto campo = [&](QLabel*& rotulo, QWidget* editor, int largura) {
+    auto campo = [&](QLabel*& rotulo, const char* nomeRotulo, QWidget* editor, int largura) {
         auto* col = new QVBoxLayout;
-        rotulo = new QLabel(this);
+        rotulo = Nomear(new QLabel(this), nomeRotulo);
         col->addWidget(rotulo);
         editor->setMinimumWidth(largura);
         col->addWidget(editor);
         topo->addLayout(col);
     };
-    DBLookupComboBox1 = new QComboBox(this);
-    campo(Label1, DBLookupComboBox1, 320);
-    cxDateEdit1 = new QDateEdit(this);
+    DBLookupComboBox1 = Nomear(new QComboBox(this), "DBLookupComboBox1");
+    campo(Label1, "Label1", DBLookupComboBox1, 320);
+    cxDateEdit1 = Nomear(new QDateEdit(this), "cxDateEdit1");
     cxDateEdit1->setCalendarPopup(true);
     cxDateEdit1->setDisplayFormat("dd/MM/yyyy");
-    campo(Label2, cxDateEdit1, 120);
-    edtestacao = new QLineEdit(this);
+    campo(Label2, "Label2", cxDateEdit1, 120);
+    edtestacao = Nomear(new QLineEdit(this), "edtestacao");
     edtestacao->setReadOnly(true);
-    campo(Label3, edtestacao, 160);
+    campo(Label3, "Label3", edtestacao, 160);
 
-    pnInicio = new QFrame(this);
+    pnInicio = Nomear(new QFrame(this), "pnInicio");
     pnInicio->setAutoFillBackground(true);
     pnInicio->setMinimumSize(180, 44);
     auto* pnLayout = new QVBoxLayout(pnInicio);
     pnLayout->setContentsMargins(0, 0, 0, 0);
-    btnInicio = new QPushButton(pnInicio);
+    btnInicio = Nomear(new QPushButton(pnInicio), "btnInicio");
     btnInicio->setFlat(true);
     btnInicio->setStyleSheet(
         "QPushButton { color: white; font-weight: bold; font-size: 14pt; border: none;"
@@ -131,20 +147,21 @@ TF_ProducaoAutomatizada::TF_ProducaoAutomatizada(QWidget* owner)
 
     // Status line with the two small buttons at its right.
     auto* status = new QHBoxLayout;
-    edtprogresso = new QLineEdit(this);
+    edtprogresso = Nomear(new QLineEdit(this), "edtprogresso");
     edtprogresso->setReadOnly(true);
     QFont grande = edtprogresso->font();
     grande.setPixelSize(32);
     edtprogresso->setFont(grande);
     status->addWidget(edtprogresso, 1);
-    btnatualizar = BotaoPequeno(QStyle::SP_BrowserReload, this);
-    btnTabelaErros = BotaoPequeno(QStyle::SP_FileDialogDetailedView, this);
+    btnatualizar = Nomear(BotaoPequeno(QStyle::SP_BrowserReload, this), "btnatualizar");
+    btnTabelaErros =
+        Nomear(BotaoPequeno(QStyle::SP_FileDialogDetailedView, this), "btnTabelaErros");
     status->addWidget(btnatualizar, 0, Qt::AlignTop);
     status->addWidget(btnTabelaErros, 0, Qt::AlignTop);
     raiz->addLayout(status);
 
     // The day's records.
-    cxGrid1 = new QTableView(this);
+    cxGrid1 = Nomear(new QTableView(this), "cxGrid1");
     MainTableModel = new ModeloGradeProducao(this);
     cxGrid1->setModel(MainTableModel);
     cxGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -160,23 +177,23 @@ TF_ProducaoAutomatizada::TF_ProducaoAutomatizada(QWidget* owner)
     raiz->addWidget(cxGrid1, 1);
 
     // Legend strip.
-    pnLegenda = new QFrame(this);
+    pnLegenda = Nomear(new QFrame(this), "pnLegenda");
     auto* legenda = new QHBoxLayout(pnLegenda);
     legenda->setContentsMargins(0, 2, 0, 2);
     lblLegendas = new QLabel(pnLegenda);
     QFont negrito = lblLegendas->font();
     negrito.setBold(true);
     lblLegendas->setFont(negrito);
-    pnERROR_9999 = Quadrado(kCorErro9999, pnLegenda);
+    pnERROR_9999 = Nomear(Quadrado(kCorErro9999, pnLegenda), "pnERROR_9999");
     lblERROR_9999 = new QLabel(pnLegenda);
-    pnERROR_0005 = Quadrado(kCorErro0005, pnLegenda);
+    pnERROR_0005 = Nomear(Quadrado(kCorErro0005, pnLegenda), "pnERROR_0005");
     lblERROR_0005 = new QLabel(pnLegenda);
     lblF10 = new QLabel("F10", pnLegenda);
     lblF10->setFont(negrito);
     lblF10Descricao = new QLabel(pnLegenda);
-    cbMonitorar = new QCheckBox(pnLegenda);
+    cbMonitorar = Nomear(new QCheckBox(pnLegenda), "cbMonitorar");
     cbMonitorar->setChecked(true);
-    cbReiniciaThread = new QCheckBox(pnLegenda);
+    cbReiniciaThread = Nomear(new QCheckBox(pnLegenda), "cbReiniciaThread");
     cbReiniciaThread->setChecked(false);
     cbReiniciaThread->setVisible(false);
     for (QWidget* w :
@@ -188,18 +205,18 @@ TF_ProducaoAutomatizada::TF_ProducaoAutomatizada(QWidget* owner)
     raiz->addWidget(pnLegenda);
 
     // Monitor log.
-    pnlLog = new QFrame(this);
+    pnlLog = Nomear(new QFrame(this), "pnlLog");
     pnlLog->setFixedHeight(83);
     auto* log = new QVBoxLayout(pnlLog);
     log->setContentsMargins(0, 0, 0, 0);
-    mmMonitorar = new QTextEdit(pnlLog);
+    mmMonitorar = Nomear(new QTextEdit(pnlLog), "mmMonitorar");
     mmMonitorar->setReadOnly(true);
     mmMonitorar->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     mmMonitorar->document()->setMaximumBlockCount(kLinhasMonitor);
     log->addWidget(mmMonitorar);
     raiz->addWidget(pnlLog);
 
-    TimerThread = new QTimer(this);
+    TimerThread = Nomear(new QTimer(this), "TimerThread");
     TimerThread->setInterval(kIntervaloReinicioMs);
     timerGrade_ = new QTimer(this);
     timerGrade_->setSingleShot(true);
@@ -207,10 +224,9 @@ TF_ProducaoAutomatizada::TF_ProducaoAutomatizada(QWidget* owner)
     timerLinhas_ = new QTimer(this);
     timerLinhas_->setSingleShot(true);
     timerLinhas_->setInterval(0);
+}
 
-    ppRListError =
-        std::make_unique<RelatorioErros>([] { return LogotipoEmpresa().value_or(QImage()); });
-
+void TF_ProducaoAutomatizada::ConectarControles() {
     connect(btnInicio, &QPushButton::clicked, this,
             Guarded(this, &TF_ProducaoAutomatizada::btnInicioClick));
     connect(btnatualizar, &QToolButton::clicked, this,
@@ -225,13 +241,15 @@ TF_ProducaoAutomatizada::TF_ProducaoAutomatizada(QWidget* owner)
             Guarded(this, &TF_ProducaoAutomatizada::AjustarLinhasVisiveis));
     const auto ajustarLinhas = [this] { timerLinhas_->start(); };
     connect(cxGrid1->verticalScrollBar(), &QScrollBar::valueChanged, this, ajustarLinhas);
-    connect(cabecalho, &QHeaderView::sectionResized, this, ajustarLinhas);
+    connect(cxGrid1->horizontalHeader(), &QHeaderView::sectionResized, this, ajustarLinhas);
     connect(MainTableModel, &QAbstractItemModel::modelReset, this, ajustarLinhas);
     connect(MainTableModel, &QAbstractItemModel::rowsInserted, this, ajustarLinhas);
     connect(edtprogresso, &QLineEdit::textChanged, this,
             Guarded(this, &TF_ProducaoAutomatizada::edtprogressoChange));
     connect(cbMonitorar, &QCheckBox::clicked, this,
             Guarded(this, &TF_ProducaoAutomatizada::cbMonitorarClick));
+    connect(cbReiniciaThread, &QCheckBox::toggled, this,
+            &TF_ProducaoAutomatizada::ReinicioAutomaticoAlterado);
     connect(cxDateEdit1, &QDateEdit::dateChanged, this,
             Guarded(this, &TF_ProducaoAutomatizada::AtualizarBotaoInicio));
     connect(DBLookupComboBox1, &QComboBox::currentIndexChanged, this, [this](int indice) {
@@ -248,37 +266,6 @@ TF_ProducaoAutomatizada::TF_ProducaoAutomatizada(QWidget* owner)
     });
     keyPreview_ = new pa::dialogs::KeyPreview(
         this, [this](QWidget*, QKeyEvent* key) { return FormKeyDown(key); });
-
-    // The controls go by their names, as the window's layout names them.
-    const std::pair<QObject*, const char*> nomes[] = {
-        {Label1, "Label1"},
-        {DBLookupComboBox1, "DBLookupComboBox1"},
-        {Label2, "Label2"},
-        {cxDateEdit1, "cxDateEdit1"},
-        {Label3, "Label3"},
-        {edtestacao, "edtestacao"},
-        {pnInicio, "pnInicio"},
-        {btnInicio, "btnInicio"},
-        {edtprogresso, "edtprogresso"},
-        {btnatualizar, "btnatualizar"},
-        {btnTabelaErros, "btnTabelaErros"},
-        {cxGrid1, "cxGrid1"},
-        {pnLegenda, "pnLegenda"},
-        {pnERROR_9999, "pnERROR_9999"},
-        {pnERROR_0005, "pnERROR_0005"},
-        {cbMonitorar, "cbMonitorar"},
-        {cbReiniciaThread, "cbReiniciaThread"},
-        {pnlLog, "pnlLog"},
-        {mmMonitorar, "mmMonitorar"},
-        {TimerThread, "TimerThread"},
-    };
-    for (const auto& [objeto, nome] : nomes)
-        objeto->setObjectName(nome);
-
-    retranslateUi();
-    edtprogressoChange();
-    CorPainel(kCorCinza);
-    pnInicio->setEnabled(false);
 }
 
 TF_ProducaoAutomatizada::~TF_ProducaoAutomatizada() {
@@ -372,8 +359,10 @@ void TF_ProducaoAutomatizada::FormShow() {
     }
     empresa.first();
     Q_EmpresaAfterScroll();
-    asuan_ = !empresa.isEmpty() &&
-             empresa.fieldByName("FORNECEDOR_ESTEIRA_AUTOMAT").asString() == kAsuan;
+    asuan_ =
+        !empresa.isEmpty() && production::LerFornecedorEsteira(
+                                  empresa.fieldByName("FORNECEDOR_ESTEIRA_AUTOMAT").asString()) ==
+                                  production::FornecedorEsteira::Asuan;
     retranslateUi();
     AtualizarBotaoInicio();
 
@@ -392,7 +381,7 @@ void TF_ProducaoAutomatizada::FormShow() {
     pa::db::Query& producao = consultas_.Q_ParametrosProducao;
     producao.close();
     producao.param("CODIGO_EMPRESA").setAsInteger(codigoEmpresa);
-    producao.param("NOME_ESTACAO").setAsString(edtestacao->text().toStdString());
+    producao.param("NOME_ESTACAO").setAsString(NomeEstacao());
     producao.param("ITEM_BALANCA").setAsInteger(0);
     producao.open();
 
@@ -426,17 +415,21 @@ TThreadLeitura* TF_ProducaoAutomatizada::CriarThreadLeitura() {
     canais_.SetErroThread(false);
     std::unique_ptr<TThreadLeitura> thread;
     try {
-        thread = std::make_unique<TThreadLeitura>(*this, edtprogresso, fabricaCiclo());
+        thread = std::make_unique<TThreadLeitura>(canais_, consultas_, fabricaCiclo());
     } catch (const InicioAbortado&) {
         return nullptr;  // the operator has been told why: nothing reaches the error dialog
     }
     if (canais_.ErroThread())
         return nullptr;  // the OPC link recorded its preparation error
-    QPointer<TF_ProducaoAutomatizada> janela(this);
-    thread->OnTerminate = [janela](TThreadLeitura* terminada) {
-        if (TF_ProducaoAutomatizada* w = janela.data())
-            RunGuarded(w, [&] { w->FimThreadLeitura(terminada); });
-    };
+    // Emitted on the reading thread: queued, in order, and dropped with this window.
+    connect(thread.get(), &TThreadLeitura::StatusAlterado, this,
+            &TF_ProducaoAutomatizada::MostrarStatus, Qt::QueuedConnection);
+    connect(thread.get(), &TThreadLeitura::LinhaMonitor, this,
+            &TF_ProducaoAutomatizada::Monitoragem, Qt::QueuedConnection);
+    connect(thread.get(), &TThreadLeitura::AtualizacaoGrade, this,
+            &TF_ProducaoAutomatizada::AgendarAtualizacaoGrade, Qt::QueuedConnection);
+    connect(thread.get(), &TThreadLeitura::Terminou, this,
+            Guarded(this, &TF_ProducaoAutomatizada::FimThreadLeitura));
     threads_.emplace_back(thread.get());
     return thread.release();
 }
@@ -495,7 +488,7 @@ void TF_ProducaoAutomatizada::SetarEstadoProcesso(bool Iniciar) {
     if (Iniciar) {
         BotoesDaJanela(false);
         canais_.SetErroThread(false);
-        canais_.SetReiniciaThread(cbReiniciaThread->isChecked());
+        canais_.SetReiniciaThread(ReiniciarAutomaticamente());
         executando_ = true;
         edtprogresso->setText(tr("Aguardando a pesagem..."));
         btnInicio->setText(tr("Parar"));
@@ -526,7 +519,6 @@ void TF_ProducaoAutomatizada::IniciarThread() {
     thread_->LimparDadosCaixa();
     const Value rendimento = BuscarConfiguracao("utiliza_rendimento");
     thread_->utiliza_rendimento = rendimento.isNullOrEmpty() ? Value(0) : rendimento;
-    thread_->idioma = 0;
     if (!thread_->isRunning() && !thread_->isFinished())
         thread_->start();
 }
@@ -652,35 +644,44 @@ void TF_ProducaoAutomatizada::Monitoragem(const QString& FMsg) {
                         ": " + FMsg);
 }
 
-void TF_ProducaoAutomatizada::DataPacketLeitorPacket(QObject*, const QString& Str) {
+void TF_ProducaoAutomatizada::MostrarStatus(const QString& texto) {
+    edtprogresso->setText(texto);
+}
+
+std::string TF_ProducaoAutomatizada::NomeEstacao() const {
+    return edtestacao->text().toStdString();
+}
+
+bool TF_ProducaoAutomatizada::ReiniciarAutomaticamente() const {
+    return cbReiniciaThread->isChecked();
+}
+
+void TF_ProducaoAutomatizada::UsarClienteAutomatizacao(platform::TcpClient* cliente) {
+    ssClientAutomatizacao = cliente;
+}
+
+void TF_ProducaoAutomatizada::LimparMonitoragem() {
+    mmMonitorar->clear();
+}
+
+void TF_ProducaoAutomatizada::DataPacketLeitorPacket(const QString& Str) {
     canais_.Gravar(Canal::ComPortLeitor, Aparado(Str));
 }
 
-void TF_ProducaoAutomatizada::DataPacketBalancaPacket(QObject*, const QString& Str) {
+void TF_ProducaoAutomatizada::DataPacketBalancaPacket(const QString& Str) {
     canais_.Gravar(Canal::ComPortBalanca, Aparado(Str));
 }
 
-void TF_ProducaoAutomatizada::ssClientBalancaRead(QObject*, const QByteArray& recebido) {
+void TF_ProducaoAutomatizada::ssClientBalancaRead(const QByteArray& recebido) {
     canais_.Gravar(Canal::ssClientBalanca, Latin1ToUtf8(recebido.toStdString()));
 }
 
-void TF_ProducaoAutomatizada::ssClientAutomatizacaoRead(QObject*, const QByteArray& recebido) {
+void TF_ProducaoAutomatizada::ssClientAutomatizacaoRead(const QByteArray& recebido) {
     canais_.Gravar(Canal::ssClientAutomatizacao, Trim(TextoControlador(recebido)));
 }
 
-void TF_ProducaoAutomatizada::ssServerAutomatizacaoClientRead(QObject*,
-                                                              const QByteArray& recebido) {
+void TF_ProducaoAutomatizada::ssServerAutomatizacaoClientRead(const QByteArray& recebido) {
     canais_.Gravar(Canal::ssServerAutomatizacao, TextoControlador(recebido));
-}
-
-void TF_ProducaoAutomatizada::ssClientBalancaError(QObject*, int& ErrorCode) {
-    ErrorCode = 0;
-}
-void TF_ProducaoAutomatizada::ssClientAutomatizacaoError(QObject*, int& ErrorCode) {
-    ErrorCode = 0;
-}
-void TF_ProducaoAutomatizada::ssServerAutomatizacaoClientError(QObject*, int& ErrorCode) {
-    ErrorCode = 0;
 }
 
 }  // namespace pa::station

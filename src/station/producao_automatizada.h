@@ -49,6 +49,8 @@ class TF_ProducaoAutomatizada : public QDialog {
     static constexpr int kIntervaloGradeMs = 300;
     // The monitor log keeps the newest lines only.
     static constexpr int kLinhasMonitor = 2000;
+    // The colours of the start panel.
+    static const QColor kCorVerde, kCorExecutando, kCorCinza;
 
     explicit TF_ProducaoAutomatizada(QWidget* owner = nullptr);
     ~TF_ProducaoAutomatizada() override;
@@ -63,8 +65,89 @@ class TF_ProducaoAutomatizada : public QDialog {
     TThreadLeitura* ThreadLeitura() const { return thread_; }
     // True while the start button reads "Parar".
     bool Executando() const { return executando_; }
+    // The workstation's name (edtestacao).
+    std::string NomeEstacao() const;
+    // "Reiniciar Processo Automaticamente" is ticked; ReinicioAutomaticoAlterado follows it.
+    bool ReiniciarAutomaticamente() const;
+    // The Aplipack controller's client of the running link: the stop disconnects it at once.
+    void UsarClienteAutomatizacao(platform::TcpClient* cliente);
+    // Empties the monitor log.
+    void LimparMonitoragem();
 
-    // Controls, top to bottom.
+    // The operator's commands, as the window's buttons, keys and timer give them.
+    void btnInicioClick();
+    void SetarEstadoProcesso(bool Iniciar);
+    void TimerThreadTimer();
+    void btnatualizarClick();
+
+    // The received-text events of the ports and sockets. A controller socket's errors are
+    // swallowed: nothing takes them, and the reader simply sees no text.
+    void DataPacketLeitorPacket(const QString& Str);
+    void DataPacketBalancaPacket(const QString& Str);
+    void ssClientBalancaRead(const QByteArray& recebido);
+    void ssClientAutomatizacaoRead(const QByteArray& recebido);
+    void ssServerAutomatizacaoClientRead(const QByteArray& recebido);
+
+  public slots:
+    // Appends a time-stamped line to the monitor log.
+    void Monitoragem(const QString& FMsg);
+    // The reading thread's refresh after each box: brings in the records newer than the newest
+    // shown, a few times a second at most; the whole day when the line or the date of the grid
+    // has changed.
+    void AgendarAtualizacaoGrade();
+
+  signals:
+    void ReinicioAutomaticoAlterado(bool marcado);
+
+  protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void reject() override;
+
+  private slots:
+    // The reading thread's status text.
+    void MostrarStatus(const QString& texto);
+    // A reading thread has ended and released its link.
+    void FimThreadLeitura(TThreadLeitura* thread);
+
+  private:
+    // Construction: the controls, top to bottom, with their names; then their connections.
+    void CriarControles();
+    void ConectarControles();
+    void retranslateUi();
+
+    void FormShow();
+    void Q_EmpresaAfterScroll();
+    void AtualizarBotaoInicio();
+    void ExecutarDepoisThread(TThreadLeitura* thread);
+    // F10 toggles start/stop; true when the key was used.
+    bool FormKeyDown(QKeyEvent* key);
+    void FormClose();
+    void AtualizarGrade();
+    void btnTabelaErrosClick();
+    void edtprogressoChange();
+    void cbMonitorarClick();
+
+    void CorPainel(const QColor& cor);
+    void BotoesDaJanela(bool fechar);
+    // The start of btnInicioClick: a new reading thread, or null when the OPC preparation
+    // flagged an error (the thread is then discarded). Preparation failures propagate.
+    TThreadLeitura* CriarThreadLeitura();
+    // Starts as btnInicioClick does when the button reads "Iniciar". While a replaced thread
+    // still holds the link, the window runs and the new thread is created once that one ended.
+    void Iniciar();
+    void IniciarPendente();
+    // The start half of SetarEstadoProcesso for the current thread.
+    void IniciarThread();
+    double LinhaAtual() const;
+    double DataProducao() const;  // the date editor's day
+    // Rows of the current line and date newer than `desde` (0: the whole day), MainTable open.
+    void AbrirMainTable(double desde);
+    // Sizes the rows in view to their text; the others keep the default height.
+    void AjustarLinhasVisiveis();
+
+    // Controls, top to bottom; tests and the host find them by these names.
     QLabel* Label1;
     QComboBox* DBLookupComboBox1;
     QLabel* Label2;
@@ -91,73 +174,9 @@ class TF_ProducaoAutomatizada : public QDialog {
     QFrame* pnlLog;
     QTextEdit* mmMonitorar;
     QTimer* TimerThread;
-
-    // Operations.
-    void FormShow();
-    void Q_EmpresaAfterScroll();
-    void AtualizarBotaoInicio();
-    void btnInicioClick();
-    void SetarEstadoProcesso(bool Iniciar);
-    void TimerThreadTimer();
-    void ExecutarDepoisThread(TThreadLeitura* thread);
-    // F10 toggles start/stop; true when the key was used.
-    bool FormKeyDown(QKeyEvent* key);
-    void FormClose();
-    void btnatualizarClick();
-    // The reading thread's refresh after each box (queued): brings in the records newer than the
-    // newest shown, a few times a second at most; the whole day when the line or the date of the
-    // grid has changed.
-    void AgendarAtualizacaoGrade();
-    void AtualizarGrade();
-    void btnTabelaErrosClick();
-    void edtprogressoChange();
-    void cbMonitorarClick();
-    void Monitoragem(const QString& FMsg);
-
-    // The received-text events of the ports and sockets.
-    void DataPacketLeitorPacket(QObject* Sender, const QString& Str);
-    void DataPacketBalancaPacket(QObject* Sender, const QString& Str);
-    void ssClientBalancaRead(QObject* Sender, const QByteArray& recebido);
-    void ssClientAutomatizacaoRead(QObject* Sender, const QByteArray& recebido);
-    void ssServerAutomatizacaoClientRead(QObject* Sender, const QByteArray& recebido);
-    // Socket errors are swallowed: the code is set to 0 and the reader simply sees no text.
-    void ssClientBalancaError(QObject* Sender, int& ErrorCode);
-    void ssClientAutomatizacaoError(QObject* Sender, int& ErrorCode);
-    void ssServerAutomatizacaoClientError(QObject* Sender, int& ErrorCode);
-
-    // The Aplipack controller's client of the running link; the stop disconnects it at once.
-    QPointer<platform::TcpClient> ssClientAutomatizacao;
-
-    // The colours of the start panel.
-    static const QColor kCorVerde, kCorExecutando, kCorCinza;
-
-  protected:
-    void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-    void changeEvent(QEvent* event) override;
-    void reject() override;
-
-  private:
-    void retranslateUi();
-    void CorPainel(const QColor& cor);
-    void BotoesDaJanela(bool fechar);
-    // The start of btnInicioClick: a new reading thread, or null when the OPC preparation
-    // flagged an error (the thread is then discarded). Preparation failures propagate.
-    TThreadLeitura* CriarThreadLeitura();
-    // Starts as btnInicioClick does when the button reads "Iniciar". While a replaced thread
-    // still holds the link, the window runs and the new thread is created once that one ended.
-    void Iniciar();
-    void IniciarPendente();
-    // The start half of SetarEstadoProcesso for the current thread.
-    void IniciarThread();
-    // A reading thread has ended and released its link (user-interface thread).
-    void FimThreadLeitura(TThreadLeitura* thread);
-    double LinhaAtual() const;
-    double DataProducao() const;  // the date editor's day
-    // Rows of the current line and date newer than `desde` (0: the whole day), MainTable open.
-    void AbrirMainTable(double desde);
-    // Sizes the rows in view to their text; the others keep the default height.
-    void AjustarLinhasVisiveis();
+    QTimer* timerGrade_;
+    QTimer* timerLinhas_;
+    pa::dialogs::KeyPreview* keyPreview_;
 
     ConsultasEstacao consultas_;
     CanaisEstacao canais_;
@@ -167,11 +186,10 @@ class TF_ProducaoAutomatizada : public QDialog {
     bool executando_ = false;
     bool asuan_ = false;
     std::unique_ptr<RelatorioErros> ppRListError;
-    QTimer* timerGrade_;
-    QTimer* timerLinhas_;
+    // The Aplipack controller's client of the running link.
+    QPointer<platform::TcpClient> ssClientAutomatizacao;
     // What the grid holds: the day and the line it was opened for.
     std::optional<std::pair<double, double>> gradeAberta_;
-    pa::dialogs::KeyPreview* keyPreview_;
 };
 
 // The open station window, or null (one window at a time).

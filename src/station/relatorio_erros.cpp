@@ -156,9 +156,9 @@ RelatorioErros::RelatorioErros(std::function<QImage()> logotipo,
 
 void RelatorioErros::beforePrint() {
     printedAt_ = QString::fromStdString(DateTimeToStr(Now()));
-    if (logoLoaded_)
+    if (logotipoCarregado_)
         return;
-    logoLoaded_ = true;
+    logotipoCarregado_ = true;
     try {
         if (logotipo_)
             logo_ = logotipo_();

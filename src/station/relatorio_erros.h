@@ -31,7 +31,7 @@ class RelatorioErros : public pa::dialogs::BandedReport {
     explicit RelatorioErros(std::function<QImage()> logotipo,
                             std::vector<LinhaTabelaErros> linhas = TabelaErrosPlcErp());
 
-    bool logotipoCarregado() const { return logoLoaded_; }
+    bool LogotipoCarregado() const { return logotipoCarregado_; }
 
   protected:
     void beforePrint() override;
@@ -47,7 +47,7 @@ class RelatorioErros : public pa::dialogs::BandedReport {
     std::function<QImage()> logotipo_;
     std::vector<LinhaTabelaErros> linhas_;
     QImage logo_;
-    bool logoLoaded_ = false;
+    bool logotipoCarregado_ = false;
     QString printedAt_;
 };
 

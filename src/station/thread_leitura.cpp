@@ -1,33 +1,23 @@
 #include "station/thread_leitura.h"
 
-#include <QLineEdit>
 #include <exception>
 
 #include "station/canais_estacao.h"
 #include "station/ciclo_leitura.h"
 #include "station/consultas_estacao.h"
-#include "station/producao_automatizada.h"
 
 namespace pa::station {
-namespace {
 
-constexpr const char* kAplipack = "Aplipack";
-constexpr const char* kAsuan = "Asuan";
+using production::FornecedorEsteira;
 
-}  // namespace
-
-TThreadLeitura::TThreadLeitura(TF_ProducaoAutomatizada& janela, QLineEdit* AEdit,
+TThreadLeitura::TThreadLeitura(CanaisEstacao& canais, ConsultasEstacao& consultas,
                                std::unique_ptr<CicloLeitura> ciclo)
-    : janela_(&janela),
-      canais_(janela.Canais()),
-      consultas_(&janela.Consultas()),
-      ciclo_(std::move(ciclo)) {
+    : canais_(canais), consultas_(&consultas), ciclo_(std::move(ciclo)) {
     // The end handler runs on the user-interface thread, where this object lives.
     connect(this, &QThread::finished, this, &TThreadLeitura::FimNaInterface, Qt::QueuedConnection);
-    FRetorno.clear();
-    FEdit = AEdit;
     const pa::db::Query& linha = consultas_->Q_Empresa;
-    vEsteira = linha.fieldByName("FORNECEDOR_ESTEIRA_AUTOMAT").asString();
+    vEsteira = production::LerFornecedorEsteira(
+        linha.fieldByName("FORNECEDOR_ESTEIRA_AUTOMAT").asString());
     vImprimiEtiquetaErro = static_cast<int>(linha.fieldByName("IMPRIME_ETIQUETA_ERRO").asInteger());
     ciclo_->Preparar(*this);
 }
@@ -46,55 +36,51 @@ void TThreadLeitura::SolicitarParada() {
 void TThreadLeitura::LimparDadosCaixa() {
     canais_.Limpar(Canal::ComPortLeitor);
     canais_.Limpar(Canal::ComPortBalanca);
-    vERRO.clear();
-    FRetorno.clear();
 }
 
 void TThreadLeitura::Status(const QString& texto) {
-    if (!FEdit)
-        return;
-    QLineEdit* edit = FEdit;
-    QMetaObject::invokeMethod(
-        edit, [edit, texto] { edit->setText(texto); }, Qt::QueuedConnection);
+    emit StatusAlterado(texto);
 }
 
 void TThreadLeitura::Aguardando() {
-    if (vEsteira == kAplipack)
-        Status(tr("ERP Disponível - Aguardando Retorno Server Aplipack..."));
-    else if (vEsteira == kAsuan) {
-        if (EscreverItemReconhecimento)
-            EscreverItemReconhecimento("1");
-    } else
-        Status(tr("ERP Disponível - Aguardando..."));
+    switch (vEsteira) {
+        case FornecedorEsteira::Aplipack:
+            return Status(tr("ERP Disponível - Aguardando Retorno Server Aplipack..."));
+        case FornecedorEsteira::Asuan:
+            if (EscreverItemReconhecimento)
+                EscreverItemReconhecimento("1");
+            return;
+        case FornecedorEsteira::Torfresma:
+        case FornecedorEsteira::Serial:
+            return Status(tr("ERP Disponível - Aguardando..."));
+    }
 }
 
 void TThreadLeitura::Sincronizar() {
-    if (vEsteira == kAplipack)
-        Status(tr("Executando Processo..."));
-    else if (vEsteira == kAsuan) {
-        if (EscreverItemReconhecimento)
-            EscreverItemReconhecimento("0");
-    } else
-        Status(tr("Lendo Peso..."));
+    switch (vEsteira) {
+        case FornecedorEsteira::Aplipack:
+            return Status(tr("Executando Processo..."));
+        case FornecedorEsteira::Asuan:
+            if (EscreverItemReconhecimento)
+                EscreverItemReconhecimento("0");
+            return;
+        case FornecedorEsteira::Torfresma:
+        case FornecedorEsteira::Serial:
+            return Status(tr("Lendo Peso..."));
+    }
 }
 
 void TThreadLeitura::RetornoServer() {
-    if (vEsteira == kAplipack)
+    if (vEsteira == FornecedorEsteira::Aplipack)
         Status(tr("Validando Retorno Server Aplipack..."));
 }
 
 void TThreadLeitura::ExecutaBotaoAtualizar() {
-    if (TF_ProducaoAutomatizada* janela = janela_.data())
-        QMetaObject::invokeMethod(janela, &TF_ProducaoAutomatizada::AgendarAtualizacaoGrade,
-                                  Qt::QueuedConnection);
+    emit AtualizacaoGrade();
 }
 
 void TThreadLeitura::Monitoragem(const std::string& msg) {
-    if (TF_ProducaoAutomatizada* janela = janela_.data()) {
-        const QString texto = QString::fromStdString(msg);
-        QMetaObject::invokeMethod(
-            janela, [janela, texto] { janela->Monitoragem(texto); }, Qt::QueuedConnection);
-    }
+    emit LinhaMonitor(QString::fromStdString(msg));
 }
 
 void TThreadLeitura::DesconectarThread() {
@@ -105,7 +91,7 @@ void TThreadLeitura::run() {
     try {
         if (!Terminated())
             ciclo_->Executar(*this);
-        if (Terminated() && vEsteira == kAsuan && EscreverItemReconhecimento)
+        if (Terminated() && vEsteira == FornecedorEsteira::Asuan && EscreverItemReconhecimento)
             EscreverItemReconhecimento("0");
     } catch (const std::exception& e) {
         Monitoragem(e.what());
@@ -126,8 +112,7 @@ void TThreadLeitura::FimNaInterface() {
     // The link's objects live on this thread: releasing them here frees the controller's port,
     // the serial ports and the scale's connection before anyone may open them again.
     ciclo_.reset();
-    if (OnTerminate)
-        OnTerminate(this);
+    emit Terminou(this);
     deleteLater();
 }
 

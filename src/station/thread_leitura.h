@@ -1,9 +1,8 @@
 // TThreadLeitura: the worker thread of a running station. It gives the reading loop its life:
-// creation (suspended) on the user-interface thread, start, status reports queued to the window,
-// a stop request that wakes every open-ended wait at once, release and end.
+// creation (suspended) on the user-interface thread, start, status reports signalled to the
+// window, a stop request that wakes every open-ended wait at once, release and end.
 #pragma once
 
-#include <QPointer>
 #include <QThread>
 #include <atomic>
 #include <functional>
@@ -11,48 +10,42 @@
 #include <string>
 
 #include "common/value.h"
-
-class QLineEdit;
+#include "production/fornecedor_esteira.h"
 
 namespace pa::station {
 
 class CanaisEstacao;
 class CicloLeitura;
-class TF_ProducaoAutomatizada;
 struct ConsultasEstacao;
 
 class TThreadLeitura : public QThread {
     Q_OBJECT
   public:
-    // Create(AEdit), on the user-interface thread: reads the window's current line, takes the
-    // window's queries and lets `ciclo` prepare the link. The thread is created suspended; a
-    // failure of the preparation propagates and the object must then be discarded. The window
-    // creates it only once the thread it replaces has ended and released the link.
-    TThreadLeitura(TF_ProducaoAutomatizada& janela, QLineEdit* AEdit,
+    // Create, on the user-interface thread: reads the current line of the window's queries and
+    // lets `ciclo` prepare the link. The thread is created suspended; a failure of the
+    // preparation propagates and the object must then be discarded. The window creates it only
+    // once the thread it replaces has ended and released the link.
+    TThreadLeitura(CanaisEstacao& canais, ConsultasEstacao& consultas,
                    std::unique_ptr<CicloLeitura> ciclo);
     ~TThreadLeitura() override;
-
-    // Runs on the user-interface thread with the ended thread, once the link and the peripherals
-    // are released; then the object frees itself (ExecutarDepoisThread).
-    std::function<void(TThreadLeitura*)> OnTerminate;
 
     // The stop request: returns at once; every open-ended wait of the thread wakes.
     void SolicitarParada();
     bool Terminated() const { return terminated_.load(); }
     const std::atomic<bool>& SinalParada() const { return terminated_; }
 
-    // Clears the box's status fields and the window's reader and scale slots.
+    // Clears the window's reader and scale slots.
     void LimparDadosCaixa();
 
-    // Status procedures; the status texts and the refresh are queued to the window, in order. The
-    // refresh brings the grid's new records in (AgendarAtualizacaoGrade).
+    // Status procedures; their texts and the refresh reach the window in order, through the
+    // signals below.
     void Aguardando();
     void Sincronizar();
     void RetornoServer();
     void ExecutaBotaoAtualizar();
-    // Appends a line to the window's monitor log (queued).
+    // A line for the window's monitor log.
     void Monitoragem(const std::string& msg);
-    // Shows a text in the window's status line (queued).
+    // A text for the window's status line.
     void Status(const QString& texto);
     // Releases the link and the peripherals, on the reading thread as it leaves its loop.
     void DesconectarThread();
@@ -63,17 +56,21 @@ class TThreadLeitura : public QThread {
     // Writes the Asuan acknowledge item; installed by the OPC link's preparation.
     std::function<void(const std::string& valor)> EscreverItemReconhecimento;
 
-    // Link and status.
-    QLineEdit* FEdit = nullptr;
-    std::string vEsteira;
-    std::string FRetorno;
-    std::string vERRO;
+    production::FornecedorEsteira vEsteira = production::FornecedorEsteira::Serial;
     int vLimite = 0;
     int vImprimiEtiquetaErro = 0;
-    int vLinhaProducao = 0;
     Value utiliza_rendimento;
-    double idioma = 0;
     // The per-box fields are the production cycle's (TDadosCaixa).
+
+  signals:
+    // Emitted on the reading thread; a receiver on the user-interface thread takes them queued,
+    // in the order they were emitted.
+    void StatusAlterado(const QString& texto);
+    void LinhaMonitor(const QString& linha);
+    void AtualizacaoGrade();
+    // Emitted on the user-interface thread once the link and the peripherals are released; then
+    // the object frees itself (ExecutarDepoisThread).
+    void Terminou(TThreadLeitura* thread);
 
   protected:
     void run() override;  // Execute
@@ -81,7 +78,6 @@ class TThreadLeitura : public QThread {
   private:
     void FimNaInterface();
 
-    QPointer<TF_ProducaoAutomatizada> janela_;
     CanaisEstacao& canais_;
     ConsultasEstacao* consultas_;
     std::unique_ptr<CicloLeitura> ciclo_;

@@ -58,36 +58,37 @@ std::optional<double> NumeroDoCampo(std::string_view campo) {
 
 }  // namespace
 
-void TBalanca::restaurarAnterior() {
+void TBalanca::RestaurarAnterior() {
     FPeso = FPesoAnterior;
     FPesoEstavel = FPesoEstavelAnterior;
     FStringProcessada = false;
 }
 
 double TBalanca::FatorDecimais() const {
-    return std::pow(10.0, FCasasDecimaisPeso);
+    return std::pow(10.0, opcoes_.CasasDecimaisPeso);
 }
 
 double TBalanca::LerPeso(std::string_view frame) const {
     const std::string limpo = SemCrLf(frame);
-    const auto valor = NumeroDoCampo(Copiar(limpo, FPosicaoInicioPeso, FTamanhoPeso));
+    const auto valor = NumeroDoCampo(Copiar(limpo, opcoes_.PosicaoInicioPeso, opcoes_.TamanhoPeso));
     return valor ? *valor / FatorDecimais() : FPesoAnterior;
 }
 
 std::string TBalanca::LerCaracterEstabilizacao(std::string_view frame) const {
-    return std::string(Copiar(frame, FPosicaoCaracterEstabilizacao, 1));
+    return std::string(Copiar(frame, opcoes_.PosicaoCaracterEstabilizacao, 1));
 }
 
 double TBalanca::LerIndicadorPesagem(std::string_view frame) {
     const std::string limpo = SemCrLf(frame);
-    const std::string_view resto = Copiar(limpo, FPosicaoInicioIndicadorPesagem, limpo.size());
+    const std::string_view resto =
+        Copiar(limpo, opcoes_.PosicaoInicioIndicadorPesagem, limpo.size());
     const size_t branco = resto.find(' ');
-    FTamanhoIndicadorPesagem =
+    opcoes_.TamanhoIndicadorPesagem =
         static_cast<int16_t>(branco == std::string_view::npos ? 0 : branco + 1);
-    FPosicaoInicioPeso =
-        static_cast<int16_t>(FPosicaoInicioIndicadorPesagem + FTamanhoIndicadorPesagem);
-    const auto valor =
-        NumeroDoCampo(Copiar(limpo, FPosicaoInicioIndicadorPesagem, FTamanhoIndicadorPesagem));
+    opcoes_.PosicaoInicioPeso = static_cast<int16_t>(opcoes_.PosicaoInicioIndicadorPesagem +
+                                                     opcoes_.TamanhoIndicadorPesagem);
+    const auto valor = NumeroDoCampo(
+        Copiar(limpo, opcoes_.PosicaoInicioIndicadorPesagem, opcoes_.TamanhoIndicadorPesagem));
     return valor ? *valor : vSeqPesagemAnterior;
 }
 
@@ -106,10 +107,10 @@ double TBalanca::LerPesoEntreColchetes(std::string_view frame) {
     if (!valor)
         return FPesoAnterior;
     QuantidadeVezesPesoVerificado = *valor == FPesoAnterior ? QuantidadeVezesPesoVerificado + 1 : 0;
-    if (FUtilizaEstabilizacaoBalanca == 0 &&
-        QuantidadeVezesPesoVerificado < FQuantidadeVerificacoesPeso)
+    if (opcoes_.UtilizaEstabilizacaoBalanca == 0 &&
+        QuantidadeVezesPesoVerificado < opcoes_.QuantidadeVerificacoesPeso)
         FPesoEstavel = false;
-    if (FQuantidadeVerificacoesPeso == 0 && FUtilizaEstabilizacaoBalanca == 0)
+    if (opcoes_.QuantidadeVerificacoesPeso == 0 && opcoes_.UtilizaEstabilizacaoBalanca == 0)
         FPesoEstavel = false;
     FPesoAnterior = FPeso;
     return *valor;
@@ -117,11 +118,12 @@ double TBalanca::LerPesoEntreColchetes(std::string_view frame) {
 
 void TBalanca::processarString(std::string_view stringBalanca) {
     FStringProcessada = false;
-    if (FTamanhoBuffer > 0 && stringBalanca.size() != static_cast<size_t>(FTamanhoBuffer)) {
-        restaurarAnterior();
+    if (opcoes_.TamanhoBuffer > 0 &&
+        stringBalanca.size() != static_cast<size_t>(opcoes_.TamanhoBuffer)) {
+        RestaurarAnterior();
         return;
     }
-    if (FFormaEnvioPeso == 1) {
+    if (opcoes_.FormaEnvioPeso == 1) {
         const double indicador = LerIndicadorPesagem(stringBalanca);
         if (indicador != vSeqPesagemAnterior) {
             FPesoAnterior = FPeso;
@@ -133,7 +135,7 @@ void TBalanca::processarString(std::string_view stringBalanca) {
             return;
         }
     }
-    if (FProtocoloCapturaPeso == 2) {
+    if (opcoes_.ProtocoloCapturaPeso == 2) {
         std::string s(stringBalanca);
         ApagarPrimeiro(s, '[');
         ApagarPrimeiro(s, ']');
@@ -151,39 +153,39 @@ void TBalanca::processarString(std::string_view stringBalanca) {
             }
         }
         if (rejeitado) {
-            restaurarAnterior();
+            RestaurarAnterior();
             return;
         }
         FStringProcessada = true;
     }
     try {
-        if (FProtocoloCapturaPeso == 2) {
+        if (opcoes_.ProtocoloCapturaPeso == 2) {
             FPeso = LerPesoEntreColchetes(stringBalanca);
         } else {
             FPeso = LerPeso(stringBalanca);
             QuantidadeVezesPesoVerificado =
                 FPeso == FPesoAnterior ? QuantidadeVezesPesoVerificado + 1 : 0;
-            if (FFormaEnvioPeso == 1) {
+            if (opcoes_.FormaEnvioPeso == 1) {
                 FPesoEstavel = true;
-            } else if (FUtilizaEstabilizacaoBalanca == 1 &&
-                       LerCaracterEstabilizacao(stringBalanca) == FCaracterPesoEstavel) {
+            } else if (opcoes_.UtilizaEstabilizacaoBalanca == 1 &&
+                       LerCaracterEstabilizacao(stringBalanca) == opcoes_.CaracterPesoEstavel) {
                 FPesoEstavel = true;
             } else {
-                FPesoEstavel = FUtilizaEstabilizacaoBalanca == 0 &&
-                               QuantidadeVezesPesoVerificado >= FQuantidadeVerificacoesPeso;
+                FPesoEstavel = opcoes_.UtilizaEstabilizacaoBalanca == 0 &&
+                               QuantidadeVezesPesoVerificado >= opcoes_.QuantidadeVerificacoesPeso;
             }
-            if (FQuantidadeVerificacoesPeso == 0 && FUtilizaEstabilizacaoBalanca == 0)
+            if (opcoes_.QuantidadeVerificacoesPeso == 0 && opcoes_.UtilizaEstabilizacaoBalanca == 0)
                 FPesoEstavel = false;
-            if (FUtilizaProtocoloPrt1)
+            if (opcoes_.UtilizaProtocoloPrt1)
                 FPesoEstavel = true;
             FPesoAnterior = FPeso;
             FPesoEstavelAnterior = FPesoEstavel;
         }
     } catch (const std::exception&) {
-        restaurarAnterior();
+        RestaurarAnterior();
         return;
     }
-    if (FProtocoloCapturaPeso == 2) {
+    if (opcoes_.ProtocoloCapturaPeso == 2) {
         QuantidadeChecagemPeso = FPeso == FPesoAnteriorChecagem ? QuantidadeChecagemPeso + 1 : 0;
         FPesoAnteriorChecagem = FPeso;
         if (QuantidadeChecagemPeso >= 2) {
@@ -200,13 +202,13 @@ void TBalanca::processarString(std::string_view stringBalanca) {
 
 void TBalanca::geraStringLeitura(std::string_view str, std::string& result) {
     try {
-        const long n = FTamanhoBuffer != 0 ? FTamanhoBuffer : kTamanhoQuadroTcpPadrao;
+        const long n = opcoes_.TamanhoBuffer != 0 ? opcoes_.TamanhoBuffer : kTamanhoQuadroTcpPadrao;
         FStringSerial.append(str);
         if (static_cast<long>(FStringSerial.size()) < n)
             return;
         size_t inicio = std::string::npos;
         for (size_t i = 0; i < FStringSerial.size(); ++i) {
-            if (static_cast<unsigned char>(FStringSerial[i]) == FCaracterInicioString) {
+            if (static_cast<unsigned char>(FStringSerial[i]) == opcoes_.CaracterInicioString) {
                 inicio = i;
                 break;
             }

@@ -126,10 +126,10 @@ class Linha {
   public:
     explicit Linha(const db::Query& q) : q_(q) {}
 
-    std::string texto(const char* coluna) const { return q_.fieldByName(coluna).asString(); }
-    std::string maiusculo(const char* coluna) const { return UpperCase(texto(coluna)); }
-    std::string primeiroCaracter(const char* coluna) const {
-        const std::string t = texto(coluna);
+    std::string Texto(const char* coluna) const { return q_.fieldByName(coluna).asString(); }
+    std::string Maiusculo(const char* coluna) const { return UpperCase(Texto(coluna)); }
+    std::string PrimeiroCaracter(const char* coluna) const {
+        const std::string t = Texto(coluna);
         if (t.empty())
             return t;
         size_t n = 1;  // a whole UTF-8 sequence
@@ -137,18 +137,18 @@ class Linha {
             ++n;
         return t.substr(0, n);
     }
-    int32_t inteiro(const char* coluna) const {
+    int32_t Inteiro(const char* coluna) const {
         return static_cast<int32_t>(q_.fieldByName(coluna).asInteger());
     }
-    int16_t inteiro16(const char* coluna) const {
+    int16_t Inteiro16(const char* coluna) const {
         return static_cast<int16_t>(q_.fieldByName(coluna).asInteger());
     }
-    double real(const char* coluna) const { return q_.fieldByName(coluna).asFloat(); }
-    double realInteiro(const char* coluna) const { return std::nearbyint(real(coluna)); }
-    bool igualAUm(const char* coluna) const { return inteiro(coluna) == 1; }
+    double Real(const char* coluna) const { return q_.fieldByName(coluna).asFloat(); }
+    double RealInteiro(const char* coluna) const { return std::nearbyint(Real(coluna)); }
+    bool IgualAUm(const char* coluna) const { return Inteiro(coluna) == 1; }
 
-    TParidadePeriferico paridade(const char* coluna) const {
-        const std::string t = maiusculo(coluna);
+    TParidadePeriferico Paridade(const char* coluna) const {
+        const std::string t = Maiusculo(coluna);
         if (t == "NENHUM")
             return TParidadePeriferico::ppNenhum;
         if (t == "PAR")
@@ -159,13 +159,28 @@ class Linha {
             return TParidadePeriferico::ppMarca;
         return TParidadePeriferico::ppEspaco;
     }
-    TControleFluxo fluxo(const char* coluna) const {
-        const std::string t = maiusculo(coluna);
+    TControleFluxo Fluxo(const char* coluna) const {
+        const std::string t = Maiusculo(coluna);
         if (t == "HARDWARE")
             return TControleFluxo::cfHardware;
         if (t == "SOFTWARE")
             return TControleFluxo::cfSoftware;
         return TControleFluxo::cfNenhum;
+    }
+
+    // The columns BITS_SEGUNDOS, BITS_DADOS, BITS_PARADA, PARIDADE and CONTROLE_FLUXO between
+    // `prefixo` and `sufixo`; a stop-bit count that only takes whole numbers is rounded.
+    ConfiguracaoSerial Serial(const std::string& prefixo, const std::string& sufixo,
+                              bool paradaInteira = false) const {
+        const auto coluna = [&](const char* nome) { return prefixo + nome + sufixo; };
+        ConfiguracaoSerial c;
+        c.BitsSegundos = Inteiro(coluna("BITS_SEGUNDOS").c_str());
+        c.BitsDados = Inteiro(coluna("BITS_DADOS").c_str());
+        c.BitsParada = paradaInteira ? RealInteiro(coluna("BITS_PARADA").c_str())
+                                     : Real(coluna("BITS_PARADA").c_str());
+        c.Paridade = Paridade(coluna("PARIDADE").c_str());
+        c.ControleFluxo = Fluxo(coluna("CONTROLE_FLUXO").c_str());
+        return c;
     }
 
   private:
@@ -193,99 +208,79 @@ TParametrizacaoPeriferico CarregarParametrizacaoPeriferico(int32_t codigoEmpresa
 
     const Linha l(q);
     r.Parametrizado = true;
-    r.ArmazenaBuffer = l.igualAUm("ARMAZENA_BUFFER");
-    r.Balanca = l.maiusculo("NOME_MODELO_BALANCA");
-    r.TipoRotinaBalanca = l.maiusculo("ROTINA");
-    r.PortaComunicacao = l.maiusculo("PORTA");
-    r.TempoEspera = l.inteiro("SLEEP");
-    r.CaracterEstab = l.primeiroCaracter("CARACTER_ESTAB");
-    r.CaracterOsc = l.primeiroCaracter("CARACTER_ZERADA");
-    r.MascaraStringPeso = l.texto("MASCARA_STRING_PESO");
-    r.UtilizaEstabilizacaoBalanca = l.inteiro("UTILIZA_ESTABILIZACAO_BALANCA");
-    r.UtilizaEstabilizacaoBalancao = l.inteiro("UTILIZA_ESTABILIZACAO_BALANCAO");
-    r.TamanhoBuffer = l.inteiro("TAMANHO_BUFFER");
-    r.TamanhoString = l.inteiro("TAMANHO_STRING");
-    r.NumeroDecimais = l.inteiro("NUMERO_DECIMAIS");
-    r.CaracterInicio = l.inteiro("INICIO_STRING");
-    r.CaracterFim = l.inteiro("FIM_STRING");
-    r.PosicoesInicioPeso = l.inteiro("POSICOES_PESO");
-    r.PosicoesInicioEstab = l.inteiro("POSICOES_ESTAB");
-    r.QuantidadeVerificacaoPeso = l.inteiro("QUANTIDADE_VERIFICACAO_PESO");
-    r.VariacaoVerificacaoPeso = l.realInteiro("VARIACAO_VERIFICACAO_PESO");
-    r.BitsSegundos = l.inteiro("BITS_SEGUNDOS");
-    r.BitsDados = l.inteiro("BITS_DADOS");
-    r.BitsParada = l.real("BITS_PARADA");
-    r.Paridade = l.paridade("PARIDADE");
-    r.ControleFluxo = l.fluxo("CONTROLE_FLUXO");
-    r.IntervaloPeso = l.inteiro("INTERVALO_PESO");
-    r.PortaComunicacaoLeitor = l.maiusculo("PORTA_LEITOR");
-    r.TipoLeitor = l.texto("TIPO_LEITOR");
-    r.StringInicioLeitor = l.texto("STRING_INICIO_LEITOR");
-    r.StringFimLeitor = l.texto("STRING_FIM_LEITOR");
-    r.BitsSegundosLeitor = l.inteiro("BITS_SEGUNDOS_LEITOR");
-    r.BitsDadosLeitor = l.inteiro("BITS_DADOS_LEITOR");
-    r.BitsParadaLeitor = l.real("BITS_PARADA_LEITOR");
-    r.ParidadeLeitor = l.paridade("PARIDADE_LEITOR");
-    r.ControleFluxoLeitor = l.fluxo("CONTROLE_FLUXO_LEITOR");
-    r.EnviarFeedBackLeitorSerial = l.inteiro("ENVIAR_FEEDBACK_LEITOR_SERIAL");
-    r.FormaEnvioPeso = l.inteiro("FORMA_ENVIO_PESO");
-    r.PosicaoInicioIndicadorPesagem = l.inteiro("POSICAO_INICIO_SEQ_PESAGEM");
-    r.TamanhoIndicadorPesagem = l.inteiro("TAMANHO_SEQ_PESAGEM");
-    r.AtivaLeitor2 = l.inteiro("ATIVA_LEITOR_2");
-    r.PortaComunicacaoLeitor2 = l.maiusculo("PORTA_LEITOR_2");
-    r.TipoLeitor2 = l.texto("TIPO_LEITOR_2");
-    r.StringInicioLeitor2 = l.texto("STRING_INICIO_LEITOR_2");
-    r.StringFimLeitor2 = l.texto("STRING_FIM_LEITOR_2");
-    r.BitsSegundosLeitor2 = l.inteiro("BITS_SEGUNDOS_LEITOR_2");
-    r.BitsDadosLeitor2 = l.inteiro("BITS_DADOS_LEITOR_2");
-    r.BitsParadaLeitor2 = l.real("BITS_PARADA_LEITOR_2");
-    r.ParidadeLeitor2 = l.paridade("PARIDADE_LEITOR_2");
-    r.ControleFluxoLeitor2 = l.fluxo("CONTROLE_FLUXO_LEITOR_2");
-    r.EnviarFeedBackLeitorSerial2 = l.inteiro("ENV_FEEDBACK_LEITOR_SERIAL_2");
-    r.PortaComunicacaoLeitorPH = l.maiusculo("PORTA_LEITOR_PH");
-    r.TipoLeitorPH = l.texto("TIPO_LEITOR_PH");
-    r.BitsSegundosLeitorPH = l.inteiro("BITS_SEGUNDOS_LEITOR_PH");
-    r.BitsDadosLeitorPH = l.inteiro("BITS_DADOS_LEITOR_PH");
-    r.BitsParadaLeitorPH = l.real("BITS_PARADA_LEITOR_PH");
-    r.ParidadeLeitorPH = l.paridade("PARIDADE_LEITOR_PH");
-    r.ControleFluxoLeitorPH = l.fluxo("CONTROLE_FLUXO_LEITOR_PH");
-    r.TerminalPossuiLeitorPH = l.inteiro("UTILIZA_LEITOR_PH");
-    r.StringInicioLeitorPH = l.texto("STRING_INICIO_LEITOR_PH");
-    r.StringFimLeitorPH = l.texto("STRING_FIM_LEITOR_PH");
-    r.TamanhoMedicaoPH = l.inteiro("TAMANHO_MEDICAO_PH");
-    r.PosicaoInicioMedicaoPH = l.inteiro("POSICAO_INICIO_MEDICAO_PH");
-    r.NumeroDecimaisMedicaoPH = l.inteiro("NUMERO_DECIMAIS_MEDICAO_PH");
-    r.UsaSpoolImpressaoEtiqueta = l.igualAUm("USA_SPOOL_IMPRESSAO_ETIQUETA");
-    r.TerminalSemPortaSerial = l.inteiro("TERMINAL_SEM_PORTA_SERIAL");
-    r.utilizaRFID = l.inteiro("UTILIZA_RFID");
-    r.EquipClasConfirmacaoAuto = l.igualAUm("EQUIP_CLAS_CONFIRMACAO_AUTO");
-    r.EquipClasCarcIniStr = l.texto("EQUIP_CLAS_CARC_INI_STR");
-    r.EquipClasCarcFimStr = l.texto("EQUIP_CLAS_CARC_FIM_STR");
-    r.EquipClasPortaComunicacao = l.maiusculo("EQUIP_CLAS_PORTA");
-    r.EquipClasBitsSegundos = l.inteiro("EQUIP_CLAS_BITS_SEGUNDOS");
-    r.EquipClasBitsDados = l.inteiro("EQUIP_CLAS_BITS_DADOS");
-    r.EquipClasBitsParada = l.realInteiro("EQUIP_CLAS_BITS_PARADA");
-    r.EquipClasParidade = l.paridade("EQUIP_CLAS_PARIDADE");
-    r.EquipClasControleFluxo = l.fluxo("EQUIP_CLAS_CONTROLE_FLUXO");
-    r.PosicaoInicialToucinho = l.inteiro16("EQUIP_CLAS_INICIO_TOUCINHO");
-    r.TamanhoToucinho = l.inteiro16("EQUIP_CLAS_TAMANHO_TOUCINHO");
-    r.PosicaoInicialLombo = l.inteiro16("EQUIP_CLAS_INICIO_LOMBO");
-    r.TamanhoLombo = l.inteiro16("EQUIP_CLAS_TAMANHO_LOMBO");
-    r.PosicaoCarneMagra = l.inteiro16("EQUIP_CLAS_INICIO_PCM");
-    r.TamanhoCarneMagra = l.inteiro16("EQUIP_CLAS_TAMANHO_PCM");
-    r.ComandoLeituraPrix = l.inteiro16("COMANDO_LEITURA_BALANCA");
-    r.protocoloBalancaPrix = l.inteiro16("PROTOCOLO_CAPTURA_PESO");
-    r.trocarProdBalancaZerada = l.inteiro16("TROCAR_PROD_BALANCA_ZERADA");
-    r.protocoloCapturaPeso = l.inteiro16("PROTOCOLO_CAPTURA_PESO");
-    r.portaImpressora1 = l.texto("PORTA_IMPRESSORA_1");
-    r.portaImpressora2 = l.texto("PORTA_IMPRESSORA_2");
-    r.balancaComunicacao = l.texto("COMUNICACAO");
-    r.balancaIP = l.texto("IP");
-    r.balancaIpPorta = l.inteiro16("IP_PORTA");
-    r.terminalDIF = l.inteiro16("TERMINAL_DIF");
-    r.detectar_porta_serial = l.inteiro16("DETECTAR_PORTA_SERIAL");
-    r.id_parametro_balanca_item = l.real("ID_PARAMETRO_BALANCA_ITEM");
-    r.id_parametro_balanca = l.real("ID_PARAMETRO_BALANCA");
+    r.ArmazenaBuffer = l.IgualAUm("ARMAZENA_BUFFER");
+    r.Balanca = l.Maiusculo("NOME_MODELO_BALANCA");
+    r.TipoRotinaBalanca = l.Maiusculo("ROTINA");
+    r.PortaComunicacao = l.Maiusculo("PORTA");
+    r.TempoEspera = l.Inteiro("SLEEP");
+    r.CaracterEstab = l.PrimeiroCaracter("CARACTER_ESTAB");
+    r.CaracterOsc = l.PrimeiroCaracter("CARACTER_ZERADA");
+    r.MascaraStringPeso = l.Texto("MASCARA_STRING_PESO");
+    r.UtilizaEstabilizacaoBalanca = l.Inteiro("UTILIZA_ESTABILIZACAO_BALANCA");
+    r.UtilizaEstabilizacaoBalancao = l.Inteiro("UTILIZA_ESTABILIZACAO_BALANCAO");
+    r.TamanhoBuffer = l.Inteiro("TAMANHO_BUFFER");
+    r.TamanhoString = l.Inteiro("TAMANHO_STRING");
+    r.NumeroDecimais = l.Inteiro("NUMERO_DECIMAIS");
+    r.CaracterInicio = l.Inteiro("INICIO_STRING");
+    r.CaracterFim = l.Inteiro("FIM_STRING");
+    r.PosicoesInicioPeso = l.Inteiro("POSICOES_PESO");
+    r.PosicoesInicioEstab = l.Inteiro("POSICOES_ESTAB");
+    r.QuantidadeVerificacaoPeso = l.Inteiro("QUANTIDADE_VERIFICACAO_PESO");
+    r.VariacaoVerificacaoPeso = l.RealInteiro("VARIACAO_VERIFICACAO_PESO");
+    r.serialBalanca = l.Serial("", "");
+    r.IntervaloPeso = l.Inteiro("INTERVALO_PESO");
+    r.PortaComunicacaoLeitor = l.Maiusculo("PORTA_LEITOR");
+    r.TipoLeitor = l.Texto("TIPO_LEITOR");
+    r.StringInicioLeitor = l.Texto("STRING_INICIO_LEITOR");
+    r.StringFimLeitor = l.Texto("STRING_FIM_LEITOR");
+    r.serialLeitor = l.Serial("", "_LEITOR");
+    r.EnviarFeedBackLeitorSerial = l.Inteiro("ENVIAR_FEEDBACK_LEITOR_SERIAL");
+    r.FormaEnvioPeso = l.Inteiro("FORMA_ENVIO_PESO");
+    r.PosicaoInicioIndicadorPesagem = l.Inteiro("POSICAO_INICIO_SEQ_PESAGEM");
+    r.TamanhoIndicadorPesagem = l.Inteiro("TAMANHO_SEQ_PESAGEM");
+    r.AtivaLeitor2 = l.Inteiro("ATIVA_LEITOR_2");
+    r.PortaComunicacaoLeitor2 = l.Maiusculo("PORTA_LEITOR_2");
+    r.TipoLeitor2 = l.Texto("TIPO_LEITOR_2");
+    r.StringInicioLeitor2 = l.Texto("STRING_INICIO_LEITOR_2");
+    r.StringFimLeitor2 = l.Texto("STRING_FIM_LEITOR_2");
+    r.serialLeitor2 = l.Serial("", "_LEITOR_2");
+    r.EnviarFeedBackLeitorSerial2 = l.Inteiro("ENV_FEEDBACK_LEITOR_SERIAL_2");
+    r.PortaComunicacaoLeitorPH = l.Maiusculo("PORTA_LEITOR_PH");
+    r.TipoLeitorPH = l.Texto("TIPO_LEITOR_PH");
+    r.serialLeitorPH = l.Serial("", "_LEITOR_PH");
+    r.TerminalPossuiLeitorPH = l.Inteiro("UTILIZA_LEITOR_PH");
+    r.StringInicioLeitorPH = l.Texto("STRING_INICIO_LEITOR_PH");
+    r.StringFimLeitorPH = l.Texto("STRING_FIM_LEITOR_PH");
+    r.TamanhoMedicaoPH = l.Inteiro("TAMANHO_MEDICAO_PH");
+    r.PosicaoInicioMedicaoPH = l.Inteiro("POSICAO_INICIO_MEDICAO_PH");
+    r.NumeroDecimaisMedicaoPH = l.Inteiro("NUMERO_DECIMAIS_MEDICAO_PH");
+    r.UsaSpoolImpressaoEtiqueta = l.IgualAUm("USA_SPOOL_IMPRESSAO_ETIQUETA");
+    r.TerminalSemPortaSerial = l.Inteiro("TERMINAL_SEM_PORTA_SERIAL");
+    r.utilizaRFID = l.Inteiro("UTILIZA_RFID");
+    r.EquipClasConfirmacaoAuto = l.IgualAUm("EQUIP_CLAS_CONFIRMACAO_AUTO");
+    r.EquipClasCarcIniStr = l.Texto("EQUIP_CLAS_CARC_INI_STR");
+    r.EquipClasCarcFimStr = l.Texto("EQUIP_CLAS_CARC_FIM_STR");
+    r.EquipClasPortaComunicacao = l.Maiusculo("EQUIP_CLAS_PORTA");
+    r.serialEquipClas = l.Serial("EQUIP_CLAS_", "", true);
+    r.PosicaoInicialToucinho = l.Inteiro16("EQUIP_CLAS_INICIO_TOUCINHO");
+    r.TamanhoToucinho = l.Inteiro16("EQUIP_CLAS_TAMANHO_TOUCINHO");
+    r.PosicaoInicialLombo = l.Inteiro16("EQUIP_CLAS_INICIO_LOMBO");
+    r.TamanhoLombo = l.Inteiro16("EQUIP_CLAS_TAMANHO_LOMBO");
+    r.PosicaoCarneMagra = l.Inteiro16("EQUIP_CLAS_INICIO_PCM");
+    r.TamanhoCarneMagra = l.Inteiro16("EQUIP_CLAS_TAMANHO_PCM");
+    r.ComandoLeituraPrix = l.Inteiro16("COMANDO_LEITURA_BALANCA");
+    r.protocoloBalancaPrix = l.Inteiro16("PROTOCOLO_CAPTURA_PESO");
+    r.trocarProdBalancaZerada = l.Inteiro16("TROCAR_PROD_BALANCA_ZERADA");
+    r.protocoloCapturaPeso = l.Inteiro16("PROTOCOLO_CAPTURA_PESO");
+    r.portaImpressora1 = l.Texto("PORTA_IMPRESSORA_1");
+    r.portaImpressora2 = l.Texto("PORTA_IMPRESSORA_2");
+    r.balancaComunicacao = l.Texto("COMUNICACAO");
+    r.balancaIP = l.Texto("IP");
+    r.balancaIpPorta = l.Inteiro16("IP_PORTA");
+    r.terminalDIF = l.Inteiro16("TERMINAL_DIF");
+    r.detectar_porta_serial = l.Inteiro16("DETECTAR_PORTA_SERIAL");
+    r.id_parametro_balanca_item = l.Real("ID_PARAMETRO_BALANCA_ITEM");
+    r.id_parametro_balanca = l.Real("ID_PARAMETRO_BALANCA");
     return r;
 }
 

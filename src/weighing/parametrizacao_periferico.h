@@ -10,6 +10,15 @@ namespace pa::weighing {
 enum class TParidadePeriferico : uint8_t { ppNenhum, ppPar, ppImpar, ppMarca, ppEspaco };
 enum class TControleFluxo : uint8_t { cfNenhum, cfHardware, cfSoftware };
 
+// The serial settings of one of the workstation's devices.
+struct ConfiguracaoSerial {
+    int32_t BitsSegundos = 0;
+    int32_t BitsDados = 0;
+    double BitsParada = 0;
+    TParidadePeriferico Paridade = TParidadePeriferico::ppNenhum;
+    TControleFluxo ControleFluxo = TControleFluxo::cfNenhum;
+};
+
 struct TParametrizacaoPeriferico {
     bool Parametrizado = false;
     bool ArmazenaBuffer = false;
@@ -31,21 +40,13 @@ struct TParametrizacaoPeriferico {
     int32_t PosicoesInicioEstab = 0;
     int32_t QuantidadeVerificacaoPeso = 0;
     double VariacaoVerificacaoPeso = 0;
-    int32_t BitsSegundos = 0;
-    int32_t BitsDados = 0;
-    double BitsParada = 0;
-    TParidadePeriferico Paridade = TParidadePeriferico::ppNenhum;
-    TControleFluxo ControleFluxo = TControleFluxo::cfNenhum;
+    ConfiguracaoSerial serialBalanca;
     int32_t IntervaloPeso = 0;
     std::string PortaComunicacaoLeitor;
     std::string TipoLeitor;
     std::string StringInicioLeitor;
     std::string StringFimLeitor;
-    int32_t BitsSegundosLeitor = 0;
-    int32_t BitsDadosLeitor = 0;
-    double BitsParadaLeitor = 0;
-    TParidadePeriferico ParidadeLeitor = TParidadePeriferico::ppNenhum;
-    TControleFluxo ControleFluxoLeitor = TControleFluxo::cfNenhum;
+    ConfiguracaoSerial serialLeitor;
     int32_t EnviarFeedBackLeitorSerial = 0;
     int32_t FormaEnvioPeso = 0;
     int32_t PosicaoInicioIndicadorPesagem = 0;
@@ -55,19 +56,11 @@ struct TParametrizacaoPeriferico {
     std::string TipoLeitor2;
     std::string StringInicioLeitor2;
     std::string StringFimLeitor2;
-    int32_t BitsSegundosLeitor2 = 0;
-    int32_t BitsDadosLeitor2 = 0;
-    double BitsParadaLeitor2 = 0;
-    TParidadePeriferico ParidadeLeitor2 = TParidadePeriferico::ppNenhum;
-    TControleFluxo ControleFluxoLeitor2 = TControleFluxo::cfNenhum;
+    ConfiguracaoSerial serialLeitor2;
     int32_t EnviarFeedBackLeitorSerial2 = 0;
     std::string PortaComunicacaoLeitorPH;
     std::string TipoLeitorPH;
-    int32_t BitsSegundosLeitorPH = 0;
-    int32_t BitsDadosLeitorPH = 0;
-    double BitsParadaLeitorPH = 0;
-    TParidadePeriferico ParidadeLeitorPH = TParidadePeriferico::ppNenhum;
-    TControleFluxo ControleFluxoLeitorPH = TControleFluxo::cfNenhum;
+    ConfiguracaoSerial serialLeitorPH;
     int32_t TerminalPossuiLeitorPH = 0;
     std::string StringInicioLeitorPH;
     std::string StringFimLeitorPH;
@@ -81,11 +74,7 @@ struct TParametrizacaoPeriferico {
     std::string EquipClasCarcIniStr;
     std::string EquipClasCarcFimStr;
     std::string EquipClasPortaComunicacao;
-    int32_t EquipClasBitsSegundos = 0;
-    int32_t EquipClasBitsDados = 0;
-    double EquipClasBitsParada = 0;
-    TParidadePeriferico EquipClasParidade = TParidadePeriferico::ppNenhum;
-    TControleFluxo EquipClasControleFluxo = TControleFluxo::cfNenhum;
+    ConfiguracaoSerial serialEquipClas;
     int16_t PosicaoInicialToucinho = 0;
     int16_t TamanhoToucinho = 0;
     int16_t PosicaoInicialLombo = 0;

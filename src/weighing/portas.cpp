@@ -35,18 +35,17 @@ void AvisarDispositivoDesconhecido() {
 }
 
 // The record's serial settings onto a port; values outside the table leave the port's own.
-void AplicarConfiguracao(SerialPort& porta, std::span<const int> bauds, int32_t baud,
-                         int32_t bitsDados, double bitsParada, TParidadePeriferico paridade,
-                         TControleFluxo fluxo) {
+void AplicarConfiguracao(SerialPort& porta, std::span<const int> bauds,
+                         const ConfiguracaoSerial& serial) {
     for (int b : bauds)
-        if (b == baud)
-            porta.setBaudRate(baud);
-    if (bitsDados >= 5 && bitsDados <= 8)
-        porta.setDataBits(bitsDados);
-    porta.setStopBits(bitsParada == 1.0   ? platform::StopBits::One
-                      : bitsParada == 1.5 ? platform::StopBits::OneAndHalf
-                                          : platform::StopBits::Two);
-    switch (paridade) {
+        if (b == serial.BitsSegundos)
+            porta.setBaudRate(serial.BitsSegundos);
+    if (serial.BitsDados >= 5 && serial.BitsDados <= 8)
+        porta.setDataBits(serial.BitsDados);
+    porta.setStopBits(serial.BitsParada == 1.0   ? platform::StopBits::One
+                      : serial.BitsParada == 1.5 ? platform::StopBits::OneAndHalf
+                                                 : platform::StopBits::Two);
+    switch (serial.Paridade) {
         case TParidadePeriferico::ppNenhum:
             porta.setParity(platform::Parity::None);
             break;
@@ -63,7 +62,7 @@ void AplicarConfiguracao(SerialPort& porta, std::span<const int> bauds, int32_t 
             porta.setParity(platform::Parity::Space);
             break;
     }
-    switch (fluxo) {
+    switch (serial.ControleFluxo) {
         case TControleFluxo::cfNenhum:
             porta.setFlowControl(platform::FlowControl::None);
             break;
@@ -90,9 +89,7 @@ bool ConfigurarPortaBalanca(QObject* componente, TParametrizacaoPeriferico param
             porta->loadSettings(ArquivoPortas(pasta));
         } else {
             porta->setPortName(parametro.PortaComunicacao);
-            AplicarConfiguracao(*porta, platform::kStandardBaudRates, parametro.BitsSegundos,
-                                parametro.BitsDados, parametro.BitsParada, parametro.Paridade,
-                                parametro.ControleFluxo);
+            AplicarConfiguracao(*porta, platform::kStandardBaudRates, parametro.serialBalanca);
         }
         if (parametro.PortaComunicacao.empty())
             return false;
@@ -143,9 +140,7 @@ bool ConfigurarPortaLeitor(QObject* componente, platform::PacketSplitter& pacote
     }
     if (parametro.Parametrizado) {
         porta->setPortName(parametro.PortaComunicacaoLeitor);
-        AplicarConfiguracao(*porta, kBaudsLeitor, parametro.BitsSegundosLeitor,
-                            parametro.BitsDadosLeitor, parametro.BitsParadaLeitor,
-                            parametro.ParidadeLeitor, parametro.ControleFluxoLeitor);
+        AplicarConfiguracao(*porta, kBaudsLeitor, parametro.serialLeitor);
     }
     try {
         pacote.setPort(porta);

@@ -102,6 +102,15 @@ INSTANTIATE_TEST_SUITE_P(
               "row) s from t union select c from u order by 1 NULLS LAST limit 5"},
              {"select sum(a) over (order by b rows between 1 preceding and current row) s from t "
               "union select c from u order by 1 limit 5"}},
+        // A row limit: Oracle and PostgreSQL write FETCH FIRST, SQLite LIMIT.
+        Case{"select a from t union all select b from u order by 1 desc fetch first 500 rows "
+             "only",
+             {"select a from t union all select b from u order by 1 desc NULLS FIRST LIMIT 500 "},
+             {"select a from t union all select b from u order by 1 desc fetch first 500 rows "
+              "only"}},
+        Case{"select a from t fetch next :n row only",
+             {"select a from t LIMIT ?1 "},
+             {"select a from t fetch next $1 row only"}},
         // Oracle's division is exact, also of two integers.
         Case{"select a/b, nvl(q, 0) * t / 100 from t /* / */ where d = to_date('01/02', 'DD/MM')",
              {"select a* 1.0 /b, nvl(q, 0) * t * 1.0 / 100 from t /* / */ where d = "

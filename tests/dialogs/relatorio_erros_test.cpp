@@ -70,7 +70,7 @@ TEST_F(RelatorioErrosTest, LetterPagesWithEveryCodeInOrder) {
 
     pa::dialogs::SaveReportAsPdf(report, pdf("de-novo.pdf"));
     EXPECT_EQ(logoCalls, 1) << "the logo is loaded once, at the first printing";
-    EXPECT_TRUE(report.logotipoCarregado());
+    EXPECT_TRUE(report.LogotipoCarregado());
 }
 
 TEST_F(RelatorioErrosTest, EverythingInsideTheMargins) {
@@ -96,7 +96,7 @@ TEST_F(RelatorioErrosTest, AFailingLogoLeavesTheReportWithoutOne) {
     RelatorioErros report([]() -> QImage { throw std::runtime_error("sem logotipo"); });
     const QString file = pdf("sem-logo.pdf");
     EXPECT_NO_THROW(pa::dialogs::SaveReportAsPdf(report, file));
-    EXPECT_TRUE(report.logotipoCarregado());
+    EXPECT_TRUE(report.LogotipoCarregado());
     EXPECT_TRUE(pa::test::PdfText(file).contains("ERROR_9999"));
 }
 

@@ -3,11 +3,14 @@
 // simulator and error labels to a private CUPS queue.
 #pragma once
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextEdit>
+#include <QTimer>
 #include <functional>
 #include <map>
 #include <memory>
@@ -22,6 +25,7 @@
 #include "support/fresh_erp.h"
 #include "tests/labels/cups/cups_teste.h"
 #include "tests/platform/pty_pair.h"
+#include "tests/station/controles.h"
 #include "tests/weighing/portas_fixture.h"
 #include "tools/sim/printer_simulator.h"
 #include "tools/sim/reading_record.h"
@@ -83,16 +87,17 @@ class EstacaoE2E : public ErpTest {
         };
         janela_->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(janela_.get()));
-        const int i = janela_->DBLookupComboBox1->findText(QString::fromUtf8(linha));
+        const int i = Controle<QComboBox>(janela_.get(), "DBLookupComboBox1")
+                          ->findText(QString::fromUtf8(linha));
         ASSERT_GE(i, 0) << linha;
-        janela_->DBLookupComboBox1->setCurrentIndex(i);
+        Controle<QComboBox>(janela_.get(), "DBLookupComboBox1")->setCurrentIndex(i);
         janela_->btnInicioClick();
     }
     void Parar() {
         if (janela_ && janela_->Executando())
             janela_->btnInicioClick();
     }
-    QString Status() const { return janela_->edtprogresso->text(); }
+    QString Status() const { return Controle<QLineEdit>(janela_.get(), "edtprogresso")->text(); }
     // A Torfresma controller for the station's server, waiting `respostaMs` for each reply.
     sim::TorfresmaConfig Controlador(int respostaMs) const {
         sim::TorfresmaConfig c;

@@ -43,12 +43,13 @@ TEST_P(EstacaoLinks, AplipackMessagesBecomeRecordsAndARepeatedOneIsTakenOnce) {
         "where id_pre_etiqueta = " +
         std::to_string(caixas[1].preLabel);
     ASSERT_TRUE(Ate([&] { return !Coluna(ultima).empty(); }))
-        << janela_->mmMonitorar->toPlainText().toStdString() << Status().toStdString();
+        << Controle<QTextEdit>(janela_.get(), "mmMonitorar")->toPlainText().toStdString()
+        << Status().toStdString();
 
     EXPECT_EQ(Registros(),
               (std::vector<std::string>{"Gerado Lote Entrada", "Gerado Lote Entrada"}));
     EXPECT_EQ(LotesEntrada(), 2u);
-    const QString log = janela_->mmMonitorar->toPlainText();
+    const QString log = Controle<QTextEdit>(janela_.get(), "mmMonitorar")->toPlainText();
     EXPECT_TRUE(log.contains(QString::fromStdString("Valor: " + primeira))) << log.toStdString();
     EXPECT_TRUE(log.contains("Inicio Periferico")) << log.toStdString();
     EXPECT_TRUE(isolada_.mensagens.list().empty());

@@ -239,10 +239,25 @@ TEST_P(LinkSobFalhas, TheReplyOfAnAbandonedBoxIsDroppedNotGivenToTheNextConnecti
     // The box is recorded all the same; its reply has nowhere to go and the monitor says so.
     const QString descartada =
         QString::fromStdString(station::kRespostaDescartada + std::string(kOk));
-    ASSERT_TRUE(Ate([&] { return janela_->mmMonitorar->toPlainText().contains(descartada); }));
+    ASSERT_TRUE(Ate([&] {
+        return Controle<QTextEdit>(janela_.get(), "mmMonitorar")
+            ->toPlainText()
+            .contains(descartada);
+    }));
     EXPECT_EQ(LotesEntrada(), lotes + 1);
     EXPECT_EQ(controlador->bytesAvailable(), 0);
     CaixaValidaRespondida(*controlador);
+}
+
+TEST_P(LinkSobFalhas, AControllerConnectionThatFailsReachesNoDialogAndTheLineGoesOn) {
+    Iniciar(kLinhaTorfresma);
+    ASSERT_TRUE(janela_->Executando());
+    const std::unique_ptr<QTcpSocket> controlador = Conectar();
+    // The station's end of this connection fails with the remote host's close: swallowed.
+    Conectar()->abort();
+    CaixaValidaRespondida(*controlador);
+    EXPECT_TRUE(erros_.empty());
+    EXPECT_TRUE(janela_->Executando());
 }
 
 PA_BOTH_BACKENDS(LinkSobFalhas);

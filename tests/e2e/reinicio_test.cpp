@@ -33,7 +33,9 @@ class Reinicio : public EstacaoE2E {
     // waits for a box with its link open. A reader code that came before would be dropped, as
     // the reader's slot is cleared before each box.
     bool Pronta() const {
-        const int inicios = janela_->mmMonitorar->toPlainText().count("Inicio do Execute");
+        const int inicios = Controle<QTextEdit>(janela_.get(), "mmMonitorar")
+                                ->toPlainText()
+                                .count("Inicio do Execute");
         return janela_->Executando() && janela_->ThreadLeitura() &&
                janela_->ThreadLeitura()->isRunning() &&
                inicios == (logRecomecaNaPreparacao_ ? 1 : ciclosCriados_);
@@ -42,7 +44,8 @@ class Reinicio : public EstacaoE2E {
     void ReiniciarPeloTemporizador() {
         const int antes = ciclosCriados_;
         ASSERT_TRUE(Ate([&] { return ciclosCriados_ >= antes + 2 && Pronta(); }));
-        janela_->TimerThread->setInterval(station::TF_ProducaoAutomatizada::kIntervaloReinicioMs);
+        Controle<QTimer>(janela_.get(), "TimerThread")
+            ->setInterval(station::TF_ProducaoAutomatizada::kIntervaloReinicioMs);
     }
     // The operator stops and starts again at once: the old thread has not ended yet.
     void PararEIniciar() {
@@ -85,7 +88,7 @@ TEST_P(Reinicio, ATorfresmaLineListensAgainAfterEveryRestart) {
     // station's database, not of the controller's record) with the automatic restart on: a new
     // thread listens, and the same box, rolled back, is recorded once the table is whole again
     // (weighed again: the controller's very same record would count as already taken).
-    janela_->cbReiniciaThread->setChecked(true);
+    Controle<QCheckBox>(janela_.get(), "cbReiniciaThread")->setChecked(true);
     const int antes = ciclosCriados_;
     Executar("ALTER TABLE ornix_pcp.lote_entrada RENAME COLUMN tara_total TO tara_total_fora");
     controlador.send({sim::TorfresmaRecord(caixas[2])});

@@ -124,8 +124,9 @@ TEST_P(TorfresmaE2E, OBancoSomeEVoltaEAEstacaoRespondeCadaCaixaUmaVez) {
     EXPECT_EQ(LotesEntrada(), 3u);
     EXPECT_TRUE(janela_->Executando());
     EXPECT_TRUE(Ate([&] { return Status() == kAguardando; }));
-    EXPECT_TRUE(janela_->mmMonitorar->toPlainText().contains(
-        QString::fromUtf8("Conexão com o banco de dados restabelecida")));
+    EXPECT_TRUE(Controle<QTextEdit>(janela_.get(), "mmMonitorar")
+                    ->toPlainText()
+                    .contains(QString::fromUtf8("Conexão com o banco de dados restabelecida")));
 }
 
 PA_BOTH_BACKENDS(TorfresmaE2E);

@@ -10,9 +10,9 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzedDataProvider in(data, size);
     pa::weighing::TBalanca b;
-    b.setTamanhoBuffer(in.ConsumeIntegralInRange<int16_t>(-1, 300));
-    b.setCaracterInicioString(in.ConsumeIntegralInRange<int32_t>(-1, 256));
-    const long n = b.TamanhoBuffer() != 0 ? b.TamanhoBuffer() : 25;
+    b.Opcoes().TamanhoBuffer = in.ConsumeIntegralInRange<int16_t>(-1, 300);
+    b.Opcoes().CaracterInicioString = in.ConsumeIntegralInRange<int32_t>(-1, 256);
+    const long n = b.Opcoes().TamanhoBuffer != 0 ? b.Opcoes().TamanhoBuffer : 25;
     std::string resultado = "\x01";
     while (in.remaining_bytes() > 0) {
         const std::string anterior = resultado;

@@ -79,7 +79,8 @@ class EtapaEtiqueta : public test::ErpTest {
 };
 
 // The station runs line 1.
-const production::TSelecaoEstacao kSelecao{1, 1, 0, "ESTACAO01", "Torfresma", 1};
+const production::TSelecaoEstacao kSelecao{
+    1, 1, 0, "ESTACAO01", production::FornecedorEsteira::Torfresma, 1};
 
 TEST_P(EtapaEtiqueta, CaixaGravadaImprimeOModeloPreenchidoNaPorta) {
     Exec(
@@ -275,7 +276,7 @@ TEST_P(EtapaEtiqueta, EtiquetaDeErroSemIdiomaSaiNoIdioma14) {
     EXPECT_THAT(primeira, HasSubstr(" - idioma 14^FS\r\n^XZ\r\n"));
 
     const size_t depois = cups.Impresso().size();
-    EXPECT_TRUE(etapa.ImpressaoErro(ciclo.CaixaErroEtiqueta(), 1, 3, "1"));
+    EXPECT_TRUE(etapa.ImpressaoErro(ciclo.DadosEtiquetaErro(), 1, 3, "1"));
     EXPECT_THAT(cups.AguardarImpresso(depois + 200, 20s).substr(depois),
                 HasSubstr(" - idioma 3^FS\r\n^XZ\r\n"));
     EXPECT_TRUE(mensagens.large().empty());
@@ -362,7 +363,7 @@ TEST_P(EtapaEtiqueta, LayoutDaCaixa) {
         item.open();
         ASSERT_FALSE(item.isEmpty()) << c.nome;
         TEtapaEtiquetaCaixa etapa(Estacao(porta));
-        EXPECT_EQ(etapa.BuscarLayoutEtiqueta(ciclo.CaixaEtiqueta()), c.esperado) << c.nome;
+        EXPECT_EQ(etapa.BuscarLayoutEtiqueta(ciclo.DadosEtiqueta()), c.esperado) << c.nome;
     }
 }
 
@@ -389,7 +390,7 @@ TEST_P(EtapaEtiqueta, RegistroDaEtiquetaDaCaixa) {
         Rodar(ciclo, {{CaixaContraFile(pre++)}});
         ASSERT_EQ(Mensagens().back(), production::kMensagemLoteGerado) << c.parametro;
 
-        const TEtiqueta e = etapa.EtiquetaCaixa(ciclo.CaixaEtiqueta(), 1, "X");
+        const TEtiqueta e = etapa.EtiquetaCaixa(ciclo.DadosEtiqueta(), 1, "X");
         EXPECT_EQ(e.especieMovimento, c.especie) << c.parametro;
         EXPECT_EQ(e.tipoMovimento, c.tipo) << c.parametro;
         EXPECT_EQ(e.numeroLote, c.lote) << c.parametro;

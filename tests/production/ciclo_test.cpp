@@ -52,7 +52,7 @@ double Coluna(const db::Query& q, const char* nome) {
 
 // Runs the cycle over the readings; the station stops when they run out.
 void Rodar(TAmbienteRoteiro& ambiente, std::vector<Leitura> leituras,
-           const std::string& esteira = "Torfresma") {
+           FornecedorEsteira esteira = FornecedorEsteira::Torfresma) {
     ambiente.leituras.assign(leituras.begin(), leituras.end());
     TCicloProducao ciclo(ambiente, {1, 0, 0, "ESTACAO01", esteira});
     ciclo.Execute();
@@ -65,14 +65,14 @@ class TEtiquetaRegistrada : public TEtapaEtiqueta {
     bool falharCaixa = false;
     std::vector<std::string> chamadas;
     std::function<void()> aoImprimir;  // runs as the box label is handed over
-    TResultadoEtiqueta ImprimirEtiquetaCaixa(const TCaixaEtiqueta& caixa, int qtd,
-                                             const std::string& numeroCaixa) override {
+    ResultadoEtiqueta ImprimirEtiquetaCaixa(const CaixaEtiqueta& caixa, int qtd,
+                                            const std::string& numeroCaixa) override {
         chamadas.push_back("caixa " + std::to_string(qtd) + " " + numeroCaixa);
         if (aoImprimir)
             aoImprimir();
-        return falharCaixa ? TResultadoEtiqueta::FalhaImpressao : TResultadoEtiqueta::Impressa;
+        return falharCaixa ? ResultadoEtiqueta::FalhaImpressao : ResultadoEtiqueta::Impressa;
     }
-    bool ImpressaoErro(const TCaixaErroEtiqueta& caixa, int qtd, double idioma,
+    bool ImpressaoErro(const CaixaErroEtiqueta& caixa, int qtd, double idioma,
                        const std::string& NumeroCaixa) override {
         chamadas.push_back("erro " + std::to_string(qtd) + " " + FloatToStr(idioma) + " " +
                            NumeroCaixa);
@@ -366,7 +366,7 @@ TEST_P(CicloTest, AsuanLineNeverClosesAnItem) {
         "update ornix_pcp.item_tabela_pcp set quantidade_produzir = 1 "
         "where id_item_tabela_pcp = 1011");
     TAmbienteRoteiro ambiente;
-    Rodar(ambiente, {{CaixaContraFile()}}, "Asuan");
+    Rodar(ambiente, {{CaixaContraFile()}}, FornecedorEsteira::Asuan);
     auto item = Abrir(
         "select situacao from ornix_pcp.item_tabela_pcp "
         "where id_item_tabela_pcp = 1011");
@@ -472,7 +472,8 @@ TEST_P(CicloTest, LabelFailureAnswersOkThenTheErrorOnceCommittedAndPrintsTheErro
     TEtiquetaRegistrada etiqueta;
     etiqueta.falharCaixa = true;
     TEtapaSeparacaoLote separacao;
-    TCicloProducao ciclo(ambiente, {1, 0, 0, "ESTACAO01", "Torfresma"}, etiqueta, separacao);
+    TCicloProducao ciclo(ambiente, {1, 0, 0, "ESTACAO01", FornecedorEsteira::Torfresma}, etiqueta,
+                         separacao);
     ciclo.Execute();
 
     EXPECT_EQ(vistos,
@@ -506,7 +507,8 @@ TEST_P(CicloTest, ErrorLabelOnlyWhereTheLineAsksForIt) {
         ambiente.leituras.push_back({CaixaContraFile(pre++, "00000")});
         TEtiquetaRegistrada etiqueta;
         TEtapaSeparacaoLote separacao;
-        TCicloProducao ciclo(ambiente, {1, 0, 0, "ESTACAO01", "Torfresma"}, etiqueta, separacao);
+        TCicloProducao ciclo(ambiente, {1, 0, 0, "ESTACAO01", FornecedorEsteira::Torfresma},
+                             etiqueta, separacao);
         ciclo.Execute();
         EXPECT_EQ(etiqueta.chamadas.size(), c.etiquetas) << c.imprime;
     }
@@ -517,7 +519,8 @@ TEST_P(CicloTest, LotStepErrorKeepsTheBoxOutOfStock) {
     ambiente.leituras.push_back({CaixaContraFile()});
     TEtapaEtiqueta etiqueta;
     TSeparacaoAmostra separacao;
-    TCicloProducao ciclo(ambiente, {1, 0, 0, "ESTACAO01", "Torfresma"}, etiqueta, separacao);
+    TCicloProducao ciclo(ambiente, {1, 0, 0, "ESTACAO01", FornecedorEsteira::Torfresma}, etiqueta,
+                         separacao);
     ciclo.Execute();
     EXPECT_TRUE(Abrir("select * from ornix_pcp.lote_entrada")->isEmpty());
     auto registros = Abrir(kRegistros);
@@ -602,7 +605,7 @@ TEST_P(CicloTest, SincronizarOnlyForARecordTheLinkGaveWithoutError) {
     };
     for (const auto& c : casos) {
         TAmbienteRoteiro ambiente;
-        Rodar(ambiente, {c.leitura}, "Asuan");
+        Rodar(ambiente, {c.leitura}, FornecedorEsteira::Asuan);
         EXPECT_EQ(std::count(ambiente.eventos.begin(), ambiente.eventos.end(), "Sincronizar"),
                   c.sincronizacoes)
             << c.nome;
@@ -633,7 +636,8 @@ TEST_P(CicloTest, DatabaseOutageIsWaitedForAndTheBoxRecordedOnce) {
         derrubada = true;
     };
     TEtapaSeparacaoLote separacao;
-    TCicloProducao ciclo(ambiente, {1, 0, 0, "ESTACAO01", "Torfresma"}, etiqueta, separacao);
+    TCicloProducao ciclo(ambiente, {1, 0, 0, "ESTACAO01", FornecedorEsteira::Torfresma}, etiqueta,
+                         separacao);
     ciclo.Execute();
 
     EXPECT_EQ(ambiente.falhas, 0);
@@ -704,7 +708,7 @@ INSTANTIATE_TEST_SUITE_P(Db, CicloServidorTest, ::testing::Values(db::BackendKin
 struct CasoErro {
     CasoErro(const char* nome, std::vector<std::string> preparo, std::string registro,
              std::string mensagem, double preEtiqueta, double linha, double ordem,
-             std::string esteira = "Torfresma", std::string erroLink = {})
+             FornecedorEsteira esteira = FornecedorEsteira::Torfresma, std::string erroLink = {})
         : nome(nome),
           preparo(std::move(preparo)),
           registro(std::move(registro)),
@@ -712,14 +716,14 @@ struct CasoErro {
           preEtiqueta(preEtiqueta),
           linha(linha),
           ordem(ordem),
-          esteira(std::move(esteira)),
+          esteira(esteira),
           erroLink(std::move(erroLink)) {}
     const char* nome;
     std::vector<std::string> preparo;  // statements run on the demo ERP first
     std::string registro;
     std::string mensagem;
     double preEtiqueta, linha, ordem;  // kNulo: Null
-    std::string esteira;
+    FornecedorEsteira esteira;
     std::string erroLink;  // an error the link sets with the record
 };
 
@@ -764,7 +768,7 @@ const CasoErro kCasosErro[] = {
      1234501,
      1,
      kNulo,
-     "Asuan"},
+     FornecedorEsteira::Asuan},
     {"produto_sem_ordem",
      {},
      Registro(300200, 1234501, "01", "16000"),
@@ -791,7 +795,7 @@ const CasoErro kCasosErro[] = {
      kNulo,
      kNulo,
      kNulo,
-     "Serial",
+     FornecedorEsteira::Serial,
      std::string(kErro0019) + ": 12345"},
 };
 
@@ -818,7 +822,7 @@ TEST_P(CicloErroTest, LeavesOneErrorRecordAndNoEntryLot) {
     EXPECT_EQ(Coluna(*registros, "id_tabela_pcp"), caso.ordem);
     EXPECT_EQ(Coluna(*registros, "id_lote_entrada"), kNulo);
     EXPECT_EQ(registros->fieldByName("string_plc").asString(), caso.registro);
-    if (caso.esteira == "Torfresma")
+    if (caso.esteira == FornecedorEsteira::Torfresma)
         EXPECT_EQ(ambiente.respostas,
                   std::vector<std::string>{kPrefixoRespostaErro + caso.mensagem});
     else

@@ -1,11 +1,13 @@
 // The cycle's computations against hand-worked figures: production day, weight and piece rules,
-// tare, label tare and gross weight, box numbers, the composed ERROR_0022 message.
+// tare, label tare and gross weight, box numbers, the composed ERROR_0022 message, the line's
+// conveyor vendor.
 #include <gtest/gtest.h>
 
 #include "common/datetime.h"
 #include "common/value.h"
 #include "production/dados_item.h"
 #include "production/datas_producao.h"
+#include "production/fornecedor_esteira.h"
 #include "production/mensagens_erro.h"
 #include "production/registro_producao.h"
 #include "production/tara.h"
@@ -176,6 +178,20 @@ TEST(Mensagens, Erro0022IsComposedWithTheRemainingWeight) {
     EXPECT_EQ(MensagemErro0022("101", 1234.5),
               "ERROR_0022: Operação não permitida! A O.P ( 101 ), falta pesar 1.234,50 Kg, é "
               "necessário concluir a mesma!");
+}
+
+TEST(FornecedorEsteira, OnlyTheThreeVendorsExactlyAsWrittenHaveAController) {
+    const struct {
+        const char* texto;
+        FornecedorEsteira fornecedor;
+    } casos[] = {
+        {"Aplipack", FornecedorEsteira::Aplipack}, {"Torfresma", FornecedorEsteira::Torfresma},
+        {"Asuan", FornecedorEsteira::Asuan},       {"", FornecedorEsteira::Serial},
+        {"Serial", FornecedorEsteira::Serial},     {"aplipack", FornecedorEsteira::Serial},
+        {"Torfresma ", FornecedorEsteira::Serial},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(LerFornecedorEsteira(c.texto), c.fornecedor) << '"' << c.texto << '"';
 }
 
 }  // namespace

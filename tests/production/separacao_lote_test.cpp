@@ -106,7 +106,8 @@ void RodarComLotes(TAmbienteRoteiro& ambiente, std::vector<test::Leitura> leitur
     ambiente.leituras.assign(leituras.begin(), leituras.end());
     TEtapaEtiqueta etiqueta;
     TSeparacaoLote separacao;
-    TCicloProducao ciclo(ambiente, {1, 0, 0, "ESTACAO01", "Torfresma"}, etiqueta, separacao);
+    TCicloProducao ciclo(ambiente, {1, 0, 0, "ESTACAO01", FornecedorEsteira::Torfresma}, etiqueta,
+                         separacao);
     ciclo.Execute();
 }
 

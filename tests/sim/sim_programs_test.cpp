@@ -29,7 +29,7 @@ struct Programa {
 
 TEST(ProgramasSimuladores, AjudaEOpcaoDesconhecida) {
     test::EnsureQtApp();
-    for (const char* caminho : {PA_SIM_TORFRESMA, PA_SIM_APLIPACK, PA_SIM_LEITOR}) {
+    for (const char* caminho : {PA_SIM_TORFRESMA, PA_SIM_APLIPACK, PA_SIM_READER}) {
         Programa ajuda(caminho, {"--help"});
         ASSERT_TRUE(ajuda.terminar());
         EXPECT_EQ(ajuda.processo.exitCode(), 0) << caminho;
@@ -111,7 +111,7 @@ TEST(ProgramasSimuladores, LeitorNaSerial) {
     test::PtyPair pty;
     QSerialPort estacao(QString::fromStdString(pty.b()));
     ASSERT_TRUE(estacao.open(QIODevice::ReadOnly));
-    Programa p(PA_SIM_LEITOR,
+    Programa p(PA_SIM_READER,
                {"--serial", QString::fromStdString(pty.a()), "--start", "\\x02", "--stop", "\\r\\n",
                 "--interval-ms", "20", "--code", "0001234560001234501R1R04%", "--code", "curto"});
     const QByteArray esperado =

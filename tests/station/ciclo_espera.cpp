@@ -15,7 +15,6 @@ void CicloEspera::Executar(TThreadLeitura& thread) {
         if (!leitura)
             break;
         thread.Sincronizar();
-        thread.FRetorno = *leitura;
         thread.Monitoragem(
             QCoreApplication::translate("pa::station::TThreadLeitura", "Leitura recebida: %1")
                 .arg(QString::fromStdString(*leitura))

@@ -98,6 +98,10 @@ TEST_P(Exports, OpensTheStationInTheSessionsLanguage) {
 // The control-texts file beside the host's executable replaces the toolkit's own texts from DBSync
 // until LibExit, in the file's second language; the station's own texts stay.
 TEST_P(Exports, ControlTextsFileReplacesTheToolkitsTexts) {
+    // The file beside the executable is one for every test process: the backends' runs in
+    // parallel would write and remove it under each other, and the texts do not depend on them.
+    if (GetParam() != pa::db::BackendKind::Sqlite)
+        GTEST_SKIP() << "runs once, on SQLite";
     const auto arquivo =
         std::filesystem::read_symlink("/proc/self/exe").parent_path() / "traducaodevexpress.ini";
     {

@@ -1,13 +1,25 @@
 // A station window shown on a fresh demo ERP, with a reading loop the test drives.
 #pragma once
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
 #include <QTest>
+#include <QTextEdit>
+#include <QTimer>
+#include <QToolButton>
 #include <functional>
 #include <memory>
 
 #include "ciclo_teste.h"
+#include "controles.h"
 #include "dialogs/handler_guard.h"
+#include "station/grade_producao.h"
 #include "station/producao_automatizada.h"
 #include "support/fresh_erp.h"
 
@@ -54,13 +66,23 @@ class JanelaTest : public ErpTest {
         ASSERT_TRUE(QTest::qWaitForWindowExposed(janela_.get()));
     }
     void Selecionar(const char* linha) {
-        const int i = janela_->DBLookupComboBox1->findText(QString::fromUtf8(linha));
+        const int i = Controle<QComboBox>(janela_.get(), "DBLookupComboBox1")
+                          ->findText(QString::fromUtf8(linha));
         ASSERT_GE(i, 0) << linha;
-        janela_->DBLookupComboBox1->setCurrentIndex(i);
+        Controle<QComboBox>(janela_.get(), "DBLookupComboBox1")->setCurrentIndex(i);
     }
-    void F10() { QTest::keyClick(janela_->DBLookupComboBox1, Qt::Key_F10); }
-    QString Status() const { return janela_->edtprogresso->text(); }
-    QColor Painel() const { return janela_->pnInicio->palette().color(QPalette::Window); }
+    void F10() {
+        QTest::keyClick(Controle<QComboBox>(janela_.get(), "DBLookupComboBox1"), Qt::Key_F10);
+    }
+    QString Status() const { return Controle<QLineEdit>(janela_.get(), "edtprogresso")->text(); }
+    // The day's records, as the grid shows them.
+    const pa::station::ModeloGradeProducao* Grade() const {
+        return static_cast<const pa::station::ModeloGradeProducao*>(
+            Controle<QTableView>(janela_.get(), "cxGrid1")->model());
+    }
+    QColor Painel() const {
+        return Controle<QFrame>(janela_.get(), "pnInicio")->palette().color(QPalette::Window);
+    }
 
     std::shared_ptr<RegistroCiclos> registro_;
     std::unique_ptr<pa::station::TF_ProducaoAutomatizada> janela_;

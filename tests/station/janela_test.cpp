@@ -31,19 +31,19 @@ class Janela : public JanelaTest {};
 
 TEST_P(Janela, ShownWithNoLineIsGreyUntilALineIsPicked) {
     Mostrar();
-    EXPECT_EQ(janela_->DBLookupComboBox1->currentIndex(), -1);
-    EXPECT_EQ(janela_->DBLookupComboBox1->currentText(), "");
+    EXPECT_EQ(Controle<QComboBox>(janela_.get(), "DBLookupComboBox1")->currentIndex(), -1);
+    EXPECT_EQ(Controle<QComboBox>(janela_.get(), "DBLookupComboBox1")->currentText(), "");
     // The lines by description, the pseudo-line among them.
     QStringList linhas;
-    for (int i = 0; i < janela_->DBLookupComboBox1->count(); ++i)
-        linhas << janela_->DBLookupComboBox1->itemText(i);
+    for (int i = 0; i < Controle<QComboBox>(janela_.get(), "DBLookupComboBox1")->count(); ++i)
+        linhas << Controle<QComboBox>(janela_.get(), "DBLookupComboBox1")->itemText(i);
     EXPECT_EQ(linhas, QStringList({kLinha1, QString::fromUtf8(kLinha2), "TODAS"}));
     EXPECT_EQ(Painel(), TF_ProducaoAutomatizada::kCorCinza);
-    EXPECT_FALSE(janela_->pnInicio->isEnabled());
+    EXPECT_FALSE(Controle<QFrame>(janela_.get(), "pnInicio")->isEnabled());
     EXPECT_EQ(Status(), "Aguardando iniciar o processo...");
-    EXPECT_EQ(janela_->edtestacao->text(), "ESTACAO01");
-    EXPECT_EQ(janela_->MainTableModel->rowCount(), 0);
-    EXPECT_FALSE(janela_->TimerThread->isActive());
+    EXPECT_EQ(Controle<QLineEdit>(janela_.get(), "edtestacao")->text(), "ESTACAO01");
+    EXPECT_EQ(Grade()->rowCount(), 0);
+    EXPECT_FALSE(Controle<QTimer>(janela_.get(), "TimerThread")->isActive());
     // The first line by description is a Torfresma line: the serial caption.
     EXPECT_EQ(janela_->windowTitle(),
               QString::fromUtf8("Produção Automática - Conexão Balança/Leitor Serial"));
@@ -54,8 +54,8 @@ TEST_P(Janela, ShownWithNoLineIsGreyUntilALineIsPicked) {
 
     Selecionar(kLinha1);
     EXPECT_EQ(Painel(), TF_ProducaoAutomatizada::kCorVerde);
-    EXPECT_TRUE(janela_->pnInicio->isEnabled());
-    EXPECT_EQ(janela_->btnInicio->text(), "Iniciar");
+    EXPECT_TRUE(Controle<QFrame>(janela_.get(), "pnInicio")->isEnabled());
+    EXPECT_EQ(Controle<QPushButton>(janela_.get(), "btnInicio")->text(), "Iniciar");
     SaveGrab(janela_.get(),
              QString("estacao_parada_%1")
                  .arg(GetParam() == db::BackendKind::Sqlite ? "sqlite" : "postgres"));
@@ -87,8 +87,8 @@ TEST_P(Janela, WithoutWorkstationOrPermittedLineTheStationCannotStart) {
     estacao_ = "ESTACAO01";
     NovaJanela();
     Mostrar();
-    EXPECT_EQ(janela_->DBLookupComboBox1->count(), 1);
-    EXPECT_EQ(janela_->DBLookupComboBox1->itemText(0), "TODAS");
+    EXPECT_EQ(Controle<QComboBox>(janela_.get(), "DBLookupComboBox1")->count(), 1);
+    EXPECT_EQ(Controle<QComboBox>(janela_.get(), "DBLookupComboBox1")->itemText(0), "TODAS");
 }
 
 TEST_P(Janela, F10StartsAndStopsAndTheRunningWindowCannotClose) {
@@ -96,34 +96,37 @@ TEST_P(Janela, F10StartsAndStopsAndTheRunningWindowCannotClose) {
     Selecionar(kLinha2);
     F10();
     ASSERT_TRUE(janela_->Executando());
-    EXPECT_EQ(janela_->btnInicio->text(), "Parar");
+    EXPECT_EQ(Controle<QPushButton>(janela_.get(), "btnInicio")->text(), "Parar");
     EXPECT_EQ(Painel(), TF_ProducaoAutomatizada::kCorExecutando);
-    EXPECT_FALSE(janela_->DBLookupComboBox1->isEnabled());
-    EXPECT_FALSE(janela_->cxDateEdit1->isEnabled());
-    EXPECT_TRUE(janela_->TimerThread->isActive());
-    EXPECT_EQ(janela_->TimerThread->interval(), TF_ProducaoAutomatizada::kIntervaloReinicioMs);
+    EXPECT_FALSE(Controle<QComboBox>(janela_.get(), "DBLookupComboBox1")->isEnabled());
+    EXPECT_FALSE(Controle<QDateEdit>(janela_.get(), "cxDateEdit1")->isEnabled());
+    EXPECT_TRUE(Controle<QTimer>(janela_.get(), "TimerThread")->isActive());
+    EXPECT_EQ(Controle<QTimer>(janela_.get(), "TimerThread")->interval(),
+              TF_ProducaoAutomatizada::kIntervaloReinicioMs);
     EXPECT_FALSE(janela_->windowHandle()->flags().testFlag(Qt::WindowCloseButtonHint));
     // The thread runs its loop and reports through the status line.
     ASSERT_TRUE(
         Ate([&] { return Status() == QString::fromUtf8("ERP Disponível - Aguardando..."); }));
-    EXPECT_EQ(janela_->edtprogresso->palette().color(QPalette::Text), QColor(Qt::black));
+    EXPECT_EQ(Controle<QLineEdit>(janela_.get(), "edtprogresso")->palette().color(QPalette::Text),
+              QColor(Qt::black));
     EXPECT_TRUE(janela_->ThreadLeitura()->isRunning());
-    EXPECT_EQ(janela_->ThreadLeitura()->vEsteira, "Serial");
+    EXPECT_EQ(janela_->ThreadLeitura()->vEsteira, production::FornecedorEsteira::Serial);
     SaveGrab(janela_.get(), "estacao_executando");
 
     EXPECT_FALSE(janela_->close());
-    QTest::keyClick(janela_->cxGrid1, Qt::Key_Escape);
+    QTest::keyClick(Controle<QTableView>(janela_.get(), "cxGrid1"), Qt::Key_Escape);
     EXPECT_TRUE(janela_->isVisible());
 
     F10();
     EXPECT_FALSE(janela_->Executando());
     EXPECT_EQ(Status(), "Parado");
-    EXPECT_EQ(janela_->edtprogresso->palette().color(QPalette::Text), QColor(Qt::red));
-    EXPECT_EQ(janela_->btnInicio->text(), "Iniciar");
+    EXPECT_EQ(Controle<QLineEdit>(janela_.get(), "edtprogresso")->palette().color(QPalette::Text),
+              QColor(Qt::red));
+    EXPECT_EQ(Controle<QPushButton>(janela_.get(), "btnInicio")->text(), "Iniciar");
     EXPECT_EQ(Painel(), TF_ProducaoAutomatizada::kCorVerde);
-    EXPECT_TRUE(janela_->DBLookupComboBox1->isEnabled());
-    EXPECT_TRUE(janela_->cxDateEdit1->isEnabled());
-    EXPECT_FALSE(janela_->TimerThread->isActive());
+    EXPECT_TRUE(Controle<QComboBox>(janela_.get(), "DBLookupComboBox1")->isEnabled());
+    EXPECT_TRUE(Controle<QDateEdit>(janela_.get(), "cxDateEdit1")->isEnabled());
+    EXPECT_FALSE(Controle<QTimer>(janela_.get(), "TimerThread")->isActive());
     EXPECT_TRUE(janela_->windowHandle()->flags().testFlag(Qt::WindowCloseButtonHint));
     ASSERT_TRUE(Ate([&] { return janela_->ThreadLeitura() == nullptr; }));
     EXPECT_TRUE(registro_->houve("desconectar 1"));
@@ -164,8 +167,8 @@ TEST_P(Janela, RefreshListsTheDaysRecordsNewestFirstColouredByCode) {
 
     Mostrar();
     Selecionar(kLinha1);
-    janela_->btnatualizar->click();
-    const auto* m = janela_->MainTableModel;
+    Controle<QToolButton>(janela_.get(), "btnatualizar")->click();
+    const auto* m = Grade();
     auto coluna = [&](int c) {
         QStringList v;
         for (int r = 0; r < m->rowCount(); ++r)
@@ -191,11 +194,11 @@ TEST_P(Janela, RefreshListsTheDaysRecordsNewestFirstColouredByCode) {
     EXPECT_EQ(m->index(2, 6).data().toString(), "18,000");
     EXPECT_EQ(m->index(2, 8).data().toString(), "101");
     EXPECT_TRUE(m->index(0, 0).data().toString().startsWith(
-        janela_->cxDateEdit1->date().toString("dd/MM/yyyy")));
+        Controle<QDateEdit>(janela_.get(), "cxDateEdit1")->date().toString("dd/MM/yyyy")));
     EXPECT_EQ(m->headerData(4, Qt::Horizontal).toString(), "Peso Bruto");
 
     Selecionar("TODAS");
-    janela_->btnatualizar->click();
+    Controle<QToolButton>(janela_.get(), "btnatualizar")->click();
     EXPECT_EQ(coluna(1), QStringList({"1234503", "999", "2234501", "1234502", "1234501"}));
     EXPECT_EQ(fundo(2).value<QColor>(), pa::station::kCorErro9999);
     SaveGrab(janela_.get(), "estacao_grade");
@@ -205,8 +208,8 @@ TEST_P(Janela, TheThreadsRefreshesBringInOnlyTheNewRecordsInOneGo) {
     Registro(1, 1, 999.0, Value::null(), "ERROR_0004: primeira");
     Mostrar();
     Selecionar(kLinha1);
-    janela_->btnatualizar->click();
-    const auto* m = janela_->MainTableModel;
+    Controle<QToolButton>(janela_.get(), "btnatualizar")->click();
+    const auto* m = Grade();
     ASSERT_EQ(m->rowCount(), 1);
     int recarregadas = 0, insercoes = 0;
     QObject::connect(m, &QAbstractItemModel::modelReset, [&] { ++recarregadas; });
@@ -238,7 +241,7 @@ TEST_P(Janela, TheThreadsRefreshesBringInOnlyTheNewRecordsInOneGo) {
                            "ERROR_0004: caixa 3", "ERROR_0004: caixa 2", "ERROR_0004: primeira"}));
 
     // The operator's refresh reopens the whole day.
-    janela_->btnatualizar->click();
+    Controle<QToolButton>(janela_.get(), "btnatualizar")->click();
     EXPECT_EQ(recarregadas, 1);
     EXPECT_EQ(mensagens().back(), "ERROR_0004: mudou");
 
@@ -258,10 +261,12 @@ TEST_P(Janela, RowsInViewGrowWithTheirMessage) {
     Registro(2, 1, 999.0, Value::null(), longa.c_str());
     Mostrar();
     Selecionar(kLinha1);
-    janela_->btnatualizar->click();
+    Controle<QToolButton>(janela_.get(), "btnatualizar")->click();
     // The long message (newest, first row) wraps onto more lines than the short one.
-    ASSERT_TRUE(
-        Ate([&] { return janela_->cxGrid1->rowHeight(0) > janela_->cxGrid1->rowHeight(1); }));
+    ASSERT_TRUE(Ate([&] {
+        return Controle<QTableView>(janela_.get(), "cxGrid1")->rowHeight(0) >
+               Controle<QTableView>(janela_.get(), "cxGrid1")->rowHeight(1);
+    }));
 }
 
 TEST_P(Janela, TheMonitorLogKeepsTheNewestLinesOnly) {
@@ -269,37 +274,39 @@ TEST_P(Janela, TheMonitorLogKeepsTheNewestLinesOnly) {
     const int n = TF_ProducaoAutomatizada::kLinhasMonitor;
     for (int i = 1; i <= n + 10; ++i)
         janela_->Monitoragem(QString("linha %1").arg(i));
-    const QStringList linhas = janela_->mmMonitorar->toPlainText().split('\n');
+    const QStringList linhas =
+        Controle<QTextEdit>(janela_.get(), "mmMonitorar")->toPlainText().split('\n');
     ASSERT_EQ(linhas.size(), n);
     EXPECT_TRUE(linhas.front().endsWith(": linha 11"));
     EXPECT_TRUE(linhas.back().endsWith(QString(": linha %1").arg(n + 10)));
     // Shown again, the cleared log keeps the same bound.
-    janela_->cbMonitorar->click();
-    janela_->cbMonitorar->click();
+    Controle<QCheckBox>(janela_.get(), "cbMonitorar")->click();
+    Controle<QCheckBox>(janela_.get(), "cbMonitorar")->click();
     for (int i = 1; i <= n + 1; ++i)
         janela_->Monitoragem("de novo");
-    EXPECT_EQ(janela_->mmMonitorar->document()->blockCount(), n);
+    EXPECT_EQ(Controle<QTextEdit>(janela_.get(), "mmMonitorar")->document()->blockCount(), n);
 }
 
 TEST_P(Janela, MonitorarHidesTheLogAndClearsItWhenShownAgain) {
     Mostrar();
-    ASSERT_TRUE(janela_->cbMonitorar->isChecked());
-    EXPECT_TRUE(janela_->pnlLog->isVisible());
+    ASSERT_TRUE(Controle<QCheckBox>(janela_.get(), "cbMonitorar")->isChecked());
+    EXPECT_TRUE(Controle<QFrame>(janela_.get(), "pnlLog")->isVisible());
     janela_->Monitoragem("primeira");
-    const QString linha = janela_->mmMonitorar->toPlainText();
+    const QString linha = Controle<QTextEdit>(janela_.get(), "mmMonitorar")->toPlainText();
     EXPECT_TRUE(QRegularExpression("^\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d:\\d\\d: primeira$")
                     .match(linha)
                     .hasMatch())
         << linha.toStdString();
 
-    janela_->cbMonitorar->click();
-    EXPECT_FALSE(janela_->pnlLog->isVisible());
+    Controle<QCheckBox>(janela_.get(), "cbMonitorar")->click();
+    EXPECT_FALSE(Controle<QFrame>(janela_.get(), "pnlLog")->isVisible());
     janela_->Monitoragem("escondida");  // the log keeps receiving lines while hidden
-    EXPECT_TRUE(janela_->mmMonitorar->toPlainText().endsWith("escondida"));
+    EXPECT_TRUE(
+        Controle<QTextEdit>(janela_.get(), "mmMonitorar")->toPlainText().endsWith("escondida"));
 
-    janela_->cbMonitorar->click();
-    EXPECT_TRUE(janela_->pnlLog->isVisible());
-    EXPECT_EQ(janela_->mmMonitorar->toPlainText(), "");
+    Controle<QCheckBox>(janela_.get(), "cbMonitorar")->click();
+    EXPECT_TRUE(Controle<QFrame>(janela_.get(), "pnlLog")->isVisible());
+    EXPECT_EQ(Controle<QTextEdit>(janela_.get(), "mmMonitorar")->toPlainText(), "");
 }
 
 TEST_P(Janela, ErrorTablePreviewOpensModally) {
@@ -310,25 +317,28 @@ TEST_P(Janela, ErrorTablePreviewOpensModally) {
         SaveGrab(preview, "tabela_erros_preview");
         preview->close();
     });
-    janela_->btnTabelaErros->click();
+    Controle<QToolButton>(janela_.get(), "btnTabelaErros")->click();
     EXPECT_TRUE(aberta);
-    EXPECT_EQ(janela_->btnTabelaErros->toolTip(), "Tabela de Erros PLC/ERP");
-    EXPECT_EQ(janela_->btnatualizar->toolTip(), QString::fromUtf8("Atualiza Informações"));
+    EXPECT_EQ(Controle<QToolButton>(janela_.get(), "btnTabelaErros")->toolTip(),
+              "Tabela de Erros PLC/ERP");
+    EXPECT_EQ(Controle<QToolButton>(janela_.get(), "btnatualizar")->toolTip(),
+              QString::fromUtf8("Atualiza Informações"));
 }
 
 TEST_P(Janela, FollowsTheLanguageOfTheSession) {
     Mostrar();
     pa::dialogs::SelecionarIdioma(pa::dialogs::IdiomaIngles);
     QCoreApplication::processEvents();
-    EXPECT_EQ(janela_->btnInicio->text(), "Start");
-    EXPECT_EQ(janela_->Label1->text(), "Production Line");
-    EXPECT_EQ(janela_->MainTableModel->headerData(4, Qt::Horizontal).toString(), "Gross Weight");
+    EXPECT_EQ(Controle<QPushButton>(janela_.get(), "btnInicio")->text(), "Start");
+    EXPECT_EQ(Controle<QLabel>(janela_.get(), "Label1")->text(), "Production Line");
+    EXPECT_EQ(Grade()->headerData(4, Qt::Horizontal).toString(), "Gross Weight");
     pa::dialogs::SelecionarIdioma(pa::dialogs::IdiomaEspanhol);
     QCoreApplication::processEvents();
-    EXPECT_EQ(janela_->Label1->text(), QString::fromUtf8("Línea de Producción"));
+    EXPECT_EQ(Controle<QLabel>(janela_.get(), "Label1")->text(),
+              QString::fromUtf8("Línea de Producción"));
     pa::dialogs::SelecionarIdioma(pa::dialogs::IdiomaPortugues);
     QCoreApplication::processEvents();
-    EXPECT_EQ(janela_->btnInicio->text(), "Iniciar");
+    EXPECT_EQ(Controle<QPushButton>(janela_.get(), "btnInicio")->text(), "Iniciar");
 }
 
 TEST_P(Janela, OpeningNonModalOrModalPointsTheVariableAtTheWindow) {

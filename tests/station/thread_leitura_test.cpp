@@ -29,7 +29,7 @@ class ThreadLeitura : public JanelaTest {
     void Iniciar(const char* linha = kLinha2) {
         Mostrar();
         Selecionar(linha);
-        janela_->btnInicio->click();
+        Controle<QPushButton>(janela_.get(), "btnInicio")->click();
         ASSERT_TRUE(janela_->Executando());
     }
     // The `n`th loop takes a reading and stays inside that box until the test lets it go.
@@ -53,19 +53,22 @@ TEST_P(ThreadLeitura, DefaultLoopTakesReadingsAndStopsAtOnceWhileWaiting) {
         Ate([&] { return Status() == QString::fromUtf8("ERP Disponível - Aguardando..."); }));
 
     // A reader packet (trimmed) is taken by the loop, reported, and the slot cleared.
-    janela_->DataPacketLeitorPacket(nullptr, "  0012345678901234567890%12345g\r\n");
+    janela_->DataPacketLeitorPacket("  0012345678901234567890%12345g\r\n");
     ASSERT_TRUE(Ate([&] {
-        return janela_->mmMonitorar->toPlainText().endsWith(
-            "Leitura recebida: 0012345678901234567890%12345g");
+        return Controle<QTextEdit>(janela_.get(), "mmMonitorar")
+            ->toPlainText()
+            .endsWith("Leitura recebida: 0012345678901234567890%12345g");
     }));
     ASSERT_TRUE(Ate([&] { return janela_->Canais().Ler(Canal::ComPortLeitor).empty(); }));
 
     // Waiting for the next reading: the stop ends the thread without another box.
-    janela_->btnInicio->click();
+    Controle<QPushButton>(janela_.get(), "btnInicio")->click();
     ASSERT_TRUE(Ate([&] { return janela_->ThreadLeitura() == nullptr; }));
     EXPECT_EQ(Status(), "Parado");
-    EXPECT_EQ(janela_->mmMonitorar->toPlainText().count("Leitura recebida"), 1);
-    EXPECT_EQ(janela_->btnInicio->text(), "Iniciar");
+    EXPECT_EQ(
+        Controle<QTextEdit>(janela_.get(), "mmMonitorar")->toPlainText().count("Leitura recebida"),
+        1);
+    EXPECT_EQ(Controle<QPushButton>(janela_.get(), "btnInicio")->text(), "Iniciar");
 }
 
 TEST_P(ThreadLeitura, ADatabaseErrorOfTheRefreshAfterABoxReachesTheErrorDialog) {
@@ -79,44 +82,45 @@ TEST_P(ThreadLeitura, ADatabaseErrorOfTheRefreshAfterABoxReachesTheErrorDialog) 
         q.execSQL();
     };
     renomear("producao_automatica", "producao_automatica_fora");
-    janela_->DataPacketLeitorPacket(nullptr, "0012345678901234567890%12345g");
+    janela_->DataPacketLeitorPacket("0012345678901234567890%12345g");
     ASSERT_TRUE(Ate([&] { return !erros_.empty(); }));
     renomear("producao_automatica_fora", "producao_automatica");
     EXPECT_EQ(erros_.size(), 1u);
     erros_.clear();
     // The station goes on with the next box.
     EXPECT_TRUE(janela_->Executando());
-    janela_->DataPacketLeitorPacket(nullptr, "0012345678901234567890%54321g");
+    janela_->DataPacketLeitorPacket("0012345678901234567890%54321g");
     ASSERT_TRUE(Ate([&] {
-        return janela_->mmMonitorar->toPlainText().endsWith(
-            "Leitura recebida: 0012345678901234567890%54321g");
+        return Controle<QTextEdit>(janela_.get(), "mmMonitorar")
+            ->toPlainText()
+            .endsWith("Leitura recebida: 0012345678901234567890%54321g");
     }));
 }
 
 TEST_P(ThreadLeitura, ReceivedTextEventsFillTheirSlots) {
     Mostrar();
-    janela_->DataPacketBalancaPacket(nullptr, " 012,345 \r");
-    janela_->ssClientBalancaRead(nullptr, QByteArray(" P 012,345kg\r\n"));
-    janela_->ssClientAutomatizacaoRead(nullptr, QByteArray("  CB1_Balanza = 1 \r\n"));
-    janela_->ssServerAutomatizacaoClientRead(nullptr, QByteArray("Pe\xE7"
-                                                                 "a 1\r\n"));
+    janela_->DataPacketBalancaPacket(" 012,345 \r");
+    janela_->ssClientBalancaRead(QByteArray(" P 012,345kg\r\n"));
+    janela_->ssClientAutomatizacaoRead(QByteArray("  CB1_Balanza = 1 \r\n"));
+    janela_->ssServerAutomatizacaoClientRead(
+        QByteArray("Pe\xE7"
+                   "a 1\r\n"));
     auto& c = janela_->Canais();
     EXPECT_EQ(c.Ler(Canal::ComPortBalanca), "012,345");
     EXPECT_EQ(c.Ler(Canal::ssClientBalanca), " P 012,345kg\r\n");
     EXPECT_EQ(c.Ler(Canal::ssClientAutomatizacao), "CB1_Balanza = 1");
     EXPECT_EQ(c.Ler(Canal::ssServerAutomatizacao), "Peça 1\r\n");  // Latin-1 in, UTF-8 kept
-    int codigo = 10061;
-    janela_->ssServerAutomatizacaoClientError(nullptr, codigo);
-    EXPECT_EQ(codigo, 0);
 }
 
 TEST_P(ThreadLeitura, StartPreparesClearsAndRunsWithTheLinesSettings) {
     Iniciar(kLinha1);
     TThreadLeitura* t = janela_->ThreadLeitura();
-    EXPECT_EQ(t->vEsteira, "Torfresma");
+    EXPECT_EQ(t->vEsteira, production::FornecedorEsteira::Torfresma);
     EXPECT_EQ(t->vImprimiEtiquetaErro, 1);
     EXPECT_EQ(t->utiliza_rendimento.asInt(), 0);
-    EXPECT_EQ(t->FEdit, janela_->edtprogresso);
+    // The thread's status texts reach the window's status line.
+    EXPECT_TRUE(
+        Ate([&] { return Status() == QString::fromUtf8("ERP Disponível - Aguardando..."); }));
     ASSERT_TRUE(Ate([&] { return registro_->houve("executar 1"); }));
     EXPECT_TRUE(registro_->houve("preparar 1"));
 }
@@ -129,7 +133,7 @@ TEST_P(ThreadLeitura, RestartPreparesTheNewThreadOnlyAfterTheOldOneReleasedItsLi
     janela_->TimerThreadTimer();
     // The station runs on, but its new thread is not prepared while the old one holds the link.
     EXPECT_TRUE(janela_->Executando());
-    EXPECT_EQ(janela_->btnInicio->text(), "Parar");
+    EXPECT_EQ(Controle<QPushButton>(janela_.get(), "btnInicio")->text(), "Parar");
     QTest::qWait(100);
     EXPECT_FALSE(registro_->houve("preparar 2"));
     EXPECT_NE(janela_->ThreadLeitura(), antiga);
@@ -189,7 +193,7 @@ TEST_P(ThreadLeitura, StopAndStartWhileTheOldThreadEndsStartsOnceAfterItOrNotAtA
 TEST_P(ThreadLeitura, TheRestartTimerReplacesTheThreadWhileRunning) {
     janela_->intervaloReinicioMs = 50;
     Iniciar();
-    EXPECT_EQ(janela_->TimerThread->interval(), 50);
+    EXPECT_EQ(Controle<QTimer>(janela_.get(), "TimerThread")->interval(), 50);
     ASSERT_TRUE(Ate([&] { return registro_->houve("executar 3"); }));
     EXPECT_TRUE(registro_->houve("desconectar 1"));
     EXPECT_TRUE(registro_->houve("desconectar 2"));
@@ -201,12 +205,14 @@ TEST_P(ThreadLeitura, AnErrorEscapingTheLoopShowsParadoAndTheNextPressStops) {
     Iniciar();
     ASSERT_TRUE(Ate([&] { return janela_->ThreadLeitura() == nullptr; }));
     EXPECT_EQ(Status(), "Parado");
-    EXPECT_EQ(janela_->btnInicio->text(), "Parar");
-    EXPECT_TRUE(janela_->mmMonitorar->toPlainText().contains("falha inesperada do ciclo"));
+    EXPECT_EQ(Controle<QPushButton>(janela_.get(), "btnInicio")->text(), "Parar");
+    EXPECT_TRUE(Controle<QTextEdit>(janela_.get(), "mmMonitorar")
+                    ->toPlainText()
+                    .contains("falha inesperada do ciclo"));
     EXPECT_TRUE(registro_->houve("desconectar 1"));
-    janela_->btnInicio->click();
+    Controle<QPushButton>(janela_.get(), "btnInicio")->click();
     EXPECT_FALSE(janela_->Executando());
-    EXPECT_EQ(janela_->btnInicio->text(), "Iniciar");
+    EXPECT_EQ(Controle<QPushButton>(janela_.get(), "btnInicio")->text(), "Iniciar");
 }
 
 TEST_P(ThreadLeitura, ThreadErrorStopsTheStationAndRestartFlagStartsANewThread) {
@@ -214,16 +220,16 @@ TEST_P(ThreadLeitura, ThreadErrorStopsTheStationAndRestartFlagStartsANewThread) 
     Iniciar();
     ASSERT_TRUE(Ate([&] { return janela_->ThreadLeitura() == nullptr; }));
     EXPECT_FALSE(janela_->Executando());
-    EXPECT_EQ(janela_->btnInicio->text(), "Iniciar");
+    EXPECT_EQ(Controle<QPushButton>(janela_.get(), "btnInicio")->text(), "Iniciar");
 
     // With the automatic restart the ended thread is replaced by a new one.
     registro_->erroThread = false;
     registro_->falharLoop = true;
-    janela_->cbReiniciaThread->setChecked(true);
-    janela_->btnInicio->click();
+    Controle<QCheckBox>(janela_.get(), "cbReiniciaThread")->setChecked(true);
+    Controle<QPushButton>(janela_.get(), "btnInicio")->click();
     ASSERT_TRUE(Ate([&] { return registro_->criados >= 3; }));
     registro_->falharLoop = false;
-    janela_->cbReiniciaThread->setChecked(false);
+    Controle<QCheckBox>(janela_.get(), "cbReiniciaThread")->setChecked(false);
     ASSERT_TRUE(Ate([&] {
         return janela_->ThreadLeitura() && janela_->Executando() &&
                !janela_->ThreadLeitura()->isFinished();
@@ -276,7 +282,7 @@ TEST_P(ThreadLeitura, TheWindowGoesWhileTheThreadWaitsForAnOperatorMessage) {
 TEST_P(ThreadLeitura, ClosingTheStoppedWindowWhileTheThreadEndsForgetsIt) {
     Iniciar();
     ASSERT_TRUE(Ate([&] { return registro_->houve("executar 1"); }));
-    janela_->btnInicio->click();
+    Controle<QPushButton>(janela_.get(), "btnInicio")->click();
     EXPECT_TRUE(janela_->close());
     EXPECT_EQ(janela_->ThreadLeitura(), nullptr);
     janela_.reset();  // waits for the thread to leave its loop

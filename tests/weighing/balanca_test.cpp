@@ -29,35 +29,35 @@ struct Caso {
 // A fixed-position scale: weight from position `pos`, `tam` characters, 3 decimals.
 auto Fixa(int16_t pos, int16_t tam, int16_t utiliza = 1, int16_t verificacoes = 0) {
     return [=](TBalanca& b) {
-        b.setPosicaoInicioPeso(pos);
-        b.setTamanhoPeso(tam);
-        b.setCasasDecimaisPeso(3);
-        b.setUtilizaEstabilizacaoBalanca(utiliza);
-        b.setQuantidadeVerificacoesPeso(verificacoes);
-        b.setPosicaoCaracterEstabilizacao(1);
-        b.setCaracterPesoEstavel("E");
+        b.Opcoes().PosicaoInicioPeso = pos;
+        b.Opcoes().TamanhoPeso = tam;
+        b.Opcoes().CasasDecimaisPeso = 3;
+        b.Opcoes().UtilizaEstabilizacaoBalanca = utiliza;
+        b.Opcoes().QuantidadeVerificacoesPeso = verificacoes;
+        b.Opcoes().PosicaoCaracterEstabilizacao = 1;
+        b.Opcoes().CaracterPesoEstavel = "E";
     };
 }
 
 auto Colchetes() {
-    return [](TBalanca& b) { b.setProtocoloCapturaPeso(2); };
+    return [](TBalanca& b) { b.Opcoes().ProtocoloCapturaPeso = 2; };
 }
 
 // Bracketed frames, stability from the first character.
 auto ColchetesComCaracter() {
     return [](TBalanca& b) {
-        b.setProtocoloCapturaPeso(2);
-        b.setUtilizaEstabilizacaoBalanca(1);
+        b.Opcoes().ProtocoloCapturaPeso = 2;
+        b.Opcoes().UtilizaEstabilizacaoBalanca = 1;
     };
 }
 
 auto Sequencia() {
     return [](TBalanca& b) {
-        b.setFormaEnvioPeso(1);
-        b.setPosicaoInicioIndicadorPesagem(1);
-        b.setTamanhoPeso(7);
-        b.setCasasDecimaisPeso(3);
-        b.setUtilizaEstabilizacaoBalanca(1);
+        b.Opcoes().FormaEnvioPeso = 1;
+        b.Opcoes().PosicaoInicioIndicadorPesagem = 1;
+        b.Opcoes().TamanhoPeso = 7;
+        b.Opcoes().CasasDecimaisPeso = 3;
+        b.Opcoes().UtilizaEstabilizacaoBalanca = 1;
     };
 }
 
@@ -66,7 +66,7 @@ const std::vector<Caso>& Casos() {
         {"ComprimentoErradoMantemAnterior",
          [](TBalanca& b) {
              Fixa(2, 7)(b);
-             b.setTamanhoBuffer(17);
+             b.Opcoes().TamanhoBuffer = 17;
          },
          {{"E001.250 kg     \r", 1.25, true, true},
           {"M002.000 kg    \r", 1.25, true, false},
@@ -88,7 +88,7 @@ const std::vector<Caso>& Casos() {
         {"RepeticaoNoTerceiroQuadro",
          [](TBalanca& b) {
              Fixa(1, 6, 0, 2)(b);
-             b.setCasasDecimaisPeso(0);
+             b.Opcoes().CasasDecimaisPeso = 0;
          },
          {{"000005", 5, false, true},
           {"000005", 5, false, true},
@@ -103,20 +103,20 @@ const std::vector<Caso>& Casos() {
         {"CaracterDeEstabilidadeContaCrMasPesoNao",
          [](TBalanca& b) {
              Fixa(1, 5)(b);
-             b.setCaracterPesoEstavel("\r");
+             b.Opcoes().CaracterPesoEstavel = "\r";
          },
          {{"\r01250", 1.25, true, true}, {"01250", 1.25, false, true}}},
         {"CaracterNaPosicaoZeroEhOPrimeiro",
          [](TBalanca& b) {
              Fixa(2, 7)(b);
-             b.setPosicaoCaracterEstabilizacao(0);
+             b.Opcoes().PosicaoCaracterEstabilizacao = 0;
          },
          {{"E001.250", 1.25, true, true}, {"M001.250", 1.25, false, true}}},
         {"Prt1SempreEstavel",
          [](TBalanca& b) {
              Fixa(2, 7, 0, 0)(b);
-             b.setUtilizaProtocoloPrt1(true);
-             b.setTamanhoBuffer(8);
+             b.Opcoes().UtilizaProtocoloPrt1 = true;
+             b.Opcoes().TamanhoBuffer = 8;
          },
          {{"M001.250", 1.25, true, true},
           {"M002.500", 2.5, true, true},
@@ -198,8 +198,8 @@ TEST(TBalanca, ComecaZerado) {
     EXPECT_EQ(b.Peso(), 0);
     EXPECT_FALSE(b.PesoEstavel());
     EXPECT_FALSE(b.StringProcessada());
-    EXPECT_EQ(b.TamanhoBuffer(), 0);
-    EXPECT_EQ(b.CaracterPesoEstavel(), "");
+    EXPECT_EQ(b.Opcoes().TamanhoBuffer, 0);
+    EXPECT_EQ(b.Opcoes().CaracterPesoEstavel, "");
     EXPECT_TRUE(b.BufferTcp().empty());
 }
 
@@ -207,8 +207,8 @@ TEST(TBalanca, IndicadorRecalculaPosicaoDoPeso) {
     TBalanca b;
     Sequencia()(b);
     b.processarString("12345 001.250");
-    EXPECT_EQ(b.TamanhoIndicadorPesagem(), 6);
-    EXPECT_EQ(b.PosicaoInicioPeso(), 7);
+    EXPECT_EQ(b.Opcoes().TamanhoIndicadorPesagem, 6);
+    EXPECT_EQ(b.Opcoes().PosicaoInicioPeso, 7);
 }
 
 // geraStringLeitura: chunks in, whole frames out.
@@ -219,8 +219,8 @@ class MontagemTcp : public ::testing::Test {
 };
 
 TEST_F(MontagemTcp, QuadroEmTresPedacos) {
-    b.setTamanhoBuffer(5);
-    b.setCaracterInicioString(2);
+    b.Opcoes().TamanhoBuffer = 5;
+    b.Opcoes().CaracterInicioString = 2;
     b.geraStringLeitura("xx", resultado);
     EXPECT_EQ(resultado, "anterior");
     EXPECT_EQ(b.BufferTcp(), "xx");
@@ -238,8 +238,8 @@ TEST_F(MontagemTcp, QuadroEmTresPedacos) {
 }
 
 TEST_F(MontagemTcp, DoisQuadrosNumPedacoSaemUmPorChamada) {
-    b.setTamanhoBuffer(3);
-    b.setCaracterInicioString(2);
+    b.Opcoes().TamanhoBuffer = 3;
+    b.Opcoes().CaracterInicioString = 2;
     b.geraStringLeitura(
         "z\x02"
         "abc\x02"
@@ -252,7 +252,7 @@ TEST_F(MontagemTcp, DoisQuadrosNumPedacoSaemUmPorChamada) {
 }
 
 TEST_F(MontagemTcp, SemCaracterInicialEsvaziaResultadoEGuardaUltimos200) {
-    b.setCaracterInicioString(2);
+    b.Opcoes().CaracterInicioString = 2;
     std::string lixo;
     for (int i = 0; i < 250; ++i)
         lixo.push_back(static_cast<char>('a' + i % 26));
@@ -262,7 +262,7 @@ TEST_F(MontagemTcp, SemCaracterInicialEsvaziaResultadoEGuardaUltimos200) {
 }
 
 TEST_F(MontagemTcp, TamanhoZeroEspera25Caracteres) {
-    b.setCaracterInicioString('#');
+    b.Opcoes().CaracterInicioString = '#';
     const std::string quadro = "0123456789012345678901234";
     b.geraStringLeitura("#" + quadro.substr(0, 23), resultado);
     EXPECT_EQ(resultado, "anterior");
@@ -272,8 +272,8 @@ TEST_F(MontagemTcp, TamanhoZeroEspera25Caracteres) {
 }
 
 TEST_F(MontagemTcp, CaracterInicialAcimaDe127) {
-    b.setTamanhoBuffer(2);
-    b.setCaracterInicioString(0xAA);
+    b.Opcoes().TamanhoBuffer = 2;
+    b.Opcoes().CaracterInicioString = 0xAA;
     b.geraStringLeitura(
         "\xAA"
         "ok",

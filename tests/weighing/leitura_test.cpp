@@ -20,12 +20,12 @@ using FixedLayout = sim::FixedFrameLayout;
 // start character.
 void ConfigurarParaQuadroFixo(TBalanca& b, bool semInicio) {
     const int16_t desvio = semInicio ? 1 : 0;
-    b.setPosicaoCaracterEstabilizacao(FixedLayout::stabilityPosition - desvio);
-    b.setCaracterPesoEstavel(FixedLayout::stableCharacter);
-    b.setPosicaoInicioPeso(FixedLayout::weightPosition - desvio);
-    b.setTamanhoPeso(FixedLayout::weightLength);
-    b.setCasasDecimaisPeso(FixedLayout::decimals);
-    b.setUtilizaEstabilizacaoBalanca(1);
+    b.Opcoes().PosicaoCaracterEstabilizacao = FixedLayout::stabilityPosition - desvio;
+    b.Opcoes().CaracterPesoEstavel = FixedLayout::stableCharacter;
+    b.Opcoes().PosicaoInicioPeso = FixedLayout::weightPosition - desvio;
+    b.Opcoes().TamanhoPeso = FixedLayout::weightLength;
+    b.Opcoes().CasasDecimaisPeso = FixedLayout::decimals;
+    b.Opcoes().UtilizaEstabilizacaoBalanca = 1;
 }
 
 class LeituraGenerica : public ::testing::Test {
@@ -58,7 +58,7 @@ TEST_F(LeituraGenerica, PesoComoTextoEPesoAGravar) {
 }
 
 TEST_F(LeituraGenerica, QuadroRejeitadoDaOPesoAnteriorNaoVazio) {
-    leitor_.objBalanca.setTamanhoBuffer(FixedLayout::length);
+    leitor_.objBalanca.Opcoes().TamanhoBuffer = FixedLayout::length;
     EXPECT_EQ(leitor_.LeituraGenerica(sim::FixedFrame(2.5, true)), "2,5");
     EXPECT_EQ(leitor_.LeituraGenerica("\x02"
                                       "E 00009.999"),
@@ -92,7 +92,7 @@ TEST_F(BalancaSimulada, BalancaSerialLidaPeloSimulador) {
     TParametrizacaoPeriferico p;
     p.Parametrizado = true;
     p.PortaComunicacao = "COM4";
-    p.BitsSegundos = 9600;
+    p.serialBalanca.BitsSegundos = 9600;
     ASSERT_TRUE(ConfigurarPortaBalanca(&porta, p));
     // The serial frames end with CR LF: cut there, the start character stays in the frame.
     platform::PacketSplitter quadros;
@@ -100,7 +100,7 @@ TEST_F(BalancaSimulada, BalancaSerialLidaPeloSimulador) {
     quadros.setStopString("\r\n");
     TBalanca balanca;
     ConfigurarParaQuadroFixo(balanca, false);
-    balanca.setTamanhoBuffer(FixedLayout::length - 2);
+    balanca.Opcoes().TamanhoBuffer = FixedLayout::length - 2;
     QObject::connect(&quadros, &platform::PacketSplitter::packet,
                      [&](const std::string& q) { balanca.processarString(q); });
     ASSERT_TRUE(QTest::qWaitFor([&] { return balanca.StringProcessada(); }, 5000));
@@ -134,8 +134,8 @@ TEST_F(BalancaSimulada, BalancaTcpLidaPeloSimulador) {
 
     TBalanca balanca;
     ConfigurarParaQuadroFixo(balanca, true);
-    balanca.setTamanhoBuffer(FixedLayout::length - 1);
-    balanca.setCaracterInicioString(sim::kStx);
+    balanca.Opcoes().TamanhoBuffer = FixedLayout::length - 1;
+    balanca.Opcoes().CaracterInicioString = sim::kStx;
     std::string quadro;
     QObject::connect(&cliente, &platform::TcpClient::dataReceived, [&](const std::string& pedaco) {
         quadro.clear();

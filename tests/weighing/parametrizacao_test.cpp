@@ -46,7 +46,7 @@ TEST_P(Parametrizacao, SemLinhaFicaComOsPadroes) {
     EXPECT_EQ(r.UtilizaEstabilizacaoBalanca, 1);
     EXPECT_EQ(r.UtilizaEstabilizacaoBalancao, 1);
     EXPECT_EQ(r.TipoRotinaBalanca, "");
-    EXPECT_EQ(r.Paridade, TParidadePeriferico::ppNenhum);
+    EXPECT_EQ(r.serialBalanca.Paridade, TParidadePeriferico::ppNenhum);
     EXPECT_EQ(r.id_parametro_balanca, 0);
 }
 
@@ -60,7 +60,7 @@ TEST_P(Parametrizacao, EstacaoSemItemUsaRotinaGenericaECamposDoItemZerados) {
     EXPECT_EQ(r.PortaComunicacao, "COM3");
     EXPECT_EQ(r.PortaComunicacaoLeitor, "COM4");
     EXPECT_EQ(r.StringInicioLeitor, "ab");
-    EXPECT_EQ(r.BitsSegundos, 9600);
+    EXPECT_EQ(r.serialBalanca.BitsSegundos, 9600);
     EXPECT_EQ(r.TamanhoBuffer, 0);
     EXPECT_EQ(r.balancaComunicacao, "");
     EXPECT_EQ(r.balancaIpPorta, 0);
@@ -92,10 +92,10 @@ TEST_P(Parametrizacao, PalavrasDeParidadeEFluxo) {
                  ", PARIDADE_LEITOR = " + c.paridade + ", CONTROLE_FLUXO = " + c.fluxo +
                  ", EQUIP_CLAS_CONTROLE_FLUXO = " + c.fluxo + " WHERE ID_PARAMETRO_BALANCA = 9001");
         const auto r = Carregar();
-        EXPECT_EQ(r.Paridade, c.esperada);
-        EXPECT_EQ(r.ParidadeLeitor, c.esperada);
-        EXPECT_EQ(r.ControleFluxo, c.fluxoEsperado);
-        EXPECT_EQ(r.EquipClasControleFluxo, c.fluxoEsperado);
+        EXPECT_EQ(r.serialBalanca.Paridade, c.esperada);
+        EXPECT_EQ(r.serialLeitor.Paridade, c.esperada);
+        EXPECT_EQ(r.serialBalanca.ControleFluxo, c.fluxoEsperado);
+        EXPECT_EQ(r.serialEquipClas.ControleFluxo, c.fluxoEsperado);
     }
 }
 
@@ -109,8 +109,8 @@ TEST_P(Parametrizacao, ArredondamentoEEstreitamento) {
     EXPECT_EQ(r.CaracterEstab, "E");
     EXPECT_EQ(r.CaracterOsc, "É");
     EXPECT_EQ(r.VariacaoVerificacaoPeso, 3);
-    EXPECT_EQ(r.EquipClasBitsParada, 2);
-    EXPECT_EQ(r.BitsParada, 1.5);
+    EXPECT_EQ(r.serialEquipClas.BitsParada, 2);
+    EXPECT_EQ(r.serialBalanca.BitsParada, 1.5);
     EXPECT_EQ(r.PosicaoCarneMagra, 1234);
     EXPECT_EQ(r.balancaIpPorta, -25536);
     EXPECT_EQ(r.balancaIP, "10.0.0.9");
@@ -136,7 +136,7 @@ TEST_P(Parametrizacao, ItemPadraoEItemEscolhido) {
     const auto padrao = Carregar();
     EXPECT_EQ(padrao.id_parametro_balanca_item, 9102);
     EXPECT_EQ(padrao.PortaComunicacao, "COM1");  // the item's is NULL
-    EXPECT_EQ(padrao.BitsSegundos, 9600);
+    EXPECT_EQ(padrao.serialBalanca.BitsSegundos, 9600);
     EXPECT_EQ(padrao.TempoEspera, 20);
     EXPECT_EQ(padrao.Balanca, "PRIX 4");  // the model's name wins
     EXPECT_EQ(padrao.TipoRotinaBalanca, "P");
@@ -148,8 +148,8 @@ TEST_P(Parametrizacao, ItemPadraoEItemEscolhido) {
     const auto escolhido = Carregar(9101);
     EXPECT_EQ(escolhido.id_parametro_balanca_item, 9101);
     EXPECT_EQ(escolhido.PortaComunicacao, "COM2");
-    EXPECT_EQ(escolhido.BitsSegundos, 4800);
-    EXPECT_EQ(escolhido.BitsDados, 8);
+    EXPECT_EQ(escolhido.serialBalanca.BitsSegundos, 4800);
+    EXPECT_EQ(escolhido.serialBalanca.BitsDados, 8);
     EXPECT_EQ(escolhido.Balanca, "MODELO DA ESTACAO");
     EXPECT_EQ(escolhido.TipoRotinaBalanca, "G");
     EXPECT_EQ(escolhido.balancaComunicacao, "S");

@@ -15,7 +15,7 @@ namespace {
 
 int Usage(FILE* to, int code) {
     std::fprintf(to,
-                 "usage: sim_leitor (--serial DEVICE | --tcp PORT) [--start TEXT] [--stop TEXT]\n"
+                 "usage: sim_reader (--serial DEVICE | --tcp PORT) [--start TEXT] [--stop TEXT]\n"
                  "                  [--interval-ms MS] (BOXES | --code TEXT...)\n"
                  "Writes each code between the start (default none) and stop (default \\r)\n"
                  "strings, which take C escapes (\\x02, \\r, \\n), --interval-ms apart (default\n"
@@ -33,7 +33,7 @@ int main(int argc, char** argv) {
     pa::sim::ReaderConfig config;
     int intervalMs = 1000;
     return pa::sim::RunBoxProgram(
-        {.name = "sim_leitor",
+        {.name = "sim_reader",
          .textOption = "--code",
          .textNoun = "code",
          .compose = &pa::sim::ReaderCode,
