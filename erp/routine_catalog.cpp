@@ -4,6 +4,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "common/text_encoding.h"
 #include "erp/embedded_sql.h"
 
 namespace erp {
@@ -11,10 +12,7 @@ namespace erp {
 namespace {
 
 std::string Trim(const std::string& s) {
-    const auto b = s.find_first_not_of(" \t\r\n");
-    if (b == std::string::npos)
-        return {};
-    return s.substr(b, s.find_last_not_of(" \t\r\n") - b + 1);
+    return std::string(pa::TrimChars(s, " \t\r\n"));
 }
 
 SqlRoutine ParseHeader(const std::string& header) {

@@ -11,7 +11,7 @@
 #include "db/session.h"
 #include "labels/gera_etiqueta.h"
 #include "tests/common/temp_dir.h"
-#include "tests/labels/mensagens_gravadas.h"
+#include "tests/platform/recorded_messages.h"
 #include "tests/support/fresh_erp.h"
 #include "tools/sim/printer_simulator.h"
 
@@ -43,7 +43,7 @@ void BM_EtiquetaModelo(benchmark::State& state, pa::db::BackendKind kind, Canal 
     pa::test::FreshErp erp(kind);
     pa::db::Session::instance().attach(pa::db::kDataBase, erp.connection());
     pa::test::TempDir pasta;
-    pa::test::MensagensGravadas mensagens;
+    pa::test::RecordedMessages mensagens;
     std::unique_ptr<pa::sim::PrinterSimulator> impressora;
     std::string porta = (pasta.path() / "porta").string();
     if (canal == Canal::Rede) {
@@ -57,7 +57,7 @@ void BM_EtiquetaModelo(benchmark::State& state, pa::db::BackendKind kind, Canal 
 
     state.counters["etiquetas/s"] =
         benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
-    state.counters["falhas"] = double(state.iterations() - impressas + mensagens.lista().size());
+    state.counters["falhas"] = double(state.iterations() - impressas + mensagens.large().size());
     if (impressora) {
         impressora->waitForLabels(static_cast<size_t>(state.iterations()),
                                   std::chrono::seconds(30));

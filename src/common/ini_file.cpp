@@ -7,20 +7,19 @@
 #include <utility>
 
 #include "common/number_text.h"
+#include "common/text_encoding.h"
 
 namespace pa {
 namespace {
 
+constexpr std::string_view kBlanks = " \t\r";
+
 bool IsBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\r';
+    return kBlanks.find(c) != std::string_view::npos;
 }
 
 std::string_view TrimBlanks(std::string_view s) {
-    while (!s.empty() && IsBlank(s.front()))
-        s.remove_prefix(1);
-    while (!s.empty() && IsBlank(s.back()))
-        s.remove_suffix(1);
-    return s;
+    return TrimChars(s, kBlanks);
 }
 
 bool SameText(std::string_view a, std::string_view b) {

@@ -6,6 +6,8 @@
 #include <limits>
 #include <vector>
 
+#include "common/text_encoding.h"
+
 namespace pa {
 namespace {
 
@@ -284,19 +286,12 @@ std::string FloatToStr(double value, const FormatSettings& fs) {
 
 namespace {
 
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t';
-}
 bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
 std::string_view TrimBlanks(std::string_view s) {
-    while (!s.empty() && IsBlank(s.front()))
-        s.remove_prefix(1);
-    while (!s.empty() && IsBlank(s.back()))
-        s.remove_suffix(1);
-    return s;
+    return TrimChars(s, " \t");
 }
 
 }  // namespace

@@ -125,11 +125,19 @@ std::string LowerCase(std::string_view utf8) {
 }
 
 std::string Trim(std::string_view text) {
-    while (!text.empty() && Byte(text.front()) <= ' ')
-        text.remove_prefix(1);
-    while (!text.empty() && Byte(text.back()) <= ' ')
-        text.remove_suffix(1);
-    return std::string(text);
+    // NUL, the control characters and the space.
+    static constexpr std::string_view kBrancos(
+        "\x00\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0a\x0b\x0c\x0d\x0e\x0f"
+        "\x10\x11\x12\x13\x14\x15\x16\x17\x18\x19\x1a\x1b\x1c\x1d\x1e\x1f ",
+        33);
+    return std::string(TrimChars(text, kBrancos));
+}
+
+std::string_view TrimChars(std::string_view text, std::string_view blanks) {
+    const size_t inicio = text.find_first_not_of(blanks);
+    if (inicio == std::string_view::npos)
+        return {};
+    return text.substr(inicio, text.find_last_not_of(blanks) - inicio + 1);
 }
 
 }  // namespace pa

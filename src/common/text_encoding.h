@@ -14,5 +14,7 @@ std::string Utf8ToLatin1(std::string_view utf8, char replacement = '?');
 std::string UpperCase(std::string_view utf8);
 std::string LowerCase(std::string_view utf8);
 std::string Trim(std::string_view text);  // blanks and control characters at both ends
+// `text` without the characters of `blanks` at either end.
+std::string_view TrimChars(std::string_view text, std::string_view blanks);
 
 }  // namespace pa

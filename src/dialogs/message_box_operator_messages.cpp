@@ -4,6 +4,7 @@
 #include <QMessageBox>
 #include <QPointer>
 
+#include "dialogs/mensagem_padrao.h"
 #include "platform/ui_thread_call.h"
 
 namespace pa::dialogs {
@@ -36,6 +37,14 @@ void MessageBoxOperatorMessages::show(pa::platform::MessageKind kind, const std:
     pa::platform::RunOnUiThread(
         [kind, qCaption = QString::fromStdString(caption), qText = QString::fromStdString(text)] {
             ShowBox(kind, qCaption, qText);
+        },
+        pa::platform::OnClosing::Abandon);
+}
+
+void MessageBoxOperatorMessages::showLarge(const std::string& text, int fontSize, bool errorSound) {
+    pa::platform::RunOnUiThread(
+        [qText = QString::fromStdString(text), fontSize, errorSound] {
+            MostrarMensagemPadrao(qText, fontSize, errorSound);
         },
         pa::platform::OnClosing::Abandon);
 }

@@ -1,5 +1,5 @@
-// The operator messages of the station shown as modal message boxes on the user-interface
-// thread.
+// The operator messages of the station shown as modal message boxes, and the large ones in the
+// standard message window, on the user-interface thread.
 #pragma once
 
 #include "platform/operator_messages.h"
@@ -12,6 +12,9 @@ class MessageBoxOperatorMessages : public pa::platform::OperatorMessages {
     // interface closes.
     void show(pa::platform::MessageKind kind, const std::string& caption,
               const std::string& text) override;
+    // From another thread the call waits as `show` does; when the interface closes the message
+    // stays until the operator closes it.
+    void showLarge(const std::string& text, int fontSize, bool errorSound) override;
 };
 
 }  // namespace pa::dialogs

@@ -13,7 +13,7 @@
 #include "db/query.h"
 #include "db/session.h"
 #include "erp/erp.h"
-#include "host/rotinas_banco.h"
+#include "routines/rotinas_banco.h"
 
 namespace pa {
 

@@ -12,8 +12,8 @@
 #include "dialogs/textos_controles.h"
 #include "host/biblioteca.h"
 #include "host/data_module.h"
-#include "host/rotinas_banco.h"
 #include "producao_automatizada.h"
+#include "routines/rotinas_banco.h"
 #include "station/abrir_estacao.h"
 
 #define PA_EXPORT extern "C" __attribute__((visibility("default")))

@@ -1,30 +1,30 @@
-// The two channels of a label file: a printer port (EnviarArquivoPorta) and the print queue
-// (EnviarArquivoSpool).
+#include "labels/canais_arquivo.h"
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "common/text_encoding.h"
-#include "labels/gera_etiqueta.h"
 #include "labels/porta_impressora.h"
 #include "labels/spool_impressao.h"
 
 namespace pa::labels {
 
-bool TGeraEtiquetaTesteira::EnviarArquivoPorta(const std::string& arquivo,
-                                               const std::string& porta) {
-    disparaSomErro = false;
+bool EnviarArquivoPorta(const std::string& arquivo, const std::string& porta,
+                        const AvisoOperador& avisar) {
     std::error_code erro;
-    if (!std::filesystem::exists(arquivo, erro)) {
-        disparaSomErro = true;
+    if (!std::filesystem::exists(arquivo, erro))
         return false;
-    }
-    auto falha = [&](const std::string& texto) { Mensagem(texto, 20, true); };
+    bool enviado = true;
+    auto falha = [&](const std::string& texto) {
+        avisar(texto, 20, true);
+        enviado = false;
+    };
 
     std::ifstream entrada(arquivo, std::ios::binary);
     if (!entrada) {
         falha("Problemas ao acessar o arquivo de impressão \"" + arquivo + "\"!");
-        return !disparaSomErro;
+        return false;
     }
     std::string texto, linha;
     while (std::getline(entrada, linha)) {
@@ -34,7 +34,7 @@ bool TGeraEtiquetaTesteira::EnviarArquivoPorta(const std::string& arquivo,
     }
     if (entrada.bad()) {
         falha("Problemas ao ler o arquivo de impressão \"" + arquivo + "\"!");
-        return !disparaSomErro;
+        return false;
     }
     if (texto.empty())
         return true;
@@ -46,7 +46,7 @@ bool TGeraEtiquetaTesteira::EnviarArquivoPorta(const std::string& arquivo,
         falha(e.etapa() == ErroPorta::Etapa::Preparar
                   ? "Problemas ao abrir conexão com a porta " + porta + " da impressora !"
                   : "Problemas ao abrir a porta " + porta + " da impressora !");
-        return !disparaSomErro;
+        return false;
     }
     try {
         // The file is already in the printer's 8-bit code page: its bytes go as they are.
@@ -60,11 +60,11 @@ bool TGeraEtiquetaTesteira::EnviarArquivoPorta(const std::string& arquivo,
     } catch (const ErroPorta&) {
         falha("Problemas ao fechar a conexão com a impressora !");
     }
-    return !disparaSomErro;
+    return enviado;
 }
 
-int TGeraEtiquetaTesteira::EnviarArquivoSpool(const std::string& arquivo,
-                                              const std::string& impressora) {
+int EnviarArquivoSpool(const std::string& arquivo, const std::string& impressora,
+                       const AvisoOperador& avisar) {
     try {
         ImprimirArquivoRaw(impressora, arquivo);
         return 0;
@@ -97,7 +97,7 @@ int TGeraEtiquetaTesteira::EnviarArquivoSpool(const std::string& arquivo,
                     codigo;
                 break;
         }
-        Mensagem(texto, 9, true);
+        avisar(texto, 9, true);
         return e.codigo() != 0 ? e.codigo() : -1;
     }
 }

@@ -4,17 +4,16 @@
 
 #include "common/number_text.h"
 #include "common/text_encoding.h"
-#include "host/rotinas_banco.h"
 #include "labels/gera_etiqueta.h"
 #include "production/campos.h"
-#include "production/mensagens_erro.h"
-#include "production/tara.h"
+#include "routines/rotinas_banco.h"
 
 namespace pa::labels {
 
-using production::Campo;
+using production::CaixaErroEtiqueta;
+using production::CaixaEtiqueta;
 using production::Numero;
-using production::TCicloProducao;
+using production::ResultadoEtiqueta;
 
 namespace {
 
@@ -46,36 +45,27 @@ TEtapaEtiquetaCaixa::TEtapaEtiquetaCaixa(TEstacaoEtiqueta estacao)
       Q_Layout(db::kDataBase, kSqlLayout),
       estacao_(std::move(estacao)) {}
 
-double TEtapaEtiquetaCaixa::BuscarLayoutEtiqueta(TCicloProducao& ciclo) {
-    const auto& c = ciclo.caixa;
-    const auto& item = ciclo.Q_DetalhesProduto;
+double TEtapaEtiquetaCaixa::BuscarLayoutEtiqueta(const CaixaEtiqueta& c) {
     Q_Layout_Ordem.close();
     Q_Layout.close();
     if (c.Operacao != "RE") {
-        const bool reprocesso =
-            Numero(Campo(ciclo.Q_Parametros, "informar_layout_reprocesso")) == 1 &&
-            c.Operacao == "RP";
+        const bool reprocesso = c.informar_layout_reprocesso == 1 && c.Operacao == "RP";
         Q_Layout_Ordem.param("layout_reprocesso").setAsString(reprocesso ? "S" : "N");
-        Q_Layout_Ordem.param("codigo_produto")
-            .setValue(db::ParamType::Float, Campo(item, "CODIGO_PRODUTO"));
-        Q_Layout_Ordem.param("id_tabela_pcp")
-            .setValue(db::ParamType::Float, Campo(item, "id_tabela_pcp"));
+        Q_Layout_Ordem.param("codigo_produto").setValue(db::ParamType::Float, c.CODIGO_PRODUTO);
+        Q_Layout_Ordem.param("id_tabela_pcp").setValue(db::ParamType::Float, c.ID_TABELA_PCP);
         Q_Layout_Ordem.open();
     }
     if (Q_Layout_Ordem.active() && !Q_Layout_Ordem.isEmpty())
-        return Numero(Campo(Q_Layout_Ordem, "ID_LAYOUT_EXP"));
-    Q_Layout.param("CODIGO_PRODUTO").setValue(db::ParamType::Float, Campo(item, "CODIGO_PRODUTO"));
+        return Numero(production::Campo(Q_Layout_Ordem, "ID_LAYOUT_EXP"));
+    Q_Layout.param("CODIGO_PRODUTO").setValue(db::ParamType::Float, c.CODIGO_PRODUTO);
     Q_Layout.open();
-    if (Numero(Campo(Q_Layout, "ATIVO")) == 0)
+    if (Numero(production::Campo(Q_Layout, "ATIVO")) == 0)
         return 0;
-    return Numero(Campo(Q_Layout, "ID_LAYOUT_EXP"));
+    return Numero(production::Campo(Q_Layout, "ID_LAYOUT_EXP"));
 }
 
-TEtiqueta TEtapaEtiquetaCaixa::EtiquetaCaixa(TCicloProducao& ciclo, int qtd,
+TEtiqueta TEtapaEtiquetaCaixa::EtiquetaCaixa(const CaixaEtiqueta& c, int qtd,
                                              const std::string& numeroCaixa) {
-    const auto& c = ciclo.caixa;
-    const auto& item = ciclo.Q_DetalhesProduto;
-    const auto& parametros = ciclo.Q_Parametros;
     const bool dadosDoLote = c.Operacao != "RE" && c.Origem != "T";
     auto data = [](const Value& v) { return v.isNullOrEmpty() ? TDateTime(0) : v.asDateTime(); };
 
@@ -83,54 +73,53 @@ TEtiqueta TEtapaEtiquetaCaixa::EtiquetaCaixa(TCicloProducao& ciclo, int qtd,
     e.imprimeTesteira = true;
     e.qtdEtiquetas = qtd;
     e.numeroCaixa = numeroCaixa;
-    e.imprimeCodigoFabricaCodBar = Numero(Campo(parametros, "imprime_empresa")) == 1;
-    e.codigoFabricaCodBar = Campo(ciclo.Q_LinhaProducao, "codigo_fabrica").asText();
+    e.imprimeCodigoFabricaCodBar = c.imprime_empresa == 1;
+    e.codigoFabricaCodBar = c.codigo_fabrica;
     e.codigoCliente = e.codigoProdutoSimilar = e.sequencialProdutoSimilar = e.idLocalProducao =
         Value::null();
 
     e.dataProducao = data(c.data_producao);
     e.dataImpressa = c.p_data;
-    e.dataValidade = data(ciclo.DataValidade());
-    const Value abate = Campo(item, "data_abate");
-    e.dataAbate =
-        dadosDoLote && !abate.isNullOrEmpty() ? Value::dateTime(abate.asDateTime()) : Value::null();
-    const double diasCongelamento = Numero(Campo(item, "dias_congelamento"));
-    e.dataCongelamento = dadosDoLote && diasCongelamento > 0
-                             ? Value::dateTime(c.p_data + diasCongelamento)
+    e.dataValidade = data(c.data_validade);
+    e.dataAbate = dadosDoLote && !c.data_abate.isNullOrEmpty()
+                      ? Value::dateTime(c.data_abate.asDateTime())
+                      : Value::null();
+    e.dataCongelamento = dadosDoLote && c.dias_congelamento > 0
+                             ? Value::dateTime(c.p_data + c.dias_congelamento)
                              : Value::null();
 
     e.OrdemProducaoGenerica = c.generica == 0;
-    e.utilizaRendimento = Numero(c.utiliza_rendimento) == 1;
+    e.utilizaRendimento = c.utiliza_rendimento == 1;
     e.origemProcessoLinha = c.v_origem;
     e.operacaoProcessoTela = c.Operacao;
     e.numeroLote = TryStrToFloat(c.numero_lote).value_or(0);
     e.pesoLiquido = c.Peso_Gravar;
     e.pesoPadraoReal = c.vPesoPadraoReal;
-    e.pesoBruto = production::PesoBrutoEtiqueta(c);
-    e.tara = production::TaraEtiqueta(c);
+    e.pesoBruto = c.peso_bruto;
+    e.tara = c.tara;
     e.taraEmbalagem = c.tara_embalagem;
     e.taraCaixa = c.peso_embalagem_externa;
-    e.qtdPcMinima = static_cast<int32_t>(Numero(Campo(item, "qtd_minima_pecas")));
-    e.qtdPcMaxima = static_cast<int32_t>(Numero(Campo(item, "qtd_maxima_pecas")));
-    e.unidadeMedidaProduto = Campo(item, "tipo_unidade_medida").asText();
+    e.qtdPcMinima = static_cast<int32_t>(c.qtd_minima_pecas);
+    e.qtdPcMaxima = static_cast<int32_t>(c.qtd_maxima_pecas);
+    e.unidadeMedidaProduto = c.tipo_unidade_medida;
     e.idIdioma = Value(c.idioma_padrao);
-    e.idLayoutImpressao = BuscarLayoutEtiqueta(ciclo);
+    e.idLayoutImpressao = BuscarLayoutEtiqueta(c);
     e.portaImpressora = estacao_.PORTA_IMPRESSORA_1;
     e.pesoMinimo = c.peso_minimo;
     e.pesoMaximo = c.peso_maximo;
-    e.codigoSif = Campo(parametros, "sif").asText();
+    e.codigoSif = c.sif;
     e.idParametroLote = c.parametro_lote;
     e.tipoEmbalagem = Value(1);
 
     e.tipoMovimento = c.tipo_movimento;
     if (c.reprocessa || c.operacao_lote == "RP") {
         e.especieMovimento = kEspecieReprocessamento;
-        if (const Value t = Campo(parametros, "REPROCESSAMENTO"); !t.isNullOrEmpty())
-            e.tipoMovimento = Numero(t);
+        if (!c.REPROCESSAMENTO.isNullOrEmpty())
+            e.tipoMovimento = Numero(c.REPROCESSAMENTO);
     } else if (c.operacao_lote == "RC") {
         e.especieMovimento = kEspecieReclassificacao;
-        if (const Value t = Campo(parametros, "RECLASSIFICACAO"); !t.isNullOrEmpty())
-            e.tipoMovimento = Numero(t);
+        if (!c.RECLASSIFICACAO.isNullOrEmpty())
+            e.tipoMovimento = Numero(c.RECLASSIFICACAO);
     } else {
         e.especieMovimento = c.v_especieMovimento;
     }
@@ -140,68 +129,57 @@ TEtiqueta TEtapaEtiquetaCaixa::EtiquetaCaixa(TCicloProducao& ciclo, int qtd,
     e.reimpressao = c.reimpressao ? 1 : 0;
     e.reprocessamento = c.reprocessa ? 1 : 0;
     e.idLoteAnteriorRep = Value::null();
-    e.sexo = dadosDoLote ? Campo(item, "sexo") : Value::null();
-    e.idOrdemVenda = Campo(item, "ID_ORDEM_VENDA");
-    e.idTabelaPcp = Campo(item, "ID_TABELA_PCP");
-    e.idItemTabelaPcp = Campo(item, "ID_ITEM_TABELA_PCP");
-    e.sequencialProduto = Numero(Campo(item, "sequencial_produto"));
-    e.codigoProduto = Campo(item, "codigo_produto").asText();
+    e.sexo = dadosDoLote ? c.sexo : Value::null();
+    e.idOrdemVenda = c.ID_ORDEM_VENDA;
+    e.idTabelaPcp = c.ID_TABELA_PCP;
+    e.idItemTabelaPcp = c.ID_ITEM_TABELA_PCP;
+    e.sequencialProduto = c.sequencial_produto;
+    e.codigoProduto = c.CODIGO_PRODUTO.asText();
     e.validaPcPrdRastreabilidade = c.utilizaControlePC;
-    e.nomeTerminal = ciclo.selecao.nome_estacao;
-    e.idProcesso = ciclo.selecao.id_processo;
+    e.nomeTerminal = c.nome_estacao;
+    e.idProcesso = c.id_processo;
     e.agruparProcesso = estacao_.AGRUPAR;
     e.utilizaProcessoProducao = estacao_.POSSUI_PROCESSO_IRMAO > 1;
     e.avisoSemEspera = true;
     return e;
 }
 
-void TEtapaEtiquetaCaixa::ImprimirEtiquetaCaixa(TCicloProducao& ciclo, int qtd,
-                                                const std::string& numeroCaixa) {
-    auto& c = ciclo.caixa;
-    if (Trim(c.FCodigoProduto).empty())
-        return;
+ResultadoEtiqueta TEtapaEtiquetaCaixa::ImprimirEtiquetaCaixa(const CaixaEtiqueta& caixa, int qtd,
+                                                             const std::string& numeroCaixa) {
+    if (Trim(caixa.FCodigoProduto).empty())
+        return ResultadoEtiqueta::Impressa;
     try {
         const auto estado =
-            TGeraEtiquetaTesteira::CriarEtq(EtiquetaCaixa(ciclo, qtd, numeroCaixa), false);
+            TGeraEtiquetaTesteira::CriarEtq(EtiquetaCaixa(caixa, qtd, numeroCaixa), false);
         estado->AguardarTermino();
-        // A label that did not reach its printer: the cycle's error path records it, once.
-        if (estado->FalhaImpressao())
-            c.vERRO = production::kErro9992;
+        return estado->FalhaImpressao() ? ResultadoEtiqueta::FalhaImpressao
+                                        : ResultadoEtiqueta::Impressa;
     } catch (const std::exception&) {
-        // A hand-off that fails writes its own label-failure record before the error path's.
-        c.vERRO = production::kErro9992;
-        production::TRegistroProducao registro;
-        registro.id_linha_producao = Value(static_cast<double>(c.vLinhaProducao));
-        registro.id_pre_etiqueta = Value(production::NumeroPreEtiqueta(c.FNumeroCaixa));
-        registro.id_lote_entrada = c.vIdLoteEntrada > 0 ? Value(c.vIdLoteEntrada) : Value::null();
-        registro.data_producao = c.data_producao;
-        registro.id_tabela_pcp = Value(TryStrToFloat(c.numero_op).value_or(0));
-        registro.mensagem_erro = c.vERRO;
-        ciclo.InserirProducaoAutomatica(registro);
+        return ResultadoEtiqueta::FalhaEntrega;
     }
 }
 
-TEtiqueta TEtapaEtiquetaCaixa::EtiquetaErro(TCicloProducao& ciclo, int qtd, double idioma,
+TEtiqueta TEtapaEtiquetaCaixa::EtiquetaErro(const CaixaErroEtiqueta& caixa, int qtd, double idioma,
                                             const std::string& NumeroCaixa) {
     TEtiqueta e;
     e.imprimeTesteira = true;
     e.portaImpressora = Trim(estacao_.PORTA_IMPRESSORA_1);
-    e.idLayoutImpressao = Numero(Campo(ciclo.Q_LinhaProducao, "ID_LAYOUT_PRE_ETQ_ERRO"));
+    e.idLayoutImpressao = Numero(caixa.ID_LAYOUT_PRE_ETQ_ERRO);
     e.codigoEmpresa = EmpresaAtual();
     e.idIdioma = Value(idioma == 0 ? 14.0 : idioma);
     e.qtdEtiquetas = qtd;
     e.usaSpoolImpressora = true;
     e.numeroCaixa = NumeroCaixa;
     e.dataBaseName = "data_base";
-    e.nomeTerminal = ciclo.selecao.nome_estacao;
+    e.nomeTerminal = caixa.nome_estacao;
     e.avisoSemEspera = true;
     return e;
 }
 
-bool TEtapaEtiquetaCaixa::ImpressaoErro(TCicloProducao& ciclo, int qtd, double idioma,
+bool TEtapaEtiquetaCaixa::ImpressaoErro(const CaixaErroEtiqueta& caixa, int qtd, double idioma,
                                         const std::string& NumeroCaixa) {
     try {
-        TGeraEtiquetaTesteira::CriarEtq(EtiquetaErro(ciclo, qtd, idioma, NumeroCaixa), false)
+        TGeraEtiquetaTesteira::CriarEtq(EtiquetaErro(caixa, qtd, idioma, NumeroCaixa), false)
             ->AguardarTermino();
         return true;
     } catch (const std::exception&) {

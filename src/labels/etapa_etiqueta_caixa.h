@@ -1,12 +1,11 @@
 // The production cycle's label hand-off: the label record of a recorded box and of a failed box,
-// handed to a label run that the cycle waits for.
+// filled from the box's record alone and handed to a label run that the cycle waits for.
 #pragma once
 
 #include <string>
 
 #include "db/query.h"
 #include "labels/etiqueta.h"
-#include "production/ciclo_producao.h"
 #include "production/etapas_externas.h"
 
 namespace pa::labels {
@@ -23,24 +22,23 @@ class TEtapaEtiquetaCaixa : public production::TEtapaEtiqueta {
   public:
     explicit TEtapaEtiquetaCaixa(TEstacaoEtiqueta estacao);
 
-    // Prints the recorded box's label and waits for it; a failed hand-off, or a label that did
-    // not reach its printer, sets ERROR_9992. Only a failed hand-off writes its own production
-    // record: a failed print is recorded once, by the cycle's error path. The run's messages
-    // reach the operator without holding the line.
-    void ImprimirEtiquetaCaixa(production::TCicloProducao& ciclo, int qtd,
-                               const std::string& numeroCaixa) override;
+    // Prints the recorded box's label and waits for it. The run's messages reach the operator
+    // without holding the line.
+    production::ResultadoEtiqueta ImprimirEtiquetaCaixa(const production::CaixaEtiqueta& caixa,
+                                                        int qtd,
+                                                        const std::string& numeroCaixa) override;
     // Prints the error label of the record `NumeroCaixa` through the spooler and waits for it.
-    bool ImpressaoErro(production::TCicloProducao& ciclo, int qtd, double idioma,
+    bool ImpressaoErro(const production::CaixaErroEtiqueta& caixa, int qtd, double idioma,
                        const std::string& NumeroCaixa) override;
 
     // The layout of the box: the order item's (its reprocessing one when asked for), else the
     // export layout of the product's material when active; 0 for none.
-    double BuscarLayoutEtiqueta(production::TCicloProducao& ciclo);
+    double BuscarLayoutEtiqueta(const production::CaixaEtiqueta& caixa);
     // The label record of the recorded box.
-    TEtiqueta EtiquetaCaixa(production::TCicloProducao& ciclo, int qtd,
+    TEtiqueta EtiquetaCaixa(const production::CaixaEtiqueta& caixa, int qtd,
                             const std::string& numeroCaixa);
     // The label record of the error label.
-    TEtiqueta EtiquetaErro(production::TCicloProducao& ciclo, int qtd, double idioma,
+    TEtiqueta EtiquetaErro(const production::CaixaErroEtiqueta& caixa, int qtd, double idioma,
                            const std::string& NumeroCaixa);
 
     // Q_Layout_Ordem (:layout_reprocesso, :codigo_produto, :id_tabela_pcp): the order item's

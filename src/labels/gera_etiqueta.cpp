@@ -5,19 +5,24 @@
 #include <QProgressBar>
 #include <QStatusBar>
 #include <QWidget>
+#include <cmath>
 #include <thread>
 
 #include "common/number_text.h"
 #include "common/text_encoding.h"
-#include "host/rotinas_banco.h"
-#include "labels/interface_usuario.h"
+#include "labels/impressao_exportacao.h"
+#include "labels/impressao_modelo.h"
+#include "labels/parametros_etiqueta.h"
+#include "platform/operator_messages.h"
+#include "platform/ui_thread_call.h"
+#include "routines/rotinas_banco.h"
 
 namespace pa::labels {
 
 using db::Query;
 
-TFixCriticalSection& SecaoImpressao() {
-    static TFixCriticalSection secao;
+std::mutex& SecaoImpressao() {
+    static std::mutex secao;
     return secao;
 }
 
@@ -82,31 +87,34 @@ std::shared_ptr<TEstadoEtiqueta> TGeraEtiquetaTesteira::CriarEtq(const TEtiqueta
     return estado;
 }
 
-void TGeraEtiquetaTesteira::Mensagem(const std::string& texto, int fonte, bool som) {
-    mensagemSincronizada = texto;
-    tamanhoFonteMsg = fonte;
-    disparaSomErro = som;
-    MostrarMensagem();
+namespace {
+
+// Runs `chamada` on the user-interface thread and waits for it; dropped while the interface
+// closes.
+void SincronizarInterface(std::function<void()> chamada) {
+    platform::RunOnUiThread(std::move(chamada), platform::OnClosing::Skip);
 }
 
-namespace {
+void ExibirMensagem(const std::string& texto, int fonte, bool som) {
+    platform::operatorMessages().showLarge(texto, fonte, som);
+}
 
 // Shows the message on the user-interface thread without waiting for it. While one such message
 // is open, the next ones are not stacked on it: the runs that post them have their failures
 // recorded, and the operator closes one window, not one per box.
-void AvisarSemEspera(MensagemOperador mensagem) {
+void AvisarSemEspera(std::string texto, int fonte, bool som) {
     static std::atomic<bool> aberto{false};
     QCoreApplication* app = QCoreApplication::instance();
     if (!app) {
-        ExibirMensagem(mensagem);
+        ExibirMensagem(texto, fonte, som);
         return;
     }
     if (aberto.exchange(true))
         return;
     QMetaObject::invokeMethod(
         app,
-        [mensagem = std::move(mensagem)] {
-            ExibirMensagem(mensagem);
+        [texto = std::move(texto), fonte, som] {
+            ExibirMensagem(texto, fonte, som);
             aberto = false;
         },
         Qt::QueuedConnection);
@@ -114,12 +122,11 @@ void AvisarSemEspera(MensagemOperador mensagem) {
 
 }  // namespace
 
-void TGeraEtiquetaTesteira::MostrarMensagem() {
-    MensagemOperador mensagem{Trim(mensagemSincronizada), tamanhoFonteMsg, disparaSomErro};
+void TGeraEtiquetaTesteira::Mensagem(const std::string& texto, int fonte, bool som) {
     if (etiqueta.avisoSemEspera)
-        AvisarSemEspera(std::move(mensagem));
+        AvisarSemEspera(Trim(texto), fonte, som);
     else
-        ExibirMensagem(mensagem);
+        ExibirMensagem(Trim(texto), fonte, som);
 }
 
 // The box recording, validation, shelf and slaughter-lot steps are not part of this station's
@@ -147,7 +154,7 @@ bool TGeraEtiquetaTesteira::EtapasNaoDisponiveis() {
 }
 
 void TGeraEtiquetaTesteira::Execute() {
-    std::unique_lock<std::mutex> travaPorta(SecaoImpressao().secao, std::defer_lock);
+    std::unique_lock<std::mutex> travaPorta(SecaoImpressao(), std::defer_lock);
     try {
         if (!etiqueta.usaSpoolImpressora)
             travaPorta.lock();
@@ -175,34 +182,30 @@ void TGeraEtiquetaTesteira::Execute() {
                 if (UpperCase(etiqueta.numeroCaixa) != "ISENTO" &&
                     (etiqueta.numeroCaixa.empty() || etiqueta.iteracaoEtiquetas > 1))
                     etiqueta.numeroCaixa = GerarNumeroCaixa();
-                validouEtq = true;
+                // This station's runs validate nothing: every label is valid.
                 etiqueta.retornoValidacaoTesteira = true;
-                if (validouEtq && etiqueta.imprimeTesteira) {
+                bool impressa = false;
+                if (etiqueta.imprimeTesteira) {
                     if (etiqueta.seta2ViaImpressa)
                         MarcarSegundaVia(1);
-                    const bool impressa = ImprimirEtiqueta(false) && ImprimirEtiqueta(true);
+                    impressa = ImprimirEtiqueta(false) && ImprimirEtiqueta(true);
                     if (!impressa)
                         estado->RegistrarFalhaImpressao();
                     if (!impressa && etiqueta.seta2ViaImpressa)
                         MarcarSegundaVia(0);
                 }
-                etiqueta.retornoValidacaoTesteira = validouEtq;
                 AtualizarJanela();
-                if (validouEtq) {
-                    if (etiquetaImpressa || !etiqueta.imprimeTesteira) {
-                        if (QWidget* painel = etiqueta.pnlConfirmaPesagem) {
-                            SincronizarInterface([painel] {
-                                painel->setVisible(true);
-                                painel->repaint();
-                            });
-                            estado->Pausar(std::chrono::milliseconds(800));
-                            SincronizarInterface([painel] { painel->setVisible(false); });
-                        }
-                    } else {
-                        etiqueta.retornoValidacaoTesteira = etiquetaImpressa;
+                if (impressa || !etiqueta.imprimeTesteira) {
+                    if (QWidget* painel = etiqueta.pnlConfirmaPesagem) {
+                        SincronizarInterface([painel] {
+                            painel->setVisible(true);
+                            painel->repaint();
+                        });
+                        estado->Pausar(std::chrono::milliseconds(800));
+                        SincronizarInterface([painel] { painel->setVisible(false); });
                     }
                 } else {
-                    etiqueta.retornoValidacaoTesteira = etiquetaImpressa;
+                    etiqueta.retornoValidacaoTesteira = false;
                 }
             }
         }
@@ -210,6 +213,37 @@ void TGeraEtiquetaTesteira::Execute() {
         // The step that failed has told the operator; the run ends here.
     }
     estado->Terminar();
+}
+
+bool TGeraEtiquetaTesteira::ImprimirEtiqueta(bool secundaria) {
+    const bool temSecundaria = std::trunc(etiqueta.idLayoutImpressaoSecundaria) > 0;
+    if (secundaria && !temSecundaria)
+        return true;
+    const double chave =
+        secundaria ? etiqueta.idLayoutImpressaoSecundaria : etiqueta.idLayoutImpressao;
+    Query q(dataBaseNameThread,
+            "SELECT ID_LAYOUT_EXP, DESCRICAO, PREFIXO, EXTENSAO, TIPO, ID_IDIOMA, SQL, ATIVO, "
+            "NVL(NOVO_LAYOUT, 0) NOVO_LAYOUT FROM ORNIX_VEN.LAYOUT_EXP "
+            "WHERE ID_LAYOUT_EXP = :ID_LAYOUT_EXP");
+    q.param("ID_LAYOUT_EXP").setAsFloat(chave);
+    q.open();
+    if (q.isEmpty()) {
+        Mensagem("Verifique a existência do Layout Informado(" + TextoChave(chave) + ")!", 20,
+                 true);
+        throw EAbort();
+    }
+    const AvisoOperador avisar = [this](const std::string& texto, int fonte, bool som) {
+        Mensagem(texto, fonte, som);
+    };
+    if (q.fieldByName("NOVO_LAYOUT").asFloat() == 1)
+        return TImpressaoModelo(etiqueta, quantidadeEtiquetasInternas, dataBaseNameThread, avisar)
+            .Imprimir(chave);
+    const LayoutExportacao layout{
+        q.fieldByName("ID_LAYOUT_EXP").asString(), q.fieldByName("DESCRICAO").asString(),
+        q.fieldByName("SQL").asString(),
+        q.fieldByName("ATIVO").isNull() ? 1 : q.fieldByName("ATIVO").asFloat()};
+    return TImpressaoExportacao(etiqueta, quantidadeEtiquetasInternas, dataBaseNameThread, avisar)
+        .Imprimir(chave, layout);
 }
 
 void TGeraEtiquetaTesteira::MarcarSegundaVia(int valor) {

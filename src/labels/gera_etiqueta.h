@@ -1,5 +1,6 @@
 // The label run (TGeraEtiquetaTesteira): a thread of its own that numbers, prints and reports the
-// labels of one TEtiqueta, and the one process-wide lock of the runs that write to a port.
+// labels of one TEtiqueta, and the one process-wide lock of the runs that write to a port. A
+// label is printed by TImpressaoModelo or TImpressaoExportacao, as its layout says.
 #pragma once
 
 #include <atomic>
@@ -9,26 +10,18 @@
 #include <mutex>
 #include <stdexcept>
 #include <string>
-#include <vector>
 
-#include "db/query.h"
 #include "labels/etiqueta.h"
 
 namespace pa::labels {
-
-class TParametrosEtiquetaList;
 
 // The silent abort that ends a label run.
 struct EAbort : std::runtime_error {
     EAbort() : std::runtime_error("Operation aborted") {}
 };
 
-// The lock that keeps two port runs from interleaving their output, alone on its cache line.
-struct alignas(128) TFixCriticalSection {
-    std::mutex secao;
-};
-static_assert(sizeof(TFixCriticalSection) == 128);
-TFixCriticalSection& SecaoImpressao();
+// The lock that keeps two runs that write to a port from interleaving their output.
+std::mutex& SecaoImpressao();
 
 // What the run and its waiters share; it outlives whichever of them ends first.
 class TEstadoEtiqueta {
@@ -66,41 +59,22 @@ class TGeraEtiquetaTesteira {
 
     void Execute();
 
-    // Steps of the run.
-    std::string GerarNumeroCaixa();
+    // Prints one label with the record's layout (`secundaria`: its second layout, when it has
+    // one). True when printed; throws EAbort when the layout does not exist.
     bool ImprimirEtiqueta(bool secundaria);
-    void DesfazerEtiqueta(const std::string& motivo);
-    bool EnviarArquivoPorta(const std::string& arquivo, const std::string& porta);
-    int EnviarArquivoSpool(const std::string& arquivo, const std::string& impressora);
-    void MostrarMensagem();
-
-    bool validouEtq = false;
-    bool etiquetaImpressa = false;
-    bool Impressaodll = false;
-    std::string mensagemSincronizada;
-    int tamanhoFonteMsg = 0;
-    bool disparaSomErro = false;
-    int quantidadeEtiquetasInternas = 0;
-    TEtiqueta etiqueta;
-    std::string dataBaseNameThread;
-    std::shared_ptr<TEstadoEtiqueta> estado;
-
-    // The folder of the label files.
-    static std::string PastaEtiquetas();
 
   private:
-    struct LinhaLayout;
+    std::string GerarNumeroCaixa();
+    // Shows the message as the record asks: waited for, or posted without waiting.
     void Mensagem(const std::string& texto, int fonte, bool som);
     bool EtapasNaoDisponiveis();
     void MarcarSegundaVia(int valor);
     void AtualizarJanela();
-    TParametrosEtiquetaList ParametrosModelo(const std::string& sqlLayout);
-    void VincularExportacao(db::Query& dados);
-    bool ImprimirModelo(double chave);
-    bool ImprimirExportacao(double chave, const LinhaLayout& layout);
-    void MontarCampoLayout(const db::Query& campo, const db::Query& dados,
-                           std::vector<std::string>& itens);
-    std::string NomeArquivoEtiqueta();
+
+    TEtiqueta etiqueta;
+    int quantidadeEtiquetasInternas = 0;
+    std::string dataBaseNameThread;
+    std::shared_ptr<TEstadoEtiqueta> estado;
 };
 
 }  // namespace pa::labels

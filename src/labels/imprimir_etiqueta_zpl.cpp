@@ -2,8 +2,8 @@
 // ZPL template sent per result row.
 #include "common/text_encoding.h"
 #include "db/query.h"
-#include "host/rotinas_banco.h"
 #include "labels/parametros_etiqueta.h"
+#include "routines/rotinas_banco.h"
 
 namespace pa::labels {
 namespace {

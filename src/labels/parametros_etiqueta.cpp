@@ -5,8 +5,8 @@
 #include "common/number_text.h"
 #include "common/text_encoding.h"
 #include "db/query.h"
-#include "host/rotinas_banco.h"
 #include "labels/porta_impressora.h"
+#include "routines/rotinas_banco.h"
 
 namespace pa::labels {
 

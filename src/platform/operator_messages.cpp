@@ -14,6 +14,9 @@ class LoggedMessages : public OperatorMessages {
                                                           : "informação";
         qWarning().noquote() << tipo << caption.c_str() << text.c_str();
     }
+    void showLarge(const std::string& text, int, bool) override {
+        qWarning().noquote() << "mensagem" << text.c_str();
+    }
 };
 
 LoggedMessages& logged() {

@@ -1,5 +1,5 @@
 // How the station shows a modal message to the operator: one narrow interface that the window
-// backs with message boxes and tests replace with a recorder.
+// backs with message boxes and the large message window, and tests replace with a recorder.
 #pragma once
 
 #include <string>
@@ -18,6 +18,10 @@ class OperatorMessages {
     // caption stands for the standard caption of the kind. Callable from any thread: the
     // implementation shows it on the user-interface thread.
     virtual void show(MessageKind kind, const std::string& caption, const std::string& text) = 0;
+    // Shows `text` in the large message window, its font at `fontSize` points, with the error
+    // sound when `errorSound` (a label run's messages), and returns once the operator has closed
+    // it. Callable from any thread, as `show`.
+    virtual void showLarge(const std::string& text, int fontSize, bool errorSound) = 0;
 };
 
 // The current instance; while none is installed, messages go to the process's log.

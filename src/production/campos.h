@@ -19,6 +19,12 @@ inline Value Campo(const db::Query& q, std::string_view nome) {
 // that is not a number throws ConversionError.
 double Numero(const Value& v);
 
+// A column of the current row as a number: 0 when the statement is closed or has no row, and
+// for Null or a blank text.
+inline double NumeroCampo(const db::Query& q, std::string_view nome) {
+    return Numero(Campo(q, nome));
+}
+
 // A Null for 0, else the number.
 inline Value NuloSeZero(double v) {
     return v == 0 ? Value::null() : Value(v);

@@ -8,7 +8,6 @@
 #include "common/text_encoding.h"
 #include "db/errors.h"
 #include "db/transaction.h"
-#include "host/rotinas_banco.h"
 #include "production/campos.h"
 #include "production/consultas_janela.h"
 #include "production/dados_item.h"
@@ -16,6 +15,7 @@
 #include "production/ordem_producao.h"
 #include "production/registro_producao.h"
 #include "production/tara.h"
+#include "routines/rotinas_banco.h"
 
 namespace pa::production {
 
@@ -46,10 +46,7 @@ std::string Copiar(const std::string& s, size_t posicao, size_t quantos = std::s
 }
 
 std::string SemBrancos(const std::string& s) {
-    const auto b = s.find_first_not_of(' ');
-    if (b == std::string::npos)
-        return {};
-    return s.substr(b, s.find_last_not_of(' ') - b + 1);
+    return std::string(TrimChars(s, " "));
 }
 
 // The text cut to at most n bytes without splitting a UTF-8 character.
@@ -360,7 +357,7 @@ void TCicloProducao::RegistrarCaixa() {
     registro.mensagem_erro = kMensagemLoteGerado;
     InserirProducaoAutomatica(registro);
 
-    etiqueta_.ImprimirEtiquetaCaixa(*this, 1, numeroCaixa);
+    EntregarEtiquetaCaixa(numeroCaixa);
 
     Responder(kRespostaOk);
     Concluir();
@@ -380,7 +377,7 @@ void TCicloProducao::CaminhoErro() {
     const double chave = InserirProducaoAutomatica(registro);
 
     if (c.vImprimiEtiquetaErro == 1)
-        etiqueta_.ImpressaoErro(*this, 1, c.idioma_padrao, FloatToStr(chave));
+        etiqueta_.ImpressaoErro(DadosEtiquetaErro(), 1, c.idioma_padrao, FloatToStr(chave));
     Responder(kPrefixoRespostaErro + c.vERRO);
     Concluir();
 }

@@ -64,6 +64,10 @@ class TCicloProducao {
     void DefinirDatasProducao();
     Value DataValidade();
     void CalcularTara();
+    // The box's records for the label step (caixa_etiqueta.cpp), read from the box and the open
+    // statements.
+    CaixaEtiqueta DadosEtiqueta();
+    CaixaErroEtiqueta DadosEtiquetaErro() const;
 
     TDadosCaixa caixa;
     const TSelecaoEstacao selecao;
@@ -94,6 +98,10 @@ class TCicloProducao {
     void DefinirAlmoxarifado();
     // The recorded box: entry lot, production record, label, the controller's reply.
     void RegistrarCaixa();
+    // Hands the recorded box to the label step: a label that did not reach its printer sets
+    // ERROR_9992, which the error path records; a failed hand-off also writes its own
+    // label-failure record first.
+    void EntregarEtiquetaCaixa(const std::string& numeroCaixa);
     void RegistrarFalha(const std::string& causa);  // unexpected failure
 
     TAmbienteCiclo& ambiente_;

@@ -1,8 +1,8 @@
 #include "production/datas_producao.h"
 
-#include "host/rotinas_banco.h"
 #include "production/campos.h"
 #include "production/ciclo_producao.h"
+#include "routines/rotinas_banco.h"
 
 namespace pa::production {
 

@@ -4,21 +4,31 @@
 
 #include <string>
 
+#include "production/caixa_etiqueta.h"
+
 namespace pa::production {
 
 class TCicloProducao;
 
+// How a box label's hand-off ended.
+enum class ResultadoEtiqueta {
+    Impressa,        // printed, or nothing to print
+    FalhaImpressao,  // a label of the run did not reach its printer
+    FalhaEntrega,    // the hand-off itself failed: the run was not started or not waited for
+};
+
 // Label hand-off: the box label once the box and its production record are written, and the
-// error label of the error path.
+// error label of the error path. Each gets the box's record, never the cycle.
 class TEtapaEtiqueta {
   public:
     virtual ~TEtapaEtiqueta() = default;
-    // Prints the label of the box just recorded; a failed hand-off sets the ERROR_9992 message
-    // in ciclo.caixa.vERRO and writes its own production record.
-    virtual void ImprimirEtiquetaCaixa(TCicloProducao& ciclo, int qtd,
-                                       const std::string& numeroCaixa) {}
+    // Prints the label of the box just recorded and waits for it.
+    virtual ResultadoEtiqueta ImprimirEtiquetaCaixa(const CaixaEtiqueta& caixa, int qtd,
+                                                    const std::string& numeroCaixa) {
+        return ResultadoEtiqueta::Impressa;
+    }
     // The window's error label; true when the label thread was started and has finished.
-    virtual bool ImpressaoErro(TCicloProducao& ciclo, int qtd, double idioma,
+    virtual bool ImpressaoErro(const CaixaErroEtiqueta& caixa, int qtd, double idioma,
                                const std::string& NumeroCaixa) {
         return false;
     }

@@ -1,11 +1,11 @@
 #include "production/ordem_producao.h"
 
 #include "common/number_text.h"
-#include "host/rotinas_banco.h"
 #include "production/campos.h"
 #include "production/ciclo_producao.h"
 #include "production/datas_producao.h"
 #include "production/mensagens_erro.h"
+#include "routines/rotinas_banco.h"
 
 namespace pa::production {
 

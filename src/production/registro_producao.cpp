@@ -4,10 +4,10 @@
 #include <stdexcept>
 
 #include "common/number_text.h"
-#include "host/rotinas_banco.h"
 #include "production/campos.h"
 #include "production/ciclo_producao.h"
 #include "production/dados_item.h"
+#include "routines/rotinas_banco.h"
 
 namespace pa::production {
 

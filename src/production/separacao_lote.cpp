@@ -7,11 +7,11 @@
 
 #include "common/number_text.h"
 #include "db/session.h"
-#include "host/rotinas_banco.h"
 #include "production/campos.h"
 #include "production/ciclo_producao.h"
 #include "production/dados_item.h"
 #include "production/mensagens_erro.h"
+#include "routines/rotinas_banco.h"
 
 namespace pa::production {
 
@@ -132,36 +132,32 @@ constexpr const char* kSqlAlteraPreEtiqueta = R"(update ornix_pcp.pre_etiqueta
        ultima_etiqueta_lote = :ultima_etiqueta_lote
  where id_pre_etiqueta = :id_pre_etiqueta)";
 
-double N(const db::Query& q, std::string_view nome) {
-    return Numero(Campo(q, nome));
-}
-
 TDestino LerDestino(const db::Query& q) {
     TDestino d;
-    d.limite = N(q, "QTDE_MAXIMA_KG_LOTE");
-    d.parada = N(q, "TEMPO_PARADA_LOTE");
-    d.controleOP = N(q, "CONTROLE_LOTE_POR_OP");
-    d.coleta = N(q, "UTILIZA_COLETA_LOTE");
-    d.quantidade_produzir = N(q, "QUANTIDADE_PRODUZIR");
-    d.amostras.primeira = N(q, "COLETA_PRIMEIRA_CAIXA_LOTE");
-    d.amostras.ultima = N(q, "COLETA_ULTIMA_CAIXA_LOTE");
-    d.amostras.aleatoria = N(q, "COLETA_ALEATORIA_CAIXA_LOTE");
-    d.amostras.qtde_caixa_coleta_lote = N(q, "QTDE_CAIXA_COLETA_LOTE");
-    d.amostras.id_destino_abate = N(q, "ID_DESTINO_ABATE");
+    d.limite = NumeroCampo(q, "QTDE_MAXIMA_KG_LOTE");
+    d.parada = NumeroCampo(q, "TEMPO_PARADA_LOTE");
+    d.controleOP = NumeroCampo(q, "CONTROLE_LOTE_POR_OP");
+    d.coleta = NumeroCampo(q, "UTILIZA_COLETA_LOTE");
+    d.quantidade_produzir = NumeroCampo(q, "QUANTIDADE_PRODUZIR");
+    d.amostras.primeira = NumeroCampo(q, "COLETA_PRIMEIRA_CAIXA_LOTE");
+    d.amostras.ultima = NumeroCampo(q, "COLETA_ULTIMA_CAIXA_LOTE");
+    d.amostras.aleatoria = NumeroCampo(q, "COLETA_ALEATORIA_CAIXA_LOTE");
+    d.amostras.qtde_caixa_coleta_lote = NumeroCampo(q, "QTDE_CAIXA_COLETA_LOTE");
+    d.amostras.id_destino_abate = NumeroCampo(q, "ID_DESTINO_ABATE");
     return d;
 }
 
 TLote LerLote(const db::Query& q) {
-    return {N(q, "ID_LOTE_SEPARACAO"), N(q, "PESO_LIMITE_LOTE"), N(q, "PESO_PRODUZIDO"),
-            N(q, "TOTAL_AMOSTRAS")};
+    return {NumeroCampo(q, "ID_LOTE_SEPARACAO"), NumeroCampo(q, "PESO_LIMITE_LOTE"),
+            NumeroCampo(q, "PESO_PRODUZIDO"), NumeroCampo(q, "TOTAL_AMOSTRAS")};
 }
 
 TOrdemNoLote LerOrdemNoLote(const db::Query& q) {
     TOrdemNoLote o;
-    o.total = N(q, "TOTAL_PESO_LIQUIDO");
-    o.media = N(q, "MEDIA_PESO_LIQUIDO");
-    o.ultima_sequencia = N(q, "ULTIMA_SEQUENCIA");
-    o.amostras_automaticas = N(q, "TOTAL_AMOSTRA_AUTOMATICA");
+    o.total = NumeroCampo(q, "TOTAL_PESO_LIQUIDO");
+    o.media = NumeroCampo(q, "MEDIA_PESO_LIQUIDO");
+    o.ultima_sequencia = NumeroCampo(q, "ULTIMA_SEQUENCIA");
+    o.amostras_automaticas = NumeroCampo(q, "TOTAL_AMOSTRA_AUTOMATICA");
     if (const Value v = Campo(q, "DATA_CRIACAO"); !v.isNullOrEmpty())
         o.data_criacao = v.asDateTime();
     return o;
@@ -218,7 +214,7 @@ void TSeparacaoLote::SepararLote(TCicloProducao& ciclo) {
     Q_DestinoOP.param("id_tabela_pcp").setAsFloat(ordem);
     Q_DestinoOP.param("sequencial_produto").setAsFloat(produto);
     Q_DestinoOP.open();
-    if (Q_DestinoOP.isEmpty() || N(Q_DestinoOP, "UTILIZA_SEPARACAO_LOTE") != 1)
+    if (Q_DestinoOP.isEmpty() || NumeroCampo(Q_DestinoOP, "UTILIZA_SEPARACAO_LOTE") != 1)
         return;
     const TDestino destino = LerDestino(Q_DestinoOP);
     if (c.data_producao.isNullOrEmpty())
@@ -235,7 +231,7 @@ void TSeparacaoLote::SepararLote(TCicloProducao& ciclo) {
     Q_PreEtiquetaQtdAmostra.close();
     Q_PreEtiquetaQtdAmostra.param("ID_LOTE_SEPARACAO").setAsFloat(L.chave);
     Q_PreEtiquetaQtdAmostra.open();
-    const double Q = N(Q_PreEtiquetaQtdAmostra, "QTD_AMOSTRAS");
+    const double Q = NumeroCampo(Q_PreEtiquetaQtdAmostra, "QTD_AMOSTRAS");
     AbrirPreEtiquetas(produto, 0, ordem, c.data_producao);
     const TOrdemNoLote ordemNoLote = LerOrdemNoLote(Q_PreEtiqueta);
 
@@ -263,14 +259,15 @@ std::string TSeparacaoLote::ControlarPesoOP(const TDadosCaixa& c, const TDestino
     ativas.param("sequencial_produto").setAsFloat(produto);
     ativas.param("DATA_PRODUCAO").setValue(db::ParamType::Date, c.data_producao);
     ativas.open();
-    if (ativas.locate("ID_TABELA_PCP", Value(ordem)) && N(ativas, "RESTANTE") - c.Peso_Gravar < 0)
+    if (ativas.locate("ID_TABELA_PCP", Value(ordem)) &&
+        NumeroCampo(ativas, "RESTANTE") - c.Peso_Gravar < 0)
         return kErro0021;
     std::string erro;
     for (ativas.first(); !ativas.eof(); ativas.next()) {
-        const double outra = N(ativas, "ID_TABELA_PCP");
-        if (N(ativas, "RESTANTE") - ordemNoLote.media > 0 && N(ativas, "peso_liquido") > 0 &&
-            outra != ordem)
-            erro = MensagemErro0022(FloatToStr(outra), N(ativas, "RESTANTE"));
+        const double outra = NumeroCampo(ativas, "ID_TABELA_PCP");
+        if (NumeroCampo(ativas, "RESTANTE") - ordemNoLote.media > 0 &&
+            NumeroCampo(ativas, "peso_liquido") > 0 && outra != ordem)
+            erro = MensagemErro0022(FloatToStr(outra), NumeroCampo(ativas, "RESTANTE"));
     }
     return erro;
 }
@@ -311,7 +308,7 @@ TLugarNoLote TSeparacaoLote::EscolherLote(const TDadosCaixa& c, const TDestino& 
     q.param("codigo_empresa").setAsFloat(c.codigo_empresa);
     q.param("data_lote").setValue(ParamType::Date, c.data_producao);
     q.param("sequencial_produto").setAsFloat(produto);
-    q.param("sequencia_lote").setAsFloat(N(maior, "sequencia_lote") + 1);
+    q.param("sequencia_lote").setAsFloat(NumeroCampo(maior, "sequencia_lote") + 1);
     q.param("peso_limite_lote")
         .setAsFloat(destino.controleOP != 1 ? destino.limite : destino.quantidade_produzir);
     q.param("peso_produzido").setAsFloat(c.Peso_Gravar);

@@ -6,8 +6,7 @@
 #include <stdexcept>
 
 #include "common/datetime.h"
-#include "host/biblioteca.h"
-#include "host/rotinas_banco.h"
+#include "routines/rotinas_banco.h"
 #include "station/producao_automatizada.h"
 
 namespace pa::station {

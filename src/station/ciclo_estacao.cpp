@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 
+#include "production/campos.h"
+#include "production/ciclo_producao.h"
 #include "production/separacao_lote.h"
 #include "station/canais_estacao.h"
 #include "station/consultas_estacao.h"
@@ -12,16 +14,6 @@ namespace pa::station {
 namespace {
 
 using production::FornecedorEsteira;
-
-// A field of the query's current row: 0 or "" when the query has no row or the field is Null.
-double Numero(const db::Query& q, const char* nome) {
-    return q.isEmpty() || q.eof() || q.fieldByName(nome).isNull() ? 0
-                                                                  : q.fieldByName(nome).asFloat();
-}
-std::string Texto(const db::Query& q, const char* nome) {
-    return q.isEmpty() || q.eof() || q.fieldByName(nome).isNull() ? std::string()
-                                                                  : q.fieldByName(nome).asString();
-}
 
 }  // namespace
 
@@ -38,15 +30,18 @@ CicloEstacao::~CicloEstacao() {
 void CicloEstacao::Preparar(TThreadLeitura& thread) {
     thread_ = &thread;
     const ConsultasEstacao& q = janela_.Consultas();
-    selecao_.codigo_empresa = Numero(q.Q_Empresa, "CODIGO_EMPRESA");
-    selecao_.id_processo = Numero(q.Q_Processo, "ID_PROCESSO");
-    selecao_.codigo_almoxarifado_processo = Numero(q.Q_Processo, "CODIGO_ALMOXARIFADO");
+    selecao_.codigo_empresa = production::NumeroCampo(q.Q_Empresa, "CODIGO_EMPRESA");
+    selecao_.id_processo = production::NumeroCampo(q.Q_Processo, "ID_PROCESSO");
+    selecao_.codigo_almoxarifado_processo =
+        production::NumeroCampo(q.Q_Processo, "CODIGO_ALMOXARIFADO");
     selecao_.nome_estacao = janela_.NomeEstacao();
     selecao_.vEsteira = thread.vEsteira;
-    selecao_.id_linha_producao = Numero(q.Q_Empresa, "ID_LINHA_PRODUCAO");
-    estacaoEtiqueta_.PORTA_IMPRESSORA_1 = Texto(q.Q_ParametrosProducao, "PORTA_IMPRESSORA_1");
-    estacaoEtiqueta_.AGRUPAR = Texto(q.Q_Processo, "AGRUPAR");
-    estacaoEtiqueta_.POSSUI_PROCESSO_IRMAO = Numero(q.Q_Processo, "POSSUI_PROCESSO_IRMAO");
+    selecao_.id_linha_producao = production::NumeroCampo(q.Q_Empresa, "ID_LINHA_PRODUCAO");
+    estacaoEtiqueta_.PORTA_IMPRESSORA_1 =
+        production::Campo(q.Q_ParametrosProducao, "PORTA_IMPRESSORA_1").asText();
+    estacaoEtiqueta_.AGRUPAR = production::Campo(q.Q_Processo, "AGRUPAR").asText();
+    estacaoEtiqueta_.POSSUI_PROCESSO_IRMAO =
+        production::NumeroCampo(q.Q_Processo, "POSSUI_PROCESSO_IRMAO");
 
     reiniciar_->store(janela_.ReiniciarAutomaticamente());
     seguirReinicio_ =
@@ -67,7 +62,7 @@ void CicloEstacao::Preparar(TThreadLeitura& thread) {
         case FornecedorEsteira::Serial:
             perifericos_.VerificarPerifericos(
                 janela_, {selecao_.nome_estacao, static_cast<int32_t>(selecao_.codigo_empresa),
-                          Numero(q.Q_Parametros, "HABILITADO_UE") == 1});
+                          production::NumeroCampo(q.Q_Parametros, "HABILITADO_UE") == 1});
             break;
     }
     link_ = std::make_unique<LinkEsteira>(thread, perifericos_, socket_.get());

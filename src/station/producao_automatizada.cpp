@@ -29,9 +29,9 @@
 #include "dialogs/handler_guard.h"
 #include "dialogs/key_preview.h"
 #include "dialogs/preview.h"
-#include "host/rotinas_banco.h"
 #include "platform/tcp_client.h"
 #include "platform/ui_thread_call.h"
+#include "routines/rotinas_banco.h"
 #include "station/ciclo_estacao.h"
 #include "station/grade_producao.h"
 #include "station/link_esteira.h"
@@ -87,8 +87,8 @@ TF_ProducaoAutomatizada::TF_ProducaoAutomatizada(QWidget* owner)
           return std::make_unique<CicloEstacao>(*this, ConfiguracaoEsteira::DasConfiguracoes());
       }),
       nomeTerminal(pa::NomeTerminal),
-      ppRListError(std::make_unique<RelatorioErros>(
-          [] { return pa::LogotipoEmpresa().value_or(QImage()); })) {
+      ppRListError(
+          std::make_unique<RelatorioErros>([] { return LogotipoEmpresa().value_or(QImage()); })) {
     setObjectName("F_ProducaoAutomatizada");
     resize(1137, 568);
     setFont(QFont("Tahoma", 8));

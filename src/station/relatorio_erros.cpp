@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 
 #include "common/datetime.h"
+#include "db/query.h"
 
 namespace pa::station {
 namespace {
@@ -31,6 +32,25 @@ QFont Fonte(double points, bool bold = false) {
 }
 
 }  // namespace
+
+std::optional<QImage> LogotipoEmpresa() {
+    try {
+        db::Query q(db::kDataBase);
+        q.addLine("SELECT LOGOTIPO FROM ORNIX_FIS.EMPRESA");
+        q.addLine(" WHERE CODIGO_EMPRESA = ORNIX.PKG_ORNIX.GET_EMPRESA");
+        q.open();
+        if (q.isEmpty() || q.fieldByName("LOGOTIPO").isNull())
+            return std::nullopt;
+        const std::string& raw = q.fieldByName("LOGOTIPO").value().asBytes();
+        QImage img;
+        if (!img.loadFromData(reinterpret_cast<const uchar*>(raw.data()),
+                              static_cast<int>(raw.size())))
+            return std::nullopt;
+        return img;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
 
 const std::vector<LinhaTabelaErros>& TabelaErrosPlcErp() {
     static const std::vector<LinhaTabelaErros> linhas = {

@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "dialogs/banded_report.h"
@@ -16,6 +17,9 @@ struct LinhaTabelaErros {
     const char* amostra1;
     const char* amostra2;
 };
+
+// The current company's logo, or nothing (no row, no image, or any error).
+std::optional<QImage> LogotipoEmpresa();
 
 // The thirty rows, in the report's order.
 const std::vector<LinhaTabelaErros>& TabelaErrosPlcErp();

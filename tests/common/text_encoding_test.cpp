@@ -101,5 +101,22 @@ TEST(Trim, RemovesBlanksAndControlCharactersAtBothEnds) {
     EXPECT_EQ(Trim("\xC2\xA0x\xC2\xA0"), "\xC2\xA0x\xC2\xA0");  // no-break space is text
 }
 
+TEST(TrimChars, RemovesOnlyTheGivenCharactersAtBothEnds) {
+    const struct {
+        const char* texto;
+        const char* brancos;
+        const char* esperado;
+    } casos[] = {
+        {" \tA B\t ", " \t", "A B"},
+        {"\r x \r", " ", "\r x \r"},
+        {"\r x \r", " \r", "x"},
+        {"   ", " ", ""},
+        {"", " ", ""},
+        {"x", "", "x"},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(TrimChars(c.texto, c.brancos), c.esperado) << c.texto;
+}
+
 }  // namespace
 }  // namespace pa

@@ -2,9 +2,11 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QLabel>
 #include <QMessageBox>
 #include <thread>
 
+#include "dialogs/mensagem_padrao.h"
 #include "dialogs/message_box_operator_messages.h"
 #include "grabs.h"
 
@@ -70,6 +72,32 @@ TEST(OperatorMessagesBox, AWorkerThreadWaitsForTheOperator) {
     EXPECT_TRUE(returned);
     EXPECT_EQ(seen.text, "Etiqueta não impressa");
     EXPECT_EQ(seen.icon, QMessageBox::Critical);
+}
+
+TEST(OperatorMessagesBox, ALargeMessageFromAWorkerOpensTheMessageWindow) {
+    MessageBoxOperatorMessages messages;
+    pa::platform::ScopedOperatorMessages installed(messages);
+    QString text;
+    int pointSize = 0;
+    pa::test::WhenModalOpens([&](QWidget* w) {
+        auto* m = qobject_cast<TF_MensagemPadrao*>(w);
+        ASSERT_NE(m, nullptr);
+        text = m->lblMsg->text();
+        pointSize = m->lblMsg->font().pointSize();
+        m->close();
+    });
+    QEventLoop loop;
+    bool returned = false;
+    std::thread worker([&] {
+        pa::platform::operatorMessages().showLarge("Problemas ao abrir a porta", 20, false);
+        returned = true;  // only after the window was closed on the UI thread
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    loop.exec();
+    worker.join();
+    EXPECT_TRUE(returned);
+    EXPECT_EQ(text, "Problemas ao abrir a porta");
+    EXPECT_EQ(pointSize, 20);
 }
 
 }  // namespace

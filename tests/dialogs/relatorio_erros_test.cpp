@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <stdexcept>
 
+#include "db/query.h"
 #include "report_files.h"
 #include "station/relatorio_erros.h"
+#include "support/fresh_erp.h"
 
 namespace pa::station {
 namespace {
@@ -102,6 +105,43 @@ TEST_F(RelatorioErrosTest, APrinterThatCannotStartIsAnError) {
     EXPECT_THROW(pa::dialogs::SaveReportAsPdf(report, "/nonexistent/folder/x.pdf"),
                  std::runtime_error);
 }
+
+// The logo the station hands to the report, read from the current company's row.
+class LogotipoEmpresaTest : public pa::test::ErpTest {
+  protected:
+    static void exec(const std::string& sql) { db::Query(db::kDataBase, sql).execSQL(); }
+};
+
+TEST_P(LogotipoEmpresaTest, TheCurrentCompanysOrNothing) {
+    QImage img(4, 3, QImage::Format_RGB32);
+    img.fill(Qt::red);
+    QByteArray png;
+    QBuffer buf(&png);
+    buf.open(QIODevice::WriteOnly);
+    img.save(&buf, "PNG");
+
+    exec("BEGIN ORNIX.PKG_ORNIX.SET_EMPRESA(78); END;");
+    exec("insert into ornix_fis.empresa (codigo_empresa, razao_social) values (78, 'Logo')");
+    EXPECT_FALSE(LogotipoEmpresa().has_value());  // null LOGOTIPO
+
+    db::Query q(db::kDataBase,
+                "update ornix_fis.empresa set logotipo = :l where codigo_empresa = 78");
+    q.param("l").setValue(db::ParamType::Text, Value::bytes(png.toStdString()));
+    // Bytes travel as a blob on SQLite and as bytea text on PostgreSQL.
+    if (GetParam() == db::BackendKind::Postgres) {
+        std::string hex = "\\x" + png.toHex().toStdString();
+        q.param("l").setAsString(hex);
+    }
+    q.execSQL();
+    auto logo = LogotipoEmpresa();
+    ASSERT_TRUE(logo.has_value());
+    EXPECT_EQ(logo->size(), QSize(4, 3));
+
+    exec("BEGIN ORNIX.PKG_ORNIX.SET_EMPRESA(79); END;");  // no such company
+    EXPECT_FALSE(LogotipoEmpresa().has_value());
+}
+
+PA_BOTH_BACKENDS(LogotipoEmpresaTest);
 
 }  // namespace
 }  // namespace pa::station

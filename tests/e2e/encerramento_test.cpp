@@ -7,6 +7,7 @@
 
 #include "common/text_encoding.h"
 #include "dialogs/mensagem_padrao.h"
+#include "dialogs/message_box_operator_messages.h"
 #include "estacao_e2e.h"
 #include "grabs.h"
 #include "production/mensagens_erro.h"
@@ -18,6 +19,9 @@ namespace {
 class Encerramento : public EstacaoE2E {};
 
 TEST_P(Encerramento, TheWindowGoesWhileAPrinterMessageIsOpenAndTheBoxKeepsItsReply) {
+    // The label run's messages in their window, as the library shows them.
+    dialogs::MessageBoxOperatorMessages janelas;
+    const platform::ScopedOperatorMessages mostradas(janelas);
     // Nobody listens where the labels go: the label run tells the operator and waits.
     Executar("UPDATE ornix_pcp.parametro_balanca SET porta_impressora_1 = '127.0.0.1:" +
              std::to_string(weighing::test::EstacaoIsolada::portaTcpLivre()) + "'");

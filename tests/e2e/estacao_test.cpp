@@ -37,10 +37,15 @@ TEST_P(EstacaoLinks, AplipackMessagesBecomeRecordsAndARepeatedOneIsTakenOnce) {
     ASSERT_TRUE(Ate([&] { return controlador.stationConnected(); }));
     const std::string primeira = sim::AplipackMessage(caixas[0]);
     controlador.send({primeira, primeira, sim::AplipackMessage(caixas[1])});
-    ASSERT_TRUE(Ate([&] { return Registros().size() >= 2; }, 8000))
+    // The messages are taken in their order: once the last one has its record, the repeated one
+    // has had its turn.
+    const std::string ultima =
+        "select id_producao_automatica from ornix_pcp.producao_automatica "
+        "where id_pre_etiqueta = " +
+        std::to_string(caixas[1].preLabel);
+    ASSERT_TRUE(Ate([&] { return !Coluna(ultima).empty(); }))
         << Controle<QTextEdit>(janela_.get(), "mmMonitorar")->toPlainText().toStdString()
-        << Status().toStdString() << Registros()[0];
-    QTest::qWait(300);  // a third record would come from the repeated message
+        << Status().toStdString();
 
     EXPECT_EQ(Registros(),
               (std::vector<std::string>{"Gerado Lote Entrada", "Gerado Lote Entrada"}));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
 
+#include <QString>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -11,7 +12,7 @@
 #include "db/errors.h"
 #include "db/query.h"
 #include "db/session.h"
-#include "host/rotinas_banco.h"
+#include "routines/rotinas_banco.h"
 #include "support/fresh_erp.h"
 
 namespace pa {

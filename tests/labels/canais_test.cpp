@@ -2,12 +2,17 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "labels/gera_etiqueta.h"
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "labels/canais_arquivo.h"
 #include "labels/parametros_etiqueta.h"
 #include "labels/porta_impressora.h"
 #include "tests/common/temp_dir.h"
 #include "tests/labels/cups/cups_teste.h"
-#include "tests/labels/mensagens_gravadas.h"
+#include "tests/platform/recorded_messages.h"
 #include "tools/sim/printer_simulator.h"
 
 namespace pa::labels {
@@ -26,8 +31,11 @@ class Canais : public ::testing::Test {
         ~PastaAtual() { std::filesystem::current_path(anterior); }
     } pastaAtual;
     test::TempDir pasta;
-    test::MensagensGravadas mensagens;
-    TGeraEtiquetaTesteira run{TEtiqueta{}, false};
+    test::RecordedMessages mensagens;
+    // As a run that waits for its messages shows them.
+    const AvisoOperador avisar = [](const std::string& texto, int fonte, bool som) {
+        platform::operatorMessages().showLarge(texto, fonte, som);
+    };
 };
 
 TEST(EnderecoDePorta, NomesDeRedeEDeArquivo) {
@@ -95,42 +103,62 @@ TEST_F(Canais, TsprnVaiParaAImpressoraPadraoETsprnMinusculoEArquivo) {
     EXPECT_EQ(ReadFile(minusculo), "x\r\n");
 }
 
-TEST_F(Canais, ArquivoParaPortaJuntaAsLinhas) {
-    const auto porta = pasta.path() / "porta";
-    const auto arquivo = pasta.write("etq", "^XA\r\n^FO10,10^FDCarne\xe9^FS\r\n^XZ\r\n");
-    EXPECT_TRUE(run.EnviarArquivoPorta(arquivo.string(), porta.string()));
-    EXPECT_EQ(ReadFile(porta), "^XA^FO10,10^FDCarne\xe9^FS^XZ\r\n");  // Latin-1 bytes kept
-    EXPECT_TRUE(mensagens.lista().empty());
-}
-
-TEST_F(Canais, ArquivoVazioEArquivoAusente) {
-    const auto porta = pasta.path() / "porta";
-    EXPECT_TRUE(run.EnviarArquivoPorta(pasta.write("vazio", "").string(), porta.string()));
-    EXPECT_FALSE(std::filesystem::exists(porta));
-    EXPECT_FALSE(run.EnviarArquivoPorta((pasta.path() / "nao_existe").string(), porta.string()));
-    EXPECT_TRUE(run.disparaSomErro);
-    EXPECT_TRUE(mensagens.lista().empty());
-}
-
-TEST_F(Canais, PortaQueNaoAbreMostraAMensagem) {
-    const auto arquivo = pasta.write("etq", "^XA^XZ\r\n");
-    const std::string porta = (pasta.path() / "sem" / "porta").string();
-    EXPECT_FALSE(run.EnviarArquivoPorta(arquivo.string(), porta));
-    ASSERT_EQ(mensagens.lista().size(), 1u);
-    EXPECT_EQ(mensagens.lista()[0].texto,
-              "Problemas ao abrir a porta " + porta + " da impressora !");
-    EXPECT_EQ(mensagens.lista()[0].tamanhoFonte, 20);
-    EXPECT_TRUE(mensagens.lista()[0].somErro);
+// A label file sent to a port: its lines joined with their Latin-1 bytes kept, nothing for an
+// empty file, a failure without a message for an absent one, and the operator told when the port
+// does not open.
+TEST_F(Canais, ArquivoParaPorta) {
+    const std::string porta = (pasta.path() / "porta").string();
+    const std::string semPorta = (pasta.path() / "sem" / "porta").string();
+    const struct {
+        const char* nome;
+        std::optional<std::string> conteudo;  // no file when absent
+        std::string porta;
+        bool enviado;
+        std::optional<std::string> recebido;  // the port file is not created when absent
+        std::vector<std::string> avisos;
+    } casos[] = {
+        {"linhas",
+         "^XA\r\n^FO10,10^FDCarne\xe9^FS\r\n^XZ\r\n",
+         porta,
+         true,
+         "^XA^FO10,10^FDCarne\xe9^FS^XZ\r\n",
+         {}},
+        {"vazio", "", porta, true, std::nullopt, {}},
+        {"ausente", std::nullopt, porta, false, std::nullopt, {}},
+        {"porta que não abre",
+         "^XA^XZ\r\n",
+         semPorta,
+         false,
+         std::nullopt,
+         {"Problemas ao abrir a porta " + semPorta + " da impressora !"}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        std::filesystem::remove(porta);
+        mensagens.clear();
+        const std::string arquivo = c.conteudo ? pasta.write("etq", *c.conteudo).string()
+                                               : (pasta.path() / "nao_existe").string();
+        EXPECT_EQ(EnviarArquivoPorta(arquivo, c.porta, avisar), c.enviado);
+        if (c.recebido)
+            EXPECT_EQ(ReadFile(porta), *c.recebido);
+        else
+            EXPECT_FALSE(std::filesystem::exists(porta));
+        EXPECT_EQ(mensagens.largeTexts(), c.avisos);
+        for (const auto& m : mensagens.large()) {
+            EXPECT_EQ(m.fontSize, 20);
+            EXPECT_TRUE(m.errorSound);
+        }
+    }
 }
 
 TEST_F(Canais, PrnImprimeNaPadraoEPrnMinusculoEArquivo) {
     auto& cups = test::CupsTeste::instancia();
     const auto arquivo = pasta.write("etq", "L1\r\nL2\r\n");
     const size_t antes = cups.Impresso().size();
-    EXPECT_TRUE(run.EnviarArquivoPorta(arquivo.string(), "PRN"));
+    EXPECT_TRUE(EnviarArquivoPorta(arquivo.string(), "PRN", avisar));
     EXPECT_THAT(cups.AguardarImpresso(antes + 6, 20s).substr(antes), HasSubstr("L1L2\r\n"));
     std::filesystem::current_path(pasta.path());
-    EXPECT_TRUE(run.EnviarArquivoPorta(arquivo.string(), "prn"));
+    EXPECT_TRUE(EnviarArquivoPorta(arquivo.string(), "prn", avisar));
     EXPECT_EQ(ReadFile(pasta.path() / "prn"), "L1L2\r\n");
 }
 
@@ -139,17 +167,17 @@ TEST_F(Canais, SpoolEnviaOsBytesSemMudanca) {
     const std::string bytes = "^XA\r\n^FD\xe7\xe3o^FS\r\n^XZ\r\n";
     const auto arquivo = pasta.write("etq", bytes);
     const size_t antes = cups.Impresso().size();
-    EXPECT_EQ(run.EnviarArquivoSpool(arquivo.string(), ""), 0);
+    EXPECT_EQ(EnviarArquivoSpool(arquivo.string(), "", avisar), 0);
     EXPECT_EQ(cups.AguardarImpresso(antes + bytes.size(), 20s).substr(antes), bytes);
-    EXPECT_TRUE(mensagens.lista().empty());
+    EXPECT_TRUE(mensagens.large().empty());
 }
 
 TEST_F(Canais, SpoolFalhas) {
     test::CupsTeste::instancia();
     const auto arquivo = pasta.write("etq", "x");
-    EXPECT_NE(run.EnviarArquivoSpool(arquivo.string(), "fila_que_nao_existe"), 0);
-    EXPECT_NE(run.EnviarArquivoSpool((pasta.path() / "ausente").string(), ""), 0);
-    const auto textos = mensagens.textos();
+    EXPECT_NE(EnviarArquivoSpool(arquivo.string(), "fila_que_nao_existe", avisar), 0);
+    EXPECT_NE(EnviarArquivoSpool((pasta.path() / "ausente").string(), "", avisar), 0);
+    const auto textos = mensagens.largeTexts();
     ASSERT_EQ(textos.size(), 2u);
     EXPECT_THAT(textos[0], ::testing::StartsWith("Impressora Padrão não localizada !\rCaso não "
                                                  "exista impressora Padrão Instale uma"));
@@ -157,7 +185,7 @@ TEST_F(Canais, SpoolFalhas) {
     EXPECT_THAT(textos[1],
                 ::testing::StartsWith("Problemas ao transferir dados da impressão para "
                                       "fila de Impressão!\r\rCódigo Técnico do Erro => "));
-    EXPECT_EQ(mensagens.lista()[1].tamanhoFonte, 9);
+    EXPECT_EQ(mensagens.large()[1].fontSize, 9);
 }
 
 }  // namespace

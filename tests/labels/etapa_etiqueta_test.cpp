@@ -14,13 +14,14 @@
 #include "common/number_text.h"
 #include "common/text_encoding.h"
 #include "db/query.h"
-#include "host/rotinas_banco.h"
 #include "labels/etapa_etiqueta_caixa.h"
+#include "production/ciclo_producao.h"
 #include "production/mensagens_erro.h"
+#include "routines/rotinas_banco.h"
 #include "support/fresh_erp.h"
 #include "tests/common/temp_dir.h"
 #include "tests/labels/cups/cups_teste.h"
-#include "tests/labels/mensagens_gravadas.h"
+#include "tests/platform/recorded_messages.h"
 #include "tests/production/roteiro.h"
 #include "tools/sim/printer_simulator.h"
 
@@ -64,7 +65,7 @@ std::string Hoje(int dias = 0) {
 class EtapaEtiqueta : public test::ErpTest {
   protected:
     test::TempDir pasta;
-    test::MensagensGravadas mensagens;
+    test::RecordedMessages mensagens;
     std::string porta = (pasta.path() / "porta").string();
     TAmbienteRoteiro ambiente;
     production::TEtapaSeparacaoLote separacao;
@@ -105,7 +106,7 @@ TEST_P(EtapaEtiqueta, CaixaGravadaImprimeOModeloPreenchidoNaPorta) {
 
     EXPECT_EQ(test::ReadFile(porta), "^XA00000001007|123456|1001|18|18|0,8|0,13|" + Hoje() + "|" +
                                          Hoje() + "|" + Hoje(60) + "||1|7|101|1011|1|0^XZ\r\n");
-    EXPECT_TRUE(mensagens.lista().empty());
+    EXPECT_TRUE(mensagens.large().empty());
     EXPECT_EQ(ambiente.respostas, std::vector<std::string>{production::kRespostaOk});
     EXPECT_EQ(Mensagens(), std::vector<std::string>{production::kMensagemLoteGerado});
 }
@@ -143,7 +144,7 @@ TEST_P(EtapaEtiqueta, EtiquetaDaDemoEmCadaResolucao) {
         EXPECT_THAT(etiqueta, HasSubstr(",Y,N,N^FD0000000" + std::to_string(n) + "007^FS^XZ\r\n"));
         ++pre;
     }
-    EXPECT_TRUE(mensagens.lista().empty());
+    EXPECT_TRUE(mensagens.large().empty());
 }
 
 // A label run that fails on its own tells the operator; the box stays recorded and labelled.
@@ -152,7 +153,7 @@ TEST_P(EtapaEtiqueta, FalhaDentroDaExecucaoNaoEhFalhaDoRepasse) {
     TEtapaEtiquetaCaixa etapa(Estacao(porta));
     TCicloProducao ciclo(ambiente, kSelecao, etapa, separacao);
     Rodar(ciclo, {{CaixaContraFile()}});
-    EXPECT_EQ(mensagens.textos(),
+    EXPECT_EQ(mensagens.largeTexts(),
               std::vector<std::string>{"Verifique a existência do Layout Informado(0)!"});
     EXPECT_EQ(ambiente.respostas, std::vector<std::string>{production::kRespostaOk});
     EXPECT_EQ(Mensagens(), std::vector<std::string>{production::kMensagemLoteGerado});
@@ -212,7 +213,7 @@ TEST_P(EtapaEtiqueta, RepasseQueFalhaGravaERROR9992EImprimeAEtiquetaDeErro) {
     EXPECT_THAT(impresso, HasSubstr("^FD" + Utf8ToLatin1(kErro9992) + "^FS\r\n"));
     EXPECT_THAT(impresso, HasSubstr("^FDPr\xe9-etiqueta 1234501 - idioma 1^FS\r\n^XZ\r\n"));
     EXPECT_FALSE(std::filesystem::exists(porta));
-    EXPECT_TRUE(mensagens.lista().empty());
+    EXPECT_TRUE(mensagens.large().empty());
 }
 
 // The label printer cannot be reached: the box stays recorded and its label failure is recorded
@@ -251,9 +252,9 @@ TEST_P(EtapaEtiqueta, ImpressoraInalcancavelGravaAFalhaSemSegurarALinha) {
     EXPECT_THAT(impresso, HasSubstr("Caixa rejeitada - registro " + chaveErro + " "));
     EXPECT_THAT(impresso, HasSubstr("^FD" + Utf8ToLatin1(kErro9992) + "^FS\r\n"));
     // The cycle went on before the message was shown.
-    EXPECT_TRUE(mensagens.lista().empty());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !mensagens.lista().empty(); }, 20000));
-    EXPECT_EQ(mensagens.textos(),
+    EXPECT_TRUE(mensagens.large().empty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !mensagens.large().empty(); }, 20000));
+    EXPECT_EQ(mensagens.largeTexts(),
               std::vector<std::string>{"Problemas ao abrir conexão com a porta " + impressora +
                                        " da impressora !"});
 }
@@ -275,10 +276,10 @@ TEST_P(EtapaEtiqueta, EtiquetaDeErroSemIdiomaSaiNoIdioma14) {
     EXPECT_THAT(primeira, HasSubstr(" - idioma 14^FS\r\n^XZ\r\n"));
 
     const size_t depois = cups.Impresso().size();
-    EXPECT_TRUE(etapa.ImpressaoErro(ciclo, 1, 3, "1"));
+    EXPECT_TRUE(etapa.ImpressaoErro(ciclo.DadosEtiquetaErro(), 1, 3, "1"));
     EXPECT_THAT(cups.AguardarImpresso(depois + 200, 20s).substr(depois),
                 HasSubstr(" - idioma 3^FS\r\n^XZ\r\n"));
-    EXPECT_TRUE(mensagens.lista().empty());
+    EXPECT_TRUE(mensagens.large().empty());
 }
 
 // The first box of a run that fails before its line is known gets the error label of the line
@@ -298,7 +299,7 @@ TEST_P(EtapaEtiqueta, PrimeiraCaixaSemLinhaImprimeAEtiquetaDeErroDaLinhaSelecion
         ciclo.caixa.vImprimiEtiquetaErro = 1;  // as the station starts a line that prints them
         Rodar(ciclo, {{c.registro}});
         EXPECT_EQ(Mensagens(), std::vector<std::string>{c.erro});
-        EXPECT_TRUE(mensagens.lista().empty()) << mensagens.textos().front();
+        EXPECT_TRUE(mensagens.large().empty()) << mensagens.largeTexts().front();
         EXPECT_THAT(cups.AguardarImpresso(antes + 200, 20s).substr(antes),
                     HasSubstr("^FD" + Utf8ToLatin1(c.erro) + "^FS\r\n"));
     }
@@ -362,7 +363,7 @@ TEST_P(EtapaEtiqueta, LayoutDaCaixa) {
         item.open();
         ASSERT_FALSE(item.isEmpty()) << c.nome;
         TEtapaEtiquetaCaixa etapa(Estacao(porta));
-        EXPECT_EQ(etapa.BuscarLayoutEtiqueta(ciclo), c.esperado) << c.nome;
+        EXPECT_EQ(etapa.BuscarLayoutEtiqueta(ciclo.DadosEtiqueta()), c.esperado) << c.nome;
     }
 }
 
@@ -389,7 +390,7 @@ TEST_P(EtapaEtiqueta, RegistroDaEtiquetaDaCaixa) {
         Rodar(ciclo, {{CaixaContraFile(pre++)}});
         ASSERT_EQ(Mensagens().back(), production::kMensagemLoteGerado) << c.parametro;
 
-        const TEtiqueta e = etapa.EtiquetaCaixa(ciclo, 1, "X");
+        const TEtiqueta e = etapa.EtiquetaCaixa(ciclo.DadosEtiqueta(), 1, "X");
         EXPECT_EQ(e.especieMovimento, c.especie) << c.parametro;
         EXPECT_EQ(e.tipoMovimento, c.tipo) << c.parametro;
         EXPECT_EQ(e.numeroLote, c.lote) << c.parametro;

@@ -12,7 +12,7 @@
 #include "support/fresh_erp.h"
 #include "tests/common/temp_dir.h"
 #include "tests/labels/cups/cups_teste.h"
-#include "tests/labels/mensagens_gravadas.h"
+#include "tests/platform/recorded_messages.h"
 #include "tools/sim/printer_simulator.h"
 
 namespace pa::labels {
@@ -97,7 +97,7 @@ Value DataUtilizacao(int id) {
 class Etiquetas : public test::ErpTest {
   protected:
     test::TempDir pasta;
-    test::MensagensGravadas mensagens;
+    test::RecordedMessages mensagens;
     std::string porta = (pasta.path() / "porta").string();
 
     TParametrosEtiquetaList Lista(const std::string& caixa = "123") {
@@ -232,7 +232,7 @@ TEST_P(Etiquetas, ExportacaoMontaAsLinhasDoLayout) {
     EXPECT_TRUE(run.ImprimirEtiqueta(false));
     EXPECT_EQ(ReadFile(porta),
               "^XA^FO10,10^FDContra fil\xe9 resfriado^FS[ABC       ]12,50it's \"q\"^XZ\r\n");
-    EXPECT_TRUE(mensagens.lista().empty());
+    EXPECT_TRUE(mensagens.large().empty());
     EXPECT_FALSE(DataUtilizacao(910).isNullOrEmpty());
 }
 
@@ -256,7 +256,7 @@ TEST_P(Etiquetas, ExportacaoAchaAColunaComOuSemAspasNoApelido) {
         EXPECT_EQ(ReadFile(porta), "^FDContra fil\xe9 resfriado12,50^FS\r\n") << apelido;
         std::filesystem::remove(porta);
     }
-    EXPECT_TRUE(mensagens.lista().empty()) << mensagens.textos().front();
+    EXPECT_TRUE(mensagens.large().empty()) << mensagens.largeTexts().front();
 }
 
 // The demo's export box label: a fixed-width record among free ones, joined into one port line.
@@ -272,7 +272,7 @@ TEST_P(Etiquetas, ExportacaoDaDemo) {
               "^XA^CI27^PW812^LL609^FO30,30^A0N,45,45^FDF\xedgado bovino congelado^FS"
               "^FO30,120^A0N,34,34^FD15,000    kg  31/03/2027^FS"
               "^FO60,220^BY3^BCN,200,Y,N,N^FD00000009007^FS^XZ\r\n");
-    EXPECT_TRUE(mensagens.lista().empty());
+    EXPECT_TRUE(mensagens.large().empty());
 }
 
 TEST_P(Etiquetas, ExportacaoUnicodeVaiDiretoParaAPortaMesmoComSpool) {
@@ -295,7 +295,7 @@ TEST_P(Etiquetas, ExportacaoSemLinhasInativaOuAusente) {
     TGeraEtiquetaTesteira ausente(Impressao(999, porta), false);
     EXPECT_THROW(ausente.ImprimirEtiqueta(false), EAbort);
     EXPECT_FALSE(std::filesystem::exists(porta));
-    const auto textos = mensagens.textos();
+    const auto textos = mensagens.largeTexts();
     ASSERT_EQ(textos.size(), 4u);
     EXPECT_THAT(textos[0], StartsWith("Etiqueta não impressa, faça a pesagem novamente.Layout "
                                       "(912) ! Parametros: "));
@@ -315,7 +315,7 @@ TEST_P(Etiquetas, ArquivoDeEtiquetaQueNaoPodeSerCriadoMostraOMotivoDoSistema) {
     TGeraEtiquetaTesteira run(e, false);
     EXPECT_FALSE(run.ImprimirEtiqueta(false));
     EXPECT_FALSE(std::filesystem::exists(porta));
-    const auto textos = mensagens.textos();
+    const auto textos = mensagens.largeTexts();
     ASSERT_EQ(textos.size(), 1u);
     EXPECT_THAT(textos[0], StartsWith("Erro ao Imprimir Etiqueta. Verifique Lay-Out de Impressão "
                                       "!\r3 - Etiqueta de caixa (exportação)!\r\rProblemas ao "
@@ -354,7 +354,7 @@ TEST_P(Etiquetas, ExecucaoNumeraAsCaixasESegundaLayoutMenorQueUm) {
     TGeraEtiquetaTesteira::CriarEtq(e, false)->AguardarTermino();
     ASSERT_TRUE(impressora.waitForLabels(5, 10s));
     EXPECT_EQ(ReadFile(impressora.labels()[4]), "isento\r\n");
-    EXPECT_TRUE(mensagens.lista().empty());
+    EXPECT_TRUE(mensagens.large().empty());
 }
 
 TEST_P(Etiquetas, EtapasNaoDisponiveisSaoRecusadas) {
@@ -365,8 +365,8 @@ TEST_P(Etiquetas, EtapasNaoDisponiveisSaoRecusadas) {
     estado->AguardarTermino();
     EXPECT_TRUE(estado->FprocessoTerminado());
     EXPECT_FALSE(std::filesystem::exists(porta));
-    ASSERT_EQ(mensagens.lista().size(), 1u);
-    EXPECT_THAT(mensagens.lista()[0].texto, HasSubstr("geraLoteEntrada"));
+    ASSERT_EQ(mensagens.large().size(), 1u);
+    EXPECT_THAT(mensagens.large()[0].text, HasSubstr("geraLoteEntrada"));
 }
 
 // A second copy marks its box before printing and unmarks it when the print fails; the log row of
@@ -406,7 +406,7 @@ TEST_P(Etiquetas, SegundaViaVoltaAZeroQuandoAImpressaoFalha) {
         EXPECT_EQ(via.field(0).asInteger(), 3);
         EXPECT_EQ(via.field(1).asString(), "ESTACAO01");
         EXPECT_FALSE(via.field(2).isNull());
-        EXPECT_EQ(mensagens.lista().size(), c.mensagens) << c.porta;
+        EXPECT_EQ(mensagens.large().size(), c.mensagens) << c.porta;
         ++caixa;
     }
     EXPECT_EQ(ReadFile(porta), "555\r\n");
@@ -425,7 +425,7 @@ TEST_P(Etiquetas, TravaDaPortaSerializaSoAsExecucoesDiretas) {
     std::shared_ptr<TEstadoEtiqueta> primeiro, segundo, spool;
     {
         // Holding the lock stands for a port run in progress.
-        std::unique_lock trava(SecaoImpressao().secao);
+        std::unique_lock trava(SecaoImpressao());
         TEtiqueta a = Impressao(922, rede);
         a.numeroCaixa = "A";
         TEtiqueta b = a;

@@ -16,9 +16,9 @@
 #include "common/number_text.h"
 #include "db/query.h"
 #include "db/session.h"
-#include "host/rotinas_banco.h"
 #include "production/ciclo_producao.h"
 #include "production/mensagens_erro.h"
+#include "routines/rotinas_banco.h"
 #include "tests/production/casos_erp.h"
 #include "tests/production/outra_conexao.h"
 #include "tests/production/roteiro.h"
@@ -65,15 +65,14 @@ class TEtiquetaRegistrada : public TEtapaEtiqueta {
     bool falharCaixa = false;
     std::vector<std::string> chamadas;
     std::function<void()> aoImprimir;  // runs as the box label is handed over
-    void ImprimirEtiquetaCaixa(TCicloProducao& ciclo, int qtd,
-                               const std::string& numeroCaixa) override {
+    ResultadoEtiqueta ImprimirEtiquetaCaixa(const CaixaEtiqueta& caixa, int qtd,
+                                            const std::string& numeroCaixa) override {
         chamadas.push_back("caixa " + std::to_string(qtd) + " " + numeroCaixa);
         if (aoImprimir)
             aoImprimir();
-        if (falharCaixa)
-            ciclo.caixa.vERRO = kErro9992;
+        return falharCaixa ? ResultadoEtiqueta::FalhaImpressao : ResultadoEtiqueta::Impressa;
     }
-    bool ImpressaoErro(TCicloProducao& ciclo, int qtd, double idioma,
+    bool ImpressaoErro(const CaixaErroEtiqueta& caixa, int qtd, double idioma,
                        const std::string& NumeroCaixa) override {
         chamadas.push_back("erro " + std::to_string(qtd) + " " + FloatToStr(idioma) + " " +
                            NumeroCaixa);

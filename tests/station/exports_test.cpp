@@ -15,6 +15,7 @@
 #include "db/query.h"
 #include "grabs.h"
 #include "producao_automatizada.h"
+#include "station/abrir_estacao.h"
 #include "support/fresh_erp.h"
 
 namespace pa::test {
@@ -133,6 +134,16 @@ TEST_P(Exports, ControlTextsFileReplacesTheToolkitsTexts) {
 }
 
 PA_BOTH_BACKENDS(Exports);
+
+TEST(RelogiosCompativeis, ThreeHoursEitherWayWithExclusiveLimits) {
+    const TDateTime servidor = EncodeDateTime({2026, 12, 15, 12, 0, 0, 0});
+    const double segundo = 1.0 / 86400;
+    EXPECT_TRUE(station::RelogiosCompativeis(servidor, servidor + 0.125));
+    EXPECT_TRUE(station::RelogiosCompativeis(servidor, servidor - 0.125));
+    EXPECT_FALSE(station::RelogiosCompativeis(servidor, servidor + 0.125 + segundo));
+    EXPECT_FALSE(station::RelogiosCompativeis(servidor, servidor - 0.125 - segundo));
+    EXPECT_TRUE(station::RelogiosCompativeis(servidor, servidor));
+}
 
 }  // namespace
 }  // namespace pa::test

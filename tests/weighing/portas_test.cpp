@@ -7,6 +7,7 @@
 #include <QTcpServer>
 #include <QTest>
 #include <fstream>
+#include <functional>
 
 #include "common/ini_file.h"
 #include "platform/operator_messages.h"
@@ -121,29 +122,43 @@ TEST_F(Portas, LeitorSoAceitaDe2400A38400) {
     }
 }
 
-TEST_F(Portas, PortaInexistenteAvisaESegueSemODispositivo) {
-    SerialPort porta;
-    EXPECT_FALSE(ConfigurarPortaBalanca(&porta, Balanca("COM9")));
-    EXPECT_FALSE(porta.isOpen());
-    esperarAviso(kAvisoCom9);
-}
-
-TEST_F(Portas, PortaOcupadaAvisa) {
-    SerialPort dona, porta;
+// A scale or reader port that does not open: one warning, and the station goes on without it.
+TEST_F(Portas, PortaQueNaoAbreAvisaESegueSemODispositivo) {
+    SerialPort dona;  // holds COM5 for the busy case
     dona.setPortName(pty_.a());
-    dona.open();
-    EXPECT_FALSE(ConfigurarPortaBalanca(&porta, Balanca("COM5")));
-    esperarAviso("Porta de Comunicação parametrizada \"COM5\" não existe ou está indisponível.");
-}
-
-TEST_F(Portas, LeitorInexistenteAvisa) {
-    SerialPort porta;
-    platform::PacketSplitter pacote;
-    TParametrizacaoPeriferico p;
-    p.Parametrizado = true;
-    p.PortaComunicacaoLeitor = "COM9";
-    EXPECT_FALSE(ConfigurarPortaLeitor(&porta, pacote, p));
-    esperarAviso(kAvisoCom9);
+    const struct {
+        const char* nome;
+        bool ocupada;
+        std::function<bool(SerialPort&)> configurar;
+        std::string aviso;
+    } casos[] = {
+        {"balança inexistente", false,
+         [](SerialPort& porta) { return ConfigurarPortaBalanca(&porta, Balanca("COM9")); },
+         kAvisoCom9},
+        {"balança ocupada", true,
+         [](SerialPort& porta) { return ConfigurarPortaBalanca(&porta, Balanca("COM5")); },
+         "Porta de Comunicação parametrizada \"COM5\" não existe ou está indisponível."},
+        {"leitor inexistente", false,
+         [](SerialPort& porta) {
+             platform::PacketSplitter pacote;
+             TParametrizacaoPeriferico p;
+             p.Parametrizado = true;
+             p.PortaComunicacaoLeitor = "COM9";
+             return ConfigurarPortaLeitor(&porta, pacote, p);
+         },
+         kAvisoCom9},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        if (c.ocupada)
+            dona.open();
+        SerialPort porta;
+        EXPECT_FALSE(c.configurar(porta));
+        EXPECT_FALSE(porta.isOpen());
+        esperarAviso(c.aviso);
+        dona.close();
+        estacao_.mensagens.clear();
+    }
 }
 
 TEST_F(Portas, ComponenteDesconhecidoAvisa) {

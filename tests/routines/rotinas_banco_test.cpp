@@ -1,13 +1,12 @@
-#include "host/rotinas_banco.h"
+#include "routines/rotinas_banco.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <QBuffer>
+#include <QString>
 #include <cstdlib>
 
 #include "db/query.h"
-#include "host/biblioteca.h"
 #include "support/fresh_erp.h"
 
 namespace pa {
@@ -59,34 +58,6 @@ TEST_P(RotinasBanco, CompanyNameIsUpperCaseAllForNonPositiveEmptyWhenUnknown) {
     EXPECT_EQ(NomeEmpresa(-1), "<Todas>");
     EXPECT_EQ(NomeEmpresa(77), "FRIGORÍFICO AÇÃO LTDA");
     EXPECT_EQ(NomeEmpresa(987654), "");
-}
-
-TEST_P(RotinasBanco, LogoOfTheCurrentCompanyOrNothing) {
-    QImage img(4, 3, QImage::Format_RGB32);
-    img.fill(Qt::red);
-    QByteArray png;
-    QBuffer buf(&png);
-    buf.open(QIODevice::WriteOnly);
-    img.save(&buf, "PNG");
-
-    exec("BEGIN ORNIX.PKG_ORNIX.SET_EMPRESA(78); END;");
-    exec("insert into ornix_fis.empresa (codigo_empresa, razao_social) values (78, 'Logo')");
-    EXPECT_FALSE(LogotipoEmpresa().has_value());  // null LOGOTIPO
-
-    Query q(kDataBase, "update ornix_fis.empresa set logotipo = :l where codigo_empresa = 78");
-    q.param("l").setValue(db::ParamType::Text, Value::bytes(png.toStdString()));
-    // Bytes travel as a blob on SQLite and as bytea text on PostgreSQL.
-    if (GetParam() == db::BackendKind::Postgres) {
-        std::string hex = "\\x" + png.toHex().toStdString();
-        q.param("l").setAsString(hex);
-    }
-    q.execSQL();
-    auto logo = LogotipoEmpresa();
-    ASSERT_TRUE(logo.has_value());
-    EXPECT_EQ(logo->size(), QSize(4, 3));
-
-    exec("BEGIN ORNIX.PKG_ORNIX.SET_EMPRESA(79); END;");  // no such company
-    EXPECT_FALSE(LogotipoEmpresa().has_value());
 }
 
 TEST_P(RotinasBanco, LookupByKeyWithAndWithoutCondition) {
@@ -204,16 +175,6 @@ TEST(DecodificarHexUnicode, PairsOfBytesLowFirst) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(DecodificarHexUnicode(c.hex), c.expected) << c.hex;
-}
-
-TEST(RelogiosCompativeis, ThreeHoursEitherWayWithExclusiveLimits) {
-    const TDateTime servidor = EncodeDateTime({2026, 12, 15, 12, 0, 0, 0});
-    const double segundo = 1.0 / 86400;
-    EXPECT_TRUE(RelogiosCompativeis(servidor, servidor + 0.125));
-    EXPECT_TRUE(RelogiosCompativeis(servidor, servidor - 0.125));
-    EXPECT_FALSE(RelogiosCompativeis(servidor, servidor + 0.125 + segundo));
-    EXPECT_FALSE(RelogiosCompativeis(servidor, servidor - 0.125 - segundo));
-    EXPECT_TRUE(RelogiosCompativeis(servidor, servidor));
 }
 
 }  // namespace

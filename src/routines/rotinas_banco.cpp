@@ -1,4 +1,4 @@
-#include "host/rotinas_banco.h"
+#include "routines/rotinas_banco.h"
 
 #include <unistd.h>
 
@@ -50,25 +50,6 @@ std::string NomeEmpresa(double codigo) {
     q.param("empresa").setAsFloat(codigo);
     q.open();
     return q.isEmpty() ? std::string() : UpperCase(q.fieldByName("NOME").asString());
-}
-
-std::optional<QImage> LogotipoEmpresa() {
-    try {
-        Query q(kDataBase);
-        q.addLine("SELECT LOGOTIPO FROM ORNIX_FIS.EMPRESA");
-        q.addLine(" WHERE CODIGO_EMPRESA = ORNIX.PKG_ORNIX.GET_EMPRESA");
-        q.open();
-        if (q.isEmpty() || q.fieldByName("LOGOTIPO").isNull())
-            return std::nullopt;
-        const std::string& raw = q.fieldByName("LOGOTIPO").value().asBytes();
-        QImage img;
-        if (!img.loadFromData(reinterpret_cast<const uchar*>(raw.data()),
-                              static_cast<int>(raw.size())))
-            return std::nullopt;
-        return img;
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
 }
 
 Value BuscarCampo(const std::string& tabela, const std::string& campo,

@@ -2,9 +2,7 @@
 // one statement on its own query and keeps no state.
 #pragma once
 
-#include <QImage>
 #include <cstdint>
-#include <optional>
 #include <string>
 
 #include "common/value.h"
@@ -18,8 +16,6 @@ std::string UsuarioAtual();
 Value EmpresaAtual();
 // "<Todas>" for a code of 0 or less; the company's name in upper case; "" when unknown.
 std::string NomeEmpresa(double codigo);
-// The current company's logo, or nothing (no row, no image, or any error).
-std::optional<QImage> LogotipoEmpresa();
 // One column of one row by key; Null when no row. Table, field, key field and condition are
 // fixed by the calling code, never operator input.
 Value BuscarCampo(const std::string& tabela, const std::string& campo,

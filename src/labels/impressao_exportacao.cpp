@@ -1,0 +1,287 @@
+#include "labels/impressao_exportacao.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QString>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include "common/datetime.h"
+#include "common/number_text.h"
+#include "common/text_encoding.h"
+#include "labels/canais_arquivo.h"
+#include "labels/gera_etiqueta.h"
+#include "labels/parametros_etiqueta.h"
+#include "labels/parametros_oferecidos.h"
+#include "labels/sql_literal.h"
+#include "routines/rotinas_banco.h"
+#include "weighing/rotinas.h"
+
+namespace pa::labels {
+
+using db::Query;
+
+namespace {
+
+// One field of the layout as an item of the label statement's select list. True for a Unicode
+// field, whose label goes straight to the port.
+bool MontarCampoLayout(const Query& campo, const Query& dados, std::vector<std::string>& itens) {
+    const std::string tipo = campo.fieldByName("TIPO").asString();
+    const std::string conteudo = campo.fieldByName("CONTEUDO").asString();
+    const std::string formato = LiteralSql(campo.fieldByName("FORMATO").asString());
+    const std::string largura = std::to_string(static_cast<long long>(
+        campo.fieldByName("TAMANHO").isNull() ? 0 : campo.fieldByName("TAMANHO").asFloat()));
+    const bool fixo = campo.fieldByName("FIXO").asFloat() == 1;
+    const bool apara = campo.fieldByName("ELIMINA_ESPACO_VAZIO").asFloat() == 1;
+    std::string alias = "X" + campo.fieldByName("ORDEM_REGISTRO").asString();
+    const bool unicode = tipo == "U";
+    if (unicode)
+        alias += "UNICODE";
+
+    auto padrao = [&](const std::string& expr, bool aparaAntes) {
+        if (apara)
+            return "TRIM(" + expr + ")";
+        if (!fixo)
+            return expr;
+        return "RPAD(" + (aparaAntes ? "TRIM(" + expr + ")" : expr) + ", " + largura + ")";
+    };
+    std::string item;
+    if (tipo != "V" && tipo != "U") {
+        item = padrao(LiteralSql(conteudo), false);
+    } else {
+        // The column as the data query names it: an alias written without quotes comes back in
+        // the backend's own letter case (upper on Oracle, lower on PostgreSQL).
+        const db::Field origem = dados.fieldByName(conteudo);
+        const std::string coluna = IdentificadorSql(origem.name());
+        switch (origem.type()) {
+            case db::FieldType::Integer:
+            case db::FieldType::Float:
+                item =
+                    padrao(NumeroComVirgula(coluna, campo.fieldByName("FORMATO").asString()), true);
+                break;
+            case db::FieldType::DateTime:
+                item = padrao("TO_CHAR(" + coluna + ", " + formato + ")", false);
+                break;
+            case db::FieldType::Text:
+                item = padrao(coluna, false);
+                break;
+            default:
+                return unicode;
+        }
+    }
+    itens.push_back(item + " " + IdentificadorSql(alias));
+    return unicode;
+}
+
+}  // namespace
+
+TImpressaoExportacao::TImpressaoExportacao(const TEtiqueta& etiqueta,
+                                           int quantidadeEtiquetasInternas,
+                                           std::string dataBaseName, AvisoOperador avisar)
+    : etiqueta_(etiqueta),
+      quantidadeEtiquetasInternas_(quantidadeEtiquetasInternas),
+      dataBaseName_(std::move(dataBaseName)),
+      avisar_(std::move(avisar)) {}
+
+std::string TImpressaoExportacao::PastaEtiquetas() {
+    const std::string pasta = weighing::PastaTemporaria() + "ORNIX/";
+    std::filesystem::create_directories(pasta);
+    return pasta;
+}
+
+std::string TImpressaoExportacao::NomeArquivoEtiqueta() const {
+    const std::string base = PastaEtiquetas() + "etiqueta_" + etiqueta_.numeroCaixa;
+    std::string nome = base;
+    for (int tentativa = 0;; ++tentativa) {
+        const int fd = ::open(nome.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd >= 0) {
+            ::close(fd);
+            return nome;
+        }
+        if (errno != EEXIST)
+            throw std::runtime_error("Problemas ao criar o arquivo de impressão \"" + nome +
+                                     "\": " + std::strerror(errno));
+        if (tentativa == 10)
+            throw EAbort();
+        nome = base + FormatDateTime("ddmmyy_hh_nn_ss", Now());
+    }
+}
+
+void TImpressaoExportacao::VincularParametros(Query& dados) const {
+    const std::set<std::string> declarados = ParametrosDeclarados(dados.sql());
+    for (const auto& p : ParametrosOferecidos(etiqueta_, quantidadeEtiquetasInternas_)) {
+        if (!p.exportacao || !declarados.count(p.nome))
+            continue;
+        const Value v = p.valor();
+        db::Param& param = dados.param(p.nome);
+        switch (p.tipo) {
+            case TFieldType::ftString:
+                param.setValue(db::ParamType::Text, v.isNullOrEmpty() ? v : Value(v.asText()));
+                break;
+            case TFieldType::ftInteger:
+                param.setValue(db::ParamType::Integer, v.isNullOrEmpty() ? v : Value(v.asInt()));
+                break;
+            case TFieldType::ftFloat:
+                param.setValue(db::ParamType::Float, v.isNullOrEmpty() ? v : Value(v.asDouble()));
+                break;
+            case TFieldType::ftDateTime:
+                param.setValue(db::ParamType::DateTime,
+                               v.isNullOrEmpty() ? v : Value::dateTime(v.asDateTime()));
+                break;
+        }
+    }
+}
+
+TImpressaoExportacao::Instrucao TImpressaoExportacao::Montar(double chave,
+                                                             const std::string& sqlDados) const {
+    Instrucao instrucao;
+    instrucao.dados = std::make_unique<Query>(dataBaseName_, sqlDados);
+    Query& dados = *instrucao.dados;
+    VincularParametros(dados);
+    dados.open();
+
+    Query campos(dataBaseName_,
+                 "SELECT l.ID_LAYOUT_EXP_CAMPO, l.ID_LAYOUT_EXP_REGISTRO, l.ORDEM, "
+                 "l.NOME, l.TIPO, l.CONTEUDO, l.FORMATO, l.TAMANHO, "
+                 "l.ELIMINA_ESPACO_VAZIO, r.ordem ORDEM_REGISTRO, r.FIXO "
+                 "FROM ORNIX_VEN.LAYOUT_EXP_CAMPO l "
+                 "JOIN ornix_ven.layout_exp_registro r "
+                 "ON r.id_layout_exp_registro = l.id_layout_exp_registro "
+                 "WHERE r.id_layout_exp = :id_layout_exp ORDER BY r.ordem, l.ordem");
+    campos.param("id_layout_exp").setAsFloat(chave);
+    campos.open();
+    std::vector<std::string> itens;
+    for (campos.first(); !campos.eof(); campos.next())
+        if (MontarCampoLayout(campos, dados, itens))
+            instrucao.direta = true;
+
+    // The data query's own text, as a derived table (which PostgreSQL must name).
+    std::string sql;
+    if (itens.empty()) {
+        sql = "SELECT NULL LINHA FROM (" + sqlDados + ") DADOS";
+    } else {
+        sql = "SELECT " + itens[0];
+        for (size_t i = 1; i < itens.size(); ++i)
+            sql += ",\n" + itens[i];
+        sql += "\n   FROM (" + sqlDados + ") DADOS";
+    }
+    instrucao.linhas = std::make_unique<Query>(dataBaseName_, sql);
+    for (const auto& nome : dados.paramNames()) {
+        const db::Param& origem = dados.param(nome);
+        instrucao.linhas->param(nome).setValue(origem.type(), origem.value());
+    }
+    instrucao.linhas->open();
+    return instrucao;
+}
+
+void TImpressaoExportacao::EscreverArquivo(Query& linhas, const std::string& arquivo) {
+    std::ofstream saida(arquivo, std::ios::binary | std::ios::trunc);
+    const size_t colunas = linhas.fields().size();
+    for (linhas.first(); !linhas.eof(); linhas.next()) {
+        // A record's columns share the prefix of their names before "_": one line per record.
+        std::string linha, chaveLinha;
+        for (size_t c = 0; c < colunas; ++c) {
+            const db::Field f = linhas.field(c);
+            const std::string chaveColuna = f.name().substr(0, f.name().find('_'));
+            if (c > 0 && chaveColuna != chaveLinha) {
+                saida << Utf8ToLatin1(Trim(linha)) << "\r\n";
+                linha.clear();
+            }
+            chaveLinha = chaveColuna;
+            linha += f.asString();
+        }
+        saida << Utf8ToLatin1(Trim(linha)) << "\r\n";
+    }
+}
+
+std::string TImpressaoExportacao::TextoDireto(Query& linhas) {
+    std::string texto;
+    const size_t colunas = linhas.fields().size();
+    for (linhas.first(); !linhas.eof(); linhas.next()) {
+        for (size_t c = 0; c < colunas; ++c) {
+            const db::Field f = linhas.field(c);
+            if (UpperCase(f.name()).find("UNICODE") != std::string::npos) {
+                const std::u16string u = DecodificarHexUnicode(f.asString());
+                texto += QString::fromUtf16(u.data(), u.size()).toStdString();
+            } else {
+                texto += f.asString();
+            }
+        }
+    }
+    return texto;
+}
+
+bool TImpressaoExportacao::Enviar(const std::string& arquivo) const {
+    return etiqueta_.usaSpoolImpressora
+               ? EnviarArquivoSpool(arquivo, "", avisar_) == 0
+               : EnviarArquivoPorta(arquivo, etiqueta_.portaImpressora, avisar_);
+}
+
+bool TImpressaoExportacao::Imprimir(double chave, const LayoutExportacao& layout) {
+    desfeita_ = false;
+    bool resultado = false;
+    bool direta = false;
+    std::string arquivo;
+    try {
+        arquivo = NomeArquivoEtiqueta();
+        if (layout.ativo == 0) {
+            avisar_("O Layout Informado(" + TextoChave(chave) +
+                        ") encontra-se inativo! Por favor, verifique!",
+                    20, true);
+            throw EAbort();
+        }
+        const std::string sqlDados =
+            Trim(etiqueta_.sqlFixaImpressao).empty() ? layout.sql : etiqueta_.sqlFixaImpressao;
+        Instrucao instrucao = Montar(chave, sqlDados);
+        direta = instrucao.direta;
+        if (instrucao.linhas->isEmpty()) {
+            std::string texto = "Etiqueta não impressa, faça a pesagem novamente.Layout (" +
+                                TextoChave(chave) + ") ! Parametros: ";
+            const auto nomes = instrucao.dados->paramNames();
+            for (const auto& nome : nomes)
+                texto += nome + " = " + instrucao.dados->param(nome).value().asText() + "\r";
+            texto += "Total parametros: " + std::to_string(nomes.size());
+            DesfazerEtiqueta("02-" + texto);
+            avisar_(texto, 20, true);
+        } else if (direta) {
+            const std::string texto = TextoDireto(*instrucao.linhas);
+            try {
+                EnviarParaPorta(texto, etiqueta_.portaImpressora);
+                resultado = true;
+            } catch (const std::exception&) {
+                // a port that fails here fails the label without a message of its own
+            }
+        } else {
+            EscreverArquivo(*instrucao.linhas, arquivo);
+        }
+    } catch (const std::exception& e) {
+        const std::string texto = "Erro ao Imprimir Etiqueta. Verifique Lay-Out de Impressão !\r" +
+                                  layout.id + " - " + layout.descricao + "!\r\r" + e.what();
+        avisar_(texto, 9, true);
+        DesfazerEtiqueta("03-" + texto);
+    }
+    if (chave != 0)
+        RegistrarUsoLayout(dataBaseName_, chave);
+    if (!direta && !desfeita_) {
+        resultado = Enviar(arquivo);
+        if (!resultado)
+            DesfazerEtiqueta("04-Falha na impressão");
+    }
+    if (!arquivo.empty()) {
+        std::error_code ignorado;
+        std::filesystem::remove(arquivo, ignorado);
+    }
+    return resultado;
+}
+
+// Nothing that this station's runs record needs taking back: the runs that record boxes,
+// shelve them or reprocess them are refused before they start.
+void TImpressaoExportacao::DesfazerEtiqueta(const std::string& motivo) {
+    desfeita_ = true;
+}
+
+}  // namespace pa::labels

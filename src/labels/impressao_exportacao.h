@@ -1,0 +1,64 @@
+// A label printed with an export layout: the label statement built from the layout's fields over
+// its data query, its rows written as a label file, and the file sent to the printer port or the
+// print queue. A layout with a Unicode field goes straight to the port instead, as UTF-8 text.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "db/query.h"
+#include "labels/aviso_operador.h"
+#include "labels/etiqueta.h"
+
+namespace pa::labels {
+
+// The layout's row of ORNIX_VEN.LAYOUT_EXP.
+struct LayoutExportacao {
+    std::string id, descricao, sql;
+    double ativo = 1;
+};
+
+class TImpressaoExportacao {
+  public:
+    // `etiqueta` must outlive the object.
+    TImpressaoExportacao(const TEtiqueta& etiqueta, int quantidadeEtiquetasInternas,
+                         std::string dataBaseName, AvisoOperador avisar);
+
+    // Prints the label with the layout `chave`. True when it reached its channel; a failure is
+    // shown to the operator and gives false.
+    bool Imprimir(double chave, const LayoutExportacao& layout);
+
+    // The folder of the label files.
+    static std::string PastaEtiquetas();
+
+  private:
+    // What building gives: the data query with the run's parameters bound, and the label
+    // statement over it, both open.
+    struct Instrucao {
+        std::unique_ptr<db::Query> dados, linhas;
+        bool direta = false;  // a Unicode field: the label goes straight to the port
+    };
+    // Build.
+    Instrucao Montar(double chave, const std::string& sqlDados) const;
+    void VincularParametros(db::Query& dados) const;
+    // Write: the rows as the file's lines, in the printer's 8-bit code page.
+    static void EscreverArquivo(db::Query& linhas, const std::string& arquivo);
+    // The rows as one text for the port, Unicode fields decoded.
+    static std::string TextoDireto(db::Query& linhas);
+    // Send: the file through the print queue or to the label's port.
+    bool Enviar(const std::string& arquivo) const;
+
+    // Chooses the label file's name and creates it empty, so that no other print takes it.
+    std::string NomeArquivoEtiqueta() const;
+    // Takes back what a failed label recorded.
+    void DesfazerEtiqueta(const std::string& motivo);
+
+    const TEtiqueta& etiqueta_;
+    int quantidadeEtiquetasInternas_;
+    std::string dataBaseName_;
+    AvisoOperador avisar_;
+    bool desfeita_ = false;
+};
+
+}  // namespace pa::labels
