@@ -77,7 +77,7 @@ class Deteccao : public pa::test::ErpTest {
     TParametrizacaoPeriferico parametro_;
 };
 
-TEST_P(Deteccao, BalancaNoCom7EhGravadaNoBanco) {
+TEST_P(Deteccao, AScaleOnCom7IsStoredInTheDatabase) {
     balancaEm(7);
     platform::SerialPort porta;
     porta.setPortName("COM3");
@@ -88,7 +88,7 @@ TEST_P(Deteccao, BalancaNoCom7EhGravadaNoBanco) {
     EXPECT_TRUE(avisos().empty());
 }
 
-TEST_P(Deteccao, BalancaNaPortaConfiguradaNaoGravaNada) {
+TEST_P(Deteccao, AScaleOnTheConfiguredPortStoresNothing) {
     Executar(
         "UPDATE ORNIX_PCP.PARAMETRO_BALANCA_ITEM SET PORTA = 'com3' "
         "WHERE ID_PARAMETRO_BALANCA_ITEM = 9101");
@@ -100,7 +100,7 @@ TEST_P(Deteccao, BalancaNaPortaConfiguradaNaoGravaNada) {
     EXPECT_EQ(PortaGravada(), "com3");
 }
 
-TEST_P(Deteccao, PortaAtualForaDaListaQueResponde) {
+TEST_P(Deteccao, TheCurrentPortOutsideTheListThatAnswers) {
     balancaEm(5);
     platform::SerialPort porta;
     porta.setPortName(ptys_[4]->a());
@@ -108,7 +108,7 @@ TEST_P(Deteccao, PortaAtualForaDaListaQueResponde) {
     EXPECT_EQ(PortaGravada(), "COM3");
 }
 
-TEST_P(Deteccao, SemBalancaAvisaUmaVezENaoGrava) {
+TEST_P(Deteccao, WithoutAScaleWarnsOnceAndStoresNothing) {
     platform::SerialPort porta;
     porta.setPortName("COM3");
     DetectarPortaSerialBalanca(parametro_, porta);
@@ -121,7 +121,7 @@ TEST_P(Deteccao, SemBalancaAvisaUmaVezENaoGrava) {
     EXPECT_EQ(PortaGravada(), "COM3");
 }
 
-TEST_P(Deteccao, SemPedidoDeDeteccaoNaoTestaNada) {
+TEST_P(Deteccao, WithoutADetectionRequestNothingIsTested) {
     balancaEm(7);
     parametro_.detectar_porta_serial = 0;
     platform::SerialPort porta;
@@ -131,7 +131,7 @@ TEST_P(Deteccao, SemPedidoDeDeteccaoNaoTestaNada) {
     EXPECT_EQ(PortaGravada(), "COM3");
 }
 
-TEST_P(Deteccao, GravarPortaEmBrancoNaoGrava) {
+TEST_P(Deteccao, StoringABlankPortStoresNothing) {
     GravarPortaSerialBalanca(parametro_, "   ");
     EXPECT_EQ(PortaGravada(), "COM3");
     GravarPortaSerialBalanca(parametro_, "com11");
