@@ -42,32 +42,28 @@ void TThreadLeitura::Status(const QString& texto) {
     emit StatusAlterado(texto);
 }
 
-void TThreadLeitura::Aguardando() {
+void TThreadLeitura::Fase(const QString& aplipack, const char* reconhecimento,
+                          const QString& outros) {
     switch (vEsteira) {
         case FornecedorEsteira::Aplipack:
-            return Status(tr("ERP Disponível - Aguardando Retorno Server Aplipack..."));
+            return Status(aplipack);
         case FornecedorEsteira::Asuan:
             if (EscreverItemReconhecimento)
-                EscreverItemReconhecimento("1");
+                EscreverItemReconhecimento(reconhecimento);
             return;
         case FornecedorEsteira::Torfresma:
         case FornecedorEsteira::Serial:
-            return Status(tr("ERP Disponível - Aguardando..."));
+            return Status(outros);
     }
 }
 
+void TThreadLeitura::Aguardando() {
+    Fase(tr("ERP Disponível - Aguardando Retorno Server Aplipack..."), "1",
+         tr("ERP Disponível - Aguardando..."));
+}
+
 void TThreadLeitura::Sincronizar() {
-    switch (vEsteira) {
-        case FornecedorEsteira::Aplipack:
-            return Status(tr("Executando Processo..."));
-        case FornecedorEsteira::Asuan:
-            if (EscreverItemReconhecimento)
-                EscreverItemReconhecimento("0");
-            return;
-        case FornecedorEsteira::Torfresma:
-        case FornecedorEsteira::Serial:
-            return Status(tr("Lendo Peso..."));
-    }
+    Fase(tr("Executando Processo..."), "0", tr("Lendo Peso..."));
 }
 
 void TThreadLeitura::RetornoServer() {

@@ -76,6 +76,9 @@ class TThreadLeitura : public QThread {
     void run() override;  // Execute
 
   private:
+    // A phase of the box: its status text on an Aplipack line, the acknowledge item's value on an
+    // Asuan line, the other text on the others.
+    void Fase(const QString& aplipack, const char* reconhecimento, const QString& outros);
     void FimNaInterface();
 
     CanaisEstacao& canais_;

@@ -24,7 +24,7 @@ class TorfresmaE2E : public EstacaoE2E {
     }
 };
 
-TEST_P(TorfresmaE2E, UmaDuziaDeCaixasDeixaSeusRegistrosEUmaRespostaPorCaixa) {
+TEST_P(TorfresmaE2E, ADozenBoxesLeaveTheirRecordsAndOneReplyPerBox) {
     Iniciar(kLinhaTorfresma);
     ASSERT_TRUE(janela_->Executando());
     const std::vector<BoxReading> caixas = sim::BoxesFromPreLabels({.line = 1});
@@ -98,7 +98,7 @@ TEST_P(TorfresmaE2E, UmaDuziaDeCaixasDeixaSeusRegistrosEUmaRespostaPorCaixa) {
 // The database goes away while a box is on the scale (PostgreSQL: another session ends the
 // station's; SQLite: another program holds the write lock). The station shows the outage, keeps
 // the box, and once the database is back answers it and the next box with "200".
-TEST_P(TorfresmaE2E, OBancoSomeEVoltaEAEstacaoRespondeCadaCaixaUmaVez) {
+TEST_P(TorfresmaE2E, TheDatabaseGoesAndComesBackAndEachBoxIsAnsweredOnce) {
     Iniciar(kLinhaTorfresma);
     ASSERT_TRUE(janela_->Executando());
     const std::vector<BoxReading> caixas = sim::BoxesFromPreLabels({.line = 1});

@@ -25,7 +25,7 @@ struct CasoPacote {
 
 class Pacotes : public ::testing::TestWithParam<CasoPacote> {};
 
-TEST_P(Pacotes, UmEventoPorPacoteSemDelimitadores) {
+TEST_P(Pacotes, OneEventPerPacketWithoutItsDelimiters) {
     const CasoPacote& c = GetParam();
     PacketSplitter s;
     s.setStartString(c.inicio);
@@ -78,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CasoPacote{"Nenhum", "", "", {"ab", "cd"}, {"ab", "cd"}}),
     [](const auto& info) { return std::string(info.param.nome); });
 
-TEST(PacketSplitter, PacoteSemFimAlemDoLimiteEhDescartado) {
+TEST(PacketSplitter, APacketWithoutItsEndBeyondTheLimitIsDropped) {
     PacketSplitter s;
     s.setStartString("<");
     s.setStopString(">");
@@ -91,7 +91,7 @@ TEST(PacketSplitter, PacoteSemFimAlemDoLimiteEhDescartado) {
     EXPECT_EQ(recebidos, std::vector<std::string>{"ok"});
 }
 
-TEST(PacketSplitter, PacoteDoLeitorChegaPelaPortaSerialComoUmEvento) {
+TEST(PacketSplitter, AReaderPacketArrivesThroughTheSerialPortAsOneEvent) {
     test::EnsureQtApp();
     test::PtyPair pty;
     SerialPort leitor, dispositivo;

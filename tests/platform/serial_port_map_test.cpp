@@ -28,7 +28,7 @@ class MapaPortas : public ::testing::Test {
     QTemporaryDir dir_;
 };
 
-TEST_F(MapaPortas, NomesEDispositivos) {
+TEST_F(MapaPortas, NamesAndDevices) {
     const struct {
         const char* nome;
         std::optional<std::string> caminho;
@@ -47,7 +47,7 @@ TEST_F(MapaPortas, NomesEDispositivos) {
     }
 }
 
-TEST_F(MapaPortas, SoDispositivoDeCaracteresEhPorta) {
+TEST_F(MapaPortas, OnlyACharacterDeviceIsAPort) {
     const std::string arquivo = (dir_.path() + "/arquivo").toStdString();
     std::ofstream(arquivo) << "x";
     ::setenv("PA_PORTS_COM4", arquivo.c_str(), 1);

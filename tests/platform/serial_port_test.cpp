@@ -21,7 +21,7 @@ class PortaSerial : public ::testing::Test {
     QTemporaryDir dir_;
 };
 
-TEST_F(PortaSerial, ComecaComoCom1A9600) {
+TEST_F(PortaSerial, StartsAsCom1At9600) {
     SerialPort p;
     EXPECT_EQ(p.portName(), "COM1");
     EXPECT_EQ(p.baudRate(), 9600);
@@ -30,7 +30,7 @@ TEST_F(PortaSerial, ComecaComoCom1A9600) {
     EXPECT_FALSE(p.isOpen());
 }
 
-TEST_F(PortaSerial, TransmiteEntreAsPontas) {
+TEST_F(PortaSerial, TransmitsBetweenTheEnds) {
     SerialPort a, b;
     a.setPortName(pty_.a());
     b.setPortName(pty_.b());
@@ -44,7 +44,7 @@ TEST_F(PortaSerial, TransmiteEntreAsPontas) {
     EXPECT_EQ(b.read(1024), "");
 }
 
-TEST_F(PortaSerial, LimparDescartaOQueChegou) {
+TEST_F(PortaSerial, ClearingDiscardsWhatArrived) {
     SerialPort a, b;
     a.setPortName(pty_.a());
     b.setPortName(pty_.b());
@@ -61,7 +61,7 @@ TEST_F(PortaSerial, LimparDescartaOQueChegou) {
     EXPECT_EQ(recebido.find("antigo"), std::string::npos);
 }
 
-TEST_F(PortaSerial, OcupadaOuInexistenteNaoAbre) {
+TEST_F(PortaSerial, ABusyOrMissingPortDoesNotOpen) {
     SerialPort dona, outra, arquivo, nada;
     dona.setPortName(pty_.a());
     dona.open();
@@ -80,7 +80,7 @@ TEST_F(PortaSerial, OcupadaOuInexistenteNaoAbre) {
     EXPECT_NO_THROW(outra.open());
 }
 
-TEST_F(PortaSerial, ConfiguracaoNoArquivoIniIdaEVolta) {
+TEST_F(PortaSerial, SettingsRoundTripThroughTheIniFile) {
     const std::filesystem::path ini = dir_.path().toStdString() + "/PORT.INI";
     SerialPort balanca;
     balanca.setObjectName("ComPortBalanca");
@@ -118,7 +118,7 @@ TEST_F(PortaSerial, ConfiguracaoNoArquivoIniIdaEVolta) {
     EXPECT_EQ(copia.flowControl(), FlowControl::Software);
 }
 
-TEST_F(PortaSerial, ChavesAusentesOuIlegiveisMantemOValorAtual) {
+TEST_F(PortaSerial, MissingOrUnreadableKeysKeepTheCurrentValue) {
     const std::filesystem::path ini = dir_.path().toStdString() + "/PORT.INI";
     std::ofstream(ini) << "[ComPort]\nPort=COM2\nBaudRate=4000\nDataBits=9\nParity=Impar\n";
     SerialPort p;
@@ -135,7 +135,7 @@ TEST_F(PortaSerial, ChavesAusentesOuIlegiveisMantemOValorAtual) {
     EXPECT_EQ(semArquivo.portName(), "COM1");
 }
 
-TEST_F(PortaSerial, GravarEmPastaInexistenteFalha) {
+TEST_F(PortaSerial, SavingIntoAMissingFolderFails) {
     SerialPort p;
     EXPECT_THROW(p.storeSettings(dir_.path().toStdString() + "/nao/existe/PORT.INI"),
                  SerialPortError);

@@ -24,7 +24,7 @@ class ClienteTcp : public ::testing::Test {
     TcpClient cliente_;
 };
 
-TEST_F(ClienteTcp, ConectaRecebeEFecha) {
+TEST_F(ClienteTcp, ConnectsReceivesAndCloses) {
     EXPECT_FALSE(cliente_.isActive());
     cliente_.open();
     ASSERT_TRUE(cliente_.waitUntilConnected(5000));
@@ -44,7 +44,7 @@ TEST_F(ClienteTcp, ConectaRecebeEFecha) {
         [&] { return outraPonta->state() == QAbstractSocket::UnconnectedState; }, 5000));
 }
 
-TEST_F(ClienteTcp, PortaFechadaDaErroENaoConecta) {
+TEST_F(ClienteTcp, AClosedPortGivesAnErrorAndNoConnection) {
     const quint16 porta = servidor_.serverPort();
     servidor_.close();
     cliente_.setPort(porta);
@@ -55,7 +55,7 @@ TEST_F(ClienteTcp, PortaFechadaDaErroENaoConecta) {
     EXPECT_FALSE(cliente_.isActive());
 }
 
-TEST_F(ClienteTcp, EnderecoOuPortaInvalidosNemTentam) {
+TEST_F(ClienteTcp, AnInvalidHostOrPortIsNotEvenTried) {
     for (int porta : {0, -25536, 65536}) {
         cliente_.setPort(porta);
         EXPECT_THROW(cliente_.open(), TcpClientError) << porta;

@@ -52,7 +52,7 @@ class Aplipack : public ::testing::Test {
     AplipackConfig config_;
 };
 
-TEST_F(Aplipack, MensagensEsperamAEstacaoESaemUmaAUma) {
+TEST_F(Aplipack, MessagesWaitForTheStationAndLeaveOneByOne) {
     const std::vector<std::string> mensagens = {
         AplipackMessage({123456, 1234567, 2, 12340}),
         "xx1234567x123456R02x12.34",  // the same again: the station must take it once
@@ -76,7 +76,7 @@ TEST_F(Aplipack, MensagensEsperamAEstacaoESaemUmaAUma) {
     EXPECT_TRUE(sim.stationConnected());
 }
 
-TEST_F(Aplipack, EstacaoQueCaiRecebeORestanteAoVoltar) {
+TEST_F(Aplipack, AStationThatDropsGetsTheRestWhenItComesBack) {
     AplipackSimulator sim(config_);
     auto estacao = std::make_unique<Estacao>(sim.port());
     sim.send({"primeira"});
@@ -92,7 +92,7 @@ TEST_F(Aplipack, EstacaoQueCaiRecebeORestanteAoVoltar) {
     EXPECT_EQ(sim.connections(), 2);
 }
 
-TEST_F(Aplipack, ControladorQueDerrubaAConexao) {
+TEST_F(Aplipack, AControllerThatDropsTheConnection) {
     AplipackSimulator sim(config_);
     Estacao estacao(sim.port());
     bool caiu = false;
@@ -109,7 +109,7 @@ TEST_F(Aplipack, ControladorQueDerrubaAConexao) {
     EXPECT_EQ(sim.connections(), 2);
 }
 
-TEST_F(Aplipack, PortaOcupadaNaoAbre) {
+TEST_F(Aplipack, ABusyPortDoesNotOpen) {
     QTcpServer ocupante;
     ASSERT_TRUE(ocupante.listen(QHostAddress::LocalHost));
     config_.port = ocupante.serverPort();

@@ -44,7 +44,7 @@ void Registrar(int64_t id, int64_t preLabel, bool comLote) {
 
 using CaixasDasPreEtiquetas = test::ErpTest;
 
-TEST_P(CaixasDasPreEtiquetas, UmaCaixaPorPreEtiquetaPendente) {
+TEST_P(CaixasDasPreEtiquetas, OneBoxPerPendingPreLabel) {
     const auto todas = BoxesFromPreLabels();
     std::vector<int64_t> esperadas = Linha1DesDe(1234501);
     esperadas.insert(esperadas.end(), {2234501, 2234502});
@@ -61,7 +61,7 @@ TEST_P(CaixasDasPreEtiquetas, UmaCaixaPorPreEtiquetaPendente) {
     EXPECT_EQ(BoxesFromPreLabels({2, true, 1250})[0], (BoxReading{300200, 2234501, 1, 16250}));
 }
 
-TEST_P(CaixasDasPreEtiquetas, CaixaJaGravadaSaiDasPendentes) {
+TEST_P(CaixasDasPreEtiquetas, ARecordedBoxLeavesThePendingOnes) {
     Registrar(1, 1234501, true);
     Registrar(2, 1234502, false);  // an error record: the box is still to be produced
     EXPECT_EQ(PreLabels(BoxesFromPreLabels({1, true, 0})), Linha1DesDe(1234502));

@@ -24,7 +24,7 @@ const std::vector<std::string> kCodigos = {
     "",
 };
 
-TEST(LeitorSerial, CadaCodigoEntreInicioEFim) {
+TEST(LeitorSerial, EachCodeBetweenStartAndStop) {
     test::EnsureQtApp();
     test::PtyPair pty;
     ReaderSimulator leitor({pty.a(), -1, "\x02", "\r\n"});
@@ -47,13 +47,13 @@ TEST(LeitorSerial, CadaCodigoEntreInicioEFim) {
     EXPECT_EQ(std::string(lido.constData(), static_cast<size_t>(lido.size())), esperado);
 }
 
-TEST(LeitorSerial, DispositivoAusenteOuNenhumDestino) {
+TEST(LeitorSerial, AMissingDeviceOrNoDestination) {
     test::EnsureQtApp();
     EXPECT_THROW(ReaderSimulator({"/dev/nao-existe-leitor", -1, "", "\r"}), std::runtime_error);
     EXPECT_THROW(ReaderSimulator({"", -1, "", "\r"}), std::runtime_error);
 }
 
-TEST(LeitorTcp, CodigosParaCadaClienteConectado) {
+TEST(LeitorTcp, CodesToEveryConnectedClient) {
     test::EnsureQtApp();
     ReaderSimulator leitor({"", 0, "", "\r"});
     ASSERT_GT(leitor.tcpPort(), 0);

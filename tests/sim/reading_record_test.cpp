@@ -11,11 +11,11 @@
 namespace pa::sim {
 namespace {
 
-TEST(MensagemAplipack, ExemploDoControlador) {
+TEST(MensagemAplipack, TheControllersExample) {
     EXPECT_EQ(AplipackMessage({123456, 1234567, 2, 12340}), "xx1234567x123456R02x12.34");
 }
 
-TEST(MensagemAplipack, PesoEmCincoCaracteres) {
+TEST(MensagemAplipack, WeightInFiveCharacters) {
     const struct {
         int64_t grams;
         const char* weight;
@@ -28,7 +28,7 @@ TEST(MensagemAplipack, PesoEmCincoCaracteres) {
     }
 }
 
-TEST(MensagemAplipack, CampoQueNaoCabeEhRecusado) {
+TEST(MensagemAplipack, AFieldThatDoesNotFitIsRefused) {
     const BoxReading cases[] = {
         {123456, 12345678, 2, 12340},   // pre-label of 8 digits
         {1234567, 1234567, 2, 12340},   // product of 7 digits
@@ -40,7 +40,7 @@ TEST(MensagemAplipack, CampoQueNaoCabeEhRecusado) {
         EXPECT_THROW(AplipackMessage(b), std::invalid_argument) << b.preLabel << " " << b.grams;
 }
 
-TEST(RegistroTorfresma, CamposNasPosicoesDoRegistroDeLeitura) {
+TEST(RegistroTorfresma, FieldsAtTheReadingRecordsPositions) {
     const BoxReading box{123456, 1234501, 4, 18250};
     const std::string r = TorfresmaRecord(box);
     EXPECT_EQ(r, "0001234560001234501R1R04%18250g");
@@ -53,21 +53,21 @@ TEST(RegistroTorfresma, CamposNasPosicoesDoRegistroDeLeitura) {
     EXPECT_EQ(ReaderCode(box).size(), 25u);
 }
 
-TEST(RegistroTorfresma, CampoQueNaoCabeEhRecusado) {
+TEST(RegistroTorfresma, AFieldThatDoesNotFitIsRefused) {
     EXPECT_THROW(TorfresmaRecord({1234567890, 1, 1, 1}), std::invalid_argument);
     EXPECT_THROW(TorfresmaRecord({1, 12345678901, 1, 1}), std::invalid_argument);
     EXPECT_THROW(TorfresmaRecord({1, 1, 1, -5}), std::invalid_argument);
     EXPECT_THROW(ReaderCode({1, 1, -1, 1}), std::invalid_argument);
 }
 
-TEST(LinhasDeArquivo, BytesComoEstaoSemFimDeLinha) {
+TEST(LinhasDeArquivo, BytesAsTheyAreWithoutLineEnds) {
     test::TempDir dir;
     const auto file = dir.write("registros.txt", "primeiro\r\n\nS\xE3o\xFF\nultimo");
     EXPECT_EQ(ReadLines(file), (std::vector<std::string>{"primeiro", "", "S\xE3o\xFF", "ultimo"}));
     EXPECT_THROW(ReadLines(dir.path() / "nao_existe.txt"), std::runtime_error);
 }
 
-TEST(Escapes, ViramBytes) {
+TEST(Escapes, BecomeBytes) {
     EXPECT_EQ(Unescape("\\x02"), std::string(1, '\x02'));
     EXPECT_EQ(Unescape("a\\r\\n\\t\\\\b"), "a\r\n\t\\b");
     EXPECT_EQ(Unescape("\\xZ1\\x4"), "xZ1x4");  // not two hex digits: the letters stay

@@ -27,7 +27,7 @@ struct Programa {
     std::string saida() { return processo.readAllStandardOutput().toStdString(); }
 };
 
-TEST(ProgramasSimuladores, AjudaEOpcaoDesconhecida) {
+TEST(ProgramasSimuladores, HelpAndAnUnknownOption) {
     test::EnsureQtApp();
     for (const char* caminho : {PA_SIM_TORFRESMA, PA_SIM_APLIPACK, PA_SIM_READER}) {
         Programa ajuda(caminho, {"--help"});
@@ -40,7 +40,7 @@ TEST(ProgramasSimuladores, AjudaEOpcaoDesconhecida) {
     }
 }
 
-TEST(ProgramasSimuladores, TorfresmaComRegistrosDeArquivo) {
+TEST(ProgramasSimuladores, TorfresmaWithRecordsFromAFile) {
     test::EstacaoDeTeste estacao;
     estacao.responder = [](const std::string& r) -> std::optional<std::string> {
         if (r == "sem resposta")
@@ -66,7 +66,7 @@ TEST(ProgramasSimuladores, TorfresmaComRegistrosDeArquivo) {
 
 using ProgramasComErp = test::ErpTest;
 
-TEST_P(ProgramasComErp, TorfresmaComAsPreEtiquetasDaLinha) {
+TEST_P(ProgramasComErp, TorfresmaWithTheLinesPreLabels) {
     test::EstacaoDeTeste estacao;
     const QString banco = QString::fromStdString(erp_->location());
     const QString opcao = GetParam() == db::BackendKind::Sqlite ? "--sqlite" : "--pg";
@@ -82,7 +82,7 @@ TEST_P(ProgramasComErp, TorfresmaComAsPreEtiquetasDaLinha) {
 
 PA_BOTH_BACKENDS(ProgramasComErp);
 
-TEST(ProgramasSimuladores, AplipackEnviaAsMensagensEEncerra) {
+TEST(ProgramasSimuladores, AplipackSendsItsMessagesAndEnds) {
     test::EnsureQtApp();
     Programa p(PA_SIM_APLIPACK, {"--port", "0", "--interval-ms", "30", "--message",
                                  "xx1234567x123456R02x12.34", "--message", "Ação"});
@@ -106,7 +106,7 @@ TEST(ProgramasSimuladores, AplipackEnviaAsMensagensEEncerra) {
     EXPECT_NE(p.saida().find("messages sent 2, connections 1"), std::string::npos);
 }
 
-TEST(ProgramasSimuladores, LeitorNaSerial) {
+TEST(ProgramasSimuladores, ReaderOnASerialDevice) {
     test::EnsureQtApp();
     test::PtyPair pty;
     QSerialPort estacao(QString::fromStdString(pty.b()));

@@ -37,7 +37,7 @@ class Torfresma : public ::testing::Test {
     TorfresmaConfig config_;
 };
 
-TEST_F(Torfresma, CadaRegistroEsperaSuaRespostaNaOrdem) {
+TEST_F(Torfresma, EachRecordWaitsForItsReplyInOrder) {
     estacao_.responder = [](const std::string& r) {
         return r.find("0009999999") != std::string::npos ? kErro4 : kOk;
     };
@@ -68,7 +68,7 @@ TEST_F(Torfresma, CadaRegistroEsperaSuaRespostaNaOrdem) {
     EXPECT_EQ(avisos, 3);
 }
 
-TEST_F(Torfresma, RegistroEmDoisSegmentosChegaEmDuasLeiturasEEsperaUmaResposta) {
+TEST_F(Torfresma, ARecordInTwoSegmentsArrivesInTwoReadsAndWaitsForOneReply) {
     // Each read is answered: the first part alone must get none, or the station would answer
     // half a record.
     estacao_.responder = [](const std::string& r) -> std::optional<std::string> {
@@ -88,7 +88,7 @@ TEST_F(Torfresma, RegistroEmDoisSegmentosChegaEmDuasLeiturasEEsperaUmaResposta) 
     EXPECT_EQ(trocas[1].reply, kOk);
 }
 
-TEST_F(Torfresma, ContandoRespostasOSegundoAvisoAtrasadoDeUmaCaixaNaoViraRespostaDaSeguinte) {
+TEST_F(Torfresma, CountingRepliesABoxsLateSecondNoticeIsNotTheNextBoxsReply) {
     // Box 1 is recorded, then its label fails after its window has ended; the station answers
     // box 2 only after that, as it handles one box at a time.
     const std::string kEtiqueta = Utf8ToLatin1("400: ERROR_9992: Erro na impressão da etiqueta");
@@ -127,7 +127,7 @@ TEST_F(Torfresma, ContandoRespostasOSegundoAvisoAtrasadoDeUmaCaixaNaoViraRespost
     }
 }
 
-TEST_F(Torfresma, PausaEntreCaixasComecaDepoisDaResposta) {
+TEST_F(Torfresma, ThePauseBetweenBoxesStartsAfterTheReply) {
     // A paced line: the next box comes only after the pause that follows the previous reply.
     std::vector<std::chrono::steady_clock::time_point> chegadas;
     estacao_.responder = [&](const std::string&) {
@@ -144,7 +144,7 @@ TEST_F(Torfresma, PausaEntreCaixasComecaDepoisDaResposta) {
     EXPECT_EQ(sim.connections(), 1);
 }
 
-TEST_F(Torfresma, RespostaQueChegaEmPartesFicaComSuaCaixa) {
+TEST_F(Torfresma, AReplyArrivingInPartsStaysWithItsBox) {
     // The second part comes well inside the quiet time: the same box's reply, split in two
     // writes, and a box recorded whose label then failed (200 then 400).
     const struct {
@@ -174,7 +174,7 @@ TEST_F(Torfresma, RespostaQueChegaEmPartesFicaComSuaCaixa) {
     }
 }
 
-TEST_F(Torfresma, EstacaoQueNaoRespondeNaoTravaOControlador) {
+TEST_F(Torfresma, AStationThatDoesNotReplyDoesNotHangTheController) {
     config_.replyTimeoutMs = 300;
     estacao_.responder = [](const std::string& r) -> std::optional<std::string> {
         if (r == "sem resposta")
@@ -194,7 +194,7 @@ TEST_F(Torfresma, EstacaoQueNaoRespondeNaoTravaOControlador) {
     EXPECT_EQ(trocas[1].reply, kOk);
 }
 
-TEST_F(Torfresma, EstacaoQueDerrubaAConexaoEhReconectada) {
+TEST_F(Torfresma, AStationThatDropsTheConnectionIsReconnected) {
     const struct {
         const char* nome;
         bool responde;
@@ -226,7 +226,7 @@ TEST_F(Torfresma, EstacaoQueDerrubaAConexaoEhReconectada) {
     }
 }
 
-TEST_F(Torfresma, ControladorQueDesconectaVoltaNaCaixaSeguinte) {
+TEST_F(Torfresma, AControllerThatDisconnectsResumesAtTheNextBox) {
     TorfresmaSimulator sim(config_);
     sim.send({"antes"});
     sim.dropConnection();
@@ -242,7 +242,7 @@ TEST_F(Torfresma, ControladorQueDesconectaVoltaNaCaixaSeguinte) {
     EXPECT_FALSE(trocas[0].connectionLost);
 }
 
-TEST_F(Torfresma, EstacaoAusenteEstacaoQueAbreDepois) {
+TEST_F(Torfresma, AnAbsentStationThenAStationThatOpensLater) {
     const quint16 porta = estacao_.server.serverPort();
     estacao_.server.close();
     config_.connectTimeoutMs = 300;
@@ -269,7 +269,7 @@ TEST_F(Torfresma, EstacaoAusenteEstacaoQueAbreDepois) {
     EXPECT_EQ(estacao_.recebidos, (std::vector<std::string>{"a estacao abre depois"}));
 }
 
-TEST_F(Torfresma, BytesQueNaoSaoTextoPassamComoEstao) {
+TEST_F(Torfresma, BytesThatAreNotTextPassAsTheyAre) {
     const std::string registro("\xC3\xA7\xFF\x00\x80 fim", 9);
     estacao_.responder = [](const std::string&) { return std::string("400: \xE7\x00", 7); };
     config_.replyTimeoutMs = 300;
@@ -286,7 +286,7 @@ TEST_F(Torfresma, BytesQueNaoSaoTextoPassamComoEstao) {
     EXPECT_FALSE(trocas[1].answered());
 }
 
-TEST_F(Torfresma, RegistroSemEsperaNaoAguardaResposta) {
+TEST_F(Torfresma, ARecordWithoutWaitDoesNotWaitForAReply) {
     // The station answers only once both records are in: a controller that waited for the first
     // reply would never send the second.
     std::string tudo;
@@ -308,7 +308,7 @@ TEST_F(Torfresma, RegistroSemEsperaNaoAguardaResposta) {
     EXPECT_EQ(SplitReplies(trocas[1].reply), (std::vector<std::string>{kOk, kErro4}));
 }
 
-TEST(RespostasTorfresma, SeparadasPeloInicioDeCadaUma) {
+TEST(RespostasTorfresma, SplitAtTheStartOfEachOne) {
     const struct {
         std::string bytes;
         std::vector<std::string> respostas;
@@ -323,7 +323,7 @@ TEST(RespostasTorfresma, SeparadasPeloInicioDeCadaUma) {
         EXPECT_EQ(SplitReplies(c.bytes), c.respostas) << c.bytes;
 }
 
-TEST(LatenciasTorfresma, PercentisPorPosicao) {
+TEST(LatenciasTorfresma, PercentilesByPosition) {
     std::vector<TorfresmaExchange> trocas(101);
     for (int i = 0; i < 100; ++i)
         trocas[static_cast<size_t>(99 - i)].latency = std::chrono::milliseconds(i + 1);

@@ -177,7 +177,7 @@ class QuadrosBalanca : public ::testing::TestWithParam<Caso> {
     FormatSettings salvo_;
 };
 
-TEST_P(QuadrosBalanca, PesoEstabilidadeEAceitacao) {
+TEST_P(QuadrosBalanca, WeightStabilityAndAcceptance) {
     TBalanca balanca;
     GetParam().configurar(balanca);
     int n = 0;
@@ -193,7 +193,7 @@ TEST_P(QuadrosBalanca, PesoEstabilidadeEAceitacao) {
 INSTANTIATE_TEST_SUITE_P(Tabela, QuadrosBalanca, ::testing::ValuesIn(Casos()),
                          [](const auto& info) { return info.param.nome; });
 
-TEST(TBalanca, ComecaZerado) {
+TEST(TBalanca, StartsAtZero) {
     TBalanca b;
     EXPECT_EQ(b.Peso(), 0);
     EXPECT_FALSE(b.PesoEstavel());
@@ -203,7 +203,7 @@ TEST(TBalanca, ComecaZerado) {
     EXPECT_TRUE(b.BufferTcp().empty());
 }
 
-TEST(TBalanca, IndicadorRecalculaPosicaoDoPeso) {
+TEST(TBalanca, TheIndicatorMovesTheWeightsPosition) {
     TBalanca b;
     Sequencia()(b);
     b.processarString("12345 001.250");
@@ -218,7 +218,7 @@ class MontagemTcp : public ::testing::Test {
     std::string resultado = "anterior";
 };
 
-TEST_F(MontagemTcp, QuadroEmTresPedacos) {
+TEST_F(MontagemTcp, AFrameInThreePieces) {
     b.Opcoes().TamanhoBuffer = 5;
     b.Opcoes().CaracterInicioString = 2;
     b.geraStringLeitura("xx", resultado);
@@ -237,7 +237,7 @@ TEST_F(MontagemTcp, QuadroEmTresPedacos) {
     EXPECT_EQ(b.BufferTcp(), "");
 }
 
-TEST_F(MontagemTcp, DoisQuadrosNumPedacoSaemUmPorChamada) {
+TEST_F(MontagemTcp, TwoFramesInOnePieceComeOutOnePerCall) {
     b.Opcoes().TamanhoBuffer = 3;
     b.Opcoes().CaracterInicioString = 2;
     b.geraStringLeitura(
@@ -251,7 +251,7 @@ TEST_F(MontagemTcp, DoisQuadrosNumPedacoSaemUmPorChamada) {
     EXPECT_EQ(b.BufferTcp(), "");
 }
 
-TEST_F(MontagemTcp, SemCaracterInicialEsvaziaResultadoEGuardaUltimos200) {
+TEST_F(MontagemTcp, WithoutAStartCharacterTheResultEmptiesAndTheLast200Stay) {
     b.Opcoes().CaracterInicioString = 2;
     std::string lixo;
     for (int i = 0; i < 250; ++i)
@@ -261,7 +261,7 @@ TEST_F(MontagemTcp, SemCaracterInicialEsvaziaResultadoEGuardaUltimos200) {
     EXPECT_EQ(b.BufferTcp(), lixo.substr(50));
 }
 
-TEST_F(MontagemTcp, TamanhoZeroEspera25Caracteres) {
+TEST_F(MontagemTcp, SizeZeroWaitsFor25Characters) {
     b.Opcoes().CaracterInicioString = '#';
     const std::string quadro = "0123456789012345678901234";
     b.geraStringLeitura("#" + quadro.substr(0, 23), resultado);
@@ -271,7 +271,7 @@ TEST_F(MontagemTcp, TamanhoZeroEspera25Caracteres) {
     EXPECT_EQ(b.BufferTcp(), "#");
 }
 
-TEST_F(MontagemTcp, CaracterInicialAcimaDe127) {
+TEST_F(MontagemTcp, AStartCharacterAbove127) {
     b.Opcoes().TamanhoBuffer = 2;
     b.Opcoes().CaracterInicioString = 0xAA;
     b.geraStringLeitura(

@@ -85,7 +85,7 @@ class Deteccao : public pa::test::ErpTest {
 
 // Where the scale answers, which port the search starts on and whether it is asked for: the port
 // the scale ends on, and what the scale item keeps.
-TEST_P(Deteccao, PortaDaBalanca) {
+TEST_P(Deteccao, TheScalesPortIsFoundAndStored) {
     const std::string semBalanca =
         "Atenção! Balança não localizada! Verifique se a Balança está ligada e conectada na "
         "Estação de Trabalho!!";
@@ -141,7 +141,7 @@ TEST_P(Deteccao, PortaDaBalanca) {
     }
 }
 
-TEST_P(Deteccao, GravarPortaEmBrancoNaoGrava) {
+TEST_P(Deteccao, StoringABlankPortStoresNothing) {
     GravarPortaSerialBalanca(parametro_, "   ");
     EXPECT_EQ(PortaGravada(), "COM3");
     GravarPortaSerialBalanca(parametro_, "com11");

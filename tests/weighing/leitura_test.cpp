@@ -42,7 +42,7 @@ class LeituraGenerica : public ::testing::Test {
     FormatSettings salvo_;
 };
 
-TEST_F(LeituraGenerica, SemPesagemAtivaDevolveVazioENaoTocaNoPeso) {
+TEST_F(LeituraGenerica, WithoutAWeighingInProgressGivesNothingAndLeavesTheWeight) {
     leitor_.pesagemAtiva = false;
     leitor_.Peso_Gravar = 7.5;
     EXPECT_EQ(leitor_.LeituraGenerica(sim::FixedFrame(1.25, true)), "");
@@ -50,14 +50,14 @@ TEST_F(LeituraGenerica, SemPesagemAtivaDevolveVazioENaoTocaNoPeso) {
     EXPECT_EQ(leitor_.objBalanca.Peso(), 0);
 }
 
-TEST_F(LeituraGenerica, PesoComoTextoEPesoAGravar) {
+TEST_F(LeituraGenerica, WeightAsTextAndWeightToRecord) {
     EXPECT_EQ(leitor_.LeituraGenerica(sim::FixedFrame(1.25, true)), "1,25");
     EXPECT_EQ(leitor_.Peso_Gravar, 1.25);
     EXPECT_EQ(leitor_.LeituraGenerica(sim::FixedFrame(12.345, false)), "12,345");
     EXPECT_FALSE(leitor_.objBalanca.PesoEstavel());
 }
 
-TEST_F(LeituraGenerica, QuadroRejeitadoDaOPesoAnteriorNaoVazio) {
+TEST_F(LeituraGenerica, ARejectedFrameGivesThePreviousWeightNotEmpty) {
     leitor_.objBalanca.Opcoes().TamanhoBuffer = FixedLayout::length;
     EXPECT_EQ(leitor_.LeituraGenerica(sim::FixedFrame(2.5, true)), "2,5");
     EXPECT_EQ(leitor_.LeituraGenerica("\x02"
@@ -67,7 +67,7 @@ TEST_F(LeituraGenerica, QuadroRejeitadoDaOPesoAnteriorNaoVazio) {
     EXPECT_EQ(leitor_.Peso_Gravar, 2.5);
 }
 
-TEST_F(LeituraGenerica, TempoDeEsperaAntesDeCadaQuadro) {
+TEST_F(LeituraGenerica, TheWaitBeforeEachFrame) {
     leitor_.parametroPeriferico.TempoEspera = 50;
     const auto inicio = std::chrono::steady_clock::now();
     EXPECT_EQ(leitor_.LeituraGenerica(sim::FixedFrame(1.25, true)), "1,25");
@@ -79,7 +79,7 @@ class BalancaSimulada : public ::testing::Test {
     test::EstacaoIsolada estacao_;
 };
 
-TEST_F(BalancaSimulada, BalancaSerialLidaPeloSimulador) {
+TEST_F(BalancaSimulada, ASerialScaleReadFromTheSimulator) {
     pa::test::PtyPair pty;
     estacao_.mapear("COM4", pty.a());
     sim::ScaleConfig config;
@@ -109,7 +109,7 @@ TEST_F(BalancaSimulada, BalancaSerialLidaPeloSimulador) {
     FecharPorta(&porta);
 }
 
-TEST_F(BalancaSimulada, BalancaTcpLidaPeloSimulador) {
+TEST_F(BalancaSimulada, ATcpScaleReadFromTheSimulator) {
     sim::ScaleConfig config;
     config.weightsKg = {1.25};
     config.intervalMs = 20;

@@ -40,7 +40,7 @@ class Parametrizacao : public pa::test::ErpTest {
     }
 };
 
-TEST_P(Parametrizacao, SemLinhaFicaComOsPadroes) {
+TEST_P(Parametrizacao, WithoutARowTheDefaultsStay) {
     const auto r = Carregar();
     EXPECT_FALSE(r.Parametrizado);
     EXPECT_EQ(r.UtilizaEstabilizacaoBalanca, 1);
@@ -50,7 +50,7 @@ TEST_P(Parametrizacao, SemLinhaFicaComOsPadroes) {
     EXPECT_EQ(r.id_parametro_balanca, 0);
 }
 
-TEST_P(Parametrizacao, EstacaoSemItemUsaRotinaGenericaECamposDoItemZerados) {
+TEST_P(Parametrizacao, AStationWithoutAnItemUsesTheGenericRoutineAndZeroItemFields) {
     Estacao("BALANCA, PORTA, BITS_SEGUNDOS, PORTA_LEITOR, STRING_INICIO_LEITOR",
             "'balança x', 'com3', 9600, 'com4', 'ab'");
     const auto r = Carregar();
@@ -70,7 +70,7 @@ TEST_P(Parametrizacao, EstacaoSemItemUsaRotinaGenericaECamposDoItemZerados) {
     EXPECT_EQ(r.UtilizaEstabilizacaoBalanca, 0);  // a NULL column reads 0
 }
 
-TEST_P(Parametrizacao, PalavrasDeParidadeEFluxo) {
+TEST_P(Parametrizacao, ParityAndFlowWords) {
     const struct {
         const char* paridade;  // SQL literal
         TParidadePeriferico esperada;
@@ -99,7 +99,7 @@ TEST_P(Parametrizacao, PalavrasDeParidadeEFluxo) {
     }
 }
 
-TEST_P(Parametrizacao, ArredondamentoEEstreitamento) {
+TEST_P(Parametrizacao, RoundingAndNarrowing) {
     Estacao(
         "CARACTER_ESTAB, CARACTER_ZERADA, VARIACAO_VERIFICACAO_PESO, EQUIP_CLAS_BITS_PARADA, "
         "BITS_PARADA, EQUIP_CLAS_INICIO_PCM",
@@ -123,7 +123,7 @@ TEST_P(Parametrizacao, ArredondamentoEEstreitamento) {
     }
 }
 
-TEST_P(Parametrizacao, ItemPadraoEItemEscolhido) {
+TEST_P(Parametrizacao, TheDefaultItemAndAChosenItem) {
     Executar(
         "INSERT INTO ORNIX_PCP.BALANCA (ID_BALANCA, NOME_MODELO_BALANCA, ROTINA, FORMA_ENVIO_PESO, "
         "POSICAO_INICIO_SEQ_PESAGEM) VALUES (901, 'prix 4', 'p', 1, 3)");
@@ -158,7 +158,7 @@ TEST_P(Parametrizacao, ItemPadraoEItemEscolhido) {
     EXPECT_FALSE(CarregarParametrizacaoPeriferico(kEmpresa + 1, kEstacao, 0).Parametrizado);
 }
 
-TEST_P(Parametrizacao, SoItensNaoPadraoNaoDaoLinha) {
+TEST_P(Parametrizacao, OnlyNonDefaultItemsGiveNoRow) {
     Estacao();
     Item(9101, "PADRAO", "0");
     EXPECT_FALSE(Carregar().Parametrizado);

@@ -69,7 +69,7 @@ struct CasoSerial {
     FlowControl fluxoEsperado;
 };
 
-TEST_F(Portas, ConfiguracaoDaBalancaPelaTabela) {
+TEST_F(Portas, TheScalesSettingsFromTheTable) {
     using enum TParidadePeriferico;
     using enum TControleFluxo;
     const CasoSerial casos[] = {
@@ -106,7 +106,7 @@ TEST_F(Portas, ConfiguracaoDaBalancaPelaTabela) {
     EXPECT_TRUE(estacao_.mensagens.list().empty());
 }
 
-TEST_F(Portas, LeitorSoAceitaDe2400A38400) {
+TEST_F(Portas, TheReaderTakesOnly2400To38400) {
     for (const auto& [baud, esperado] : std::vector<std::pair<int, int>>{
              {57600, 9600}, {38400, 38400}, {2400, 2400}, {1200, 9600}}) {
         SCOPED_TRACE(baud);
@@ -123,7 +123,7 @@ TEST_F(Portas, LeitorSoAceitaDe2400A38400) {
 }
 
 // A scale or reader port that does not open: one warning, and the station goes on without it.
-TEST_F(Portas, PortaQueNaoAbreAvisaESegueSemODispositivo) {
+TEST_F(Portas, APortThatDoesNotOpenWarnsAndTheStationGoesOnWithoutTheDevice) {
     SerialPort dona;  // holds COM5 for the busy case
     dona.setPortName(pty_.a());
     const struct {
@@ -161,7 +161,7 @@ TEST_F(Portas, PortaQueNaoAbreAvisaESegueSemODispositivo) {
     }
 }
 
-TEST_F(Portas, ComponenteDesconhecidoAvisa) {
+TEST_F(Portas, AnUnknownComponentWarns) {
     QObject outro;
     platform::PacketSplitter pacote;
     EXPECT_FALSE(ConfigurarPortaBalanca(&outro, Balanca("COM5")));
@@ -173,7 +173,7 @@ TEST_F(Portas, ComponenteDesconhecidoAvisa) {
     EXPECT_EQ(lista[1].caption, ".:: Advertência ::.");
 }
 
-TEST_F(Portas, FecharGravaPortIniESemParametrosReabreComEle) {
+TEST_F(Portas, ClosingStoresPortIniAndWithoutParametersReopensWithIt) {
     {
         SerialPort balanca, leitor;
         balanca.setObjectName("ComPortBalanca");
@@ -212,7 +212,7 @@ TEST_F(Portas, FecharGravaPortIniESemParametrosReabreComEle) {
     EXPECT_TRUE(estacao_.mensagens.list().empty());
 }
 
-TEST_F(Portas, PacoteDoLeitorChegaComoUmEvento) {
+TEST_F(Portas, AReaderPacketArrivesAsOneEvent) {
     SerialPort leitor, dispositivo;
     platform::PacketSplitter pacote;
     TParametrizacaoPeriferico p;
@@ -233,7 +233,7 @@ TEST_F(Portas, PacoteDoLeitorChegaComoUmEvento) {
     EXPECT_EQ(pacotes.at(0).at(0).value<std::string>(), "0001234567890");
 }
 
-TEST_F(Portas, PortaSerialExiste) {
+TEST_F(Portas, OnlyAFreeCharacterDeviceIsAnExistingPort) {
     const std::string arquivo = estacao_.pasta() + "/comum";
     std::ofstream(arquivo) << "x";
     estacao_.mapear("COM12", pty_.b());
@@ -249,7 +249,7 @@ TEST_F(Portas, PortaSerialExiste) {
     EXPECT_FALSE(PortaSerialExiste("COM5"));
 }
 
-TEST_F(Portas, TestarPortaSerialDevolveOPrimeiroTexto) {
+TEST_F(Portas, TestarPortaSerialGivesTheFirstText) {
     SerialPort porta;
     EXPECT_EQ(TestarPortaSerial(porta, "COM9"), "");
     EXPECT_EQ(porta.portName(), "COM9");
@@ -267,7 +267,7 @@ TEST_F(Portas, TestarPortaSerialDevolveOPrimeiroTexto) {
     EXPECT_NE((quadro + quadro + quadro).find(texto), std::string::npos) << texto;
 }
 
-TEST_F(Portas, BalancaTcpInalcancavelAvisaComEnderecoEPorta) {
+TEST_F(Portas, AnUnreachableTcpScaleWarnsWithHostAndPort) {
     const int porta = test::EstacaoIsolada::portaTcpLivre();
     TcpClient cliente;
     TParametrizacaoPeriferico p;
@@ -281,7 +281,7 @@ TEST_F(Portas, BalancaTcpInalcancavelAvisaComEnderecoEPorta) {
                  "\" não existe ou está indisponível.");
 }
 
-TEST_F(Portas, PortaTcpQueNaoCabeEm16BitsNaoAbre) {
+TEST_F(Portas, ATcpPortBeyond16BitsDoesNotOpen) {
     TcpClient cliente;
     TParametrizacaoPeriferico p;
     p.balancaIP = "127.0.0.1";

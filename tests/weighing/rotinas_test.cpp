@@ -11,7 +11,7 @@
 namespace pa::weighing {
 namespace {
 
-TEST(SomenteNumeros, MantemSoDigitosEmOrdem) {
+TEST(SomenteNumeros, KeepsOnlyTheDigitsInOrder) {
     EXPECT_EQ(SomenteNumeros("a1 b2.3-4\xE9"
                              "5"),
               "12345");
@@ -26,7 +26,7 @@ struct CasoNumero {
     double esperado;
 };
 
-TEST(TextoParaNumero, ComQualquerSeparadorDecimal) {
+TEST(TextoParaNumero, WithEitherDecimalSeparator) {
     const CasoNumero casos[] = {
         {"0000123456", ',', '.', 123456},
         {"1.234.567", ',', '.', 1234567},
@@ -49,7 +49,7 @@ TEST(TextoParaNumero, ComQualquerSeparadorDecimal) {
     }
 }
 
-TEST(PastaTemporaria, CriaPastaPrivadaDentroDaTemporaria) {
+TEST(PastaTemporaria, CreatesAPrivateFolderInsideTheTemporaryOne) {
     QTemporaryDir tmp;
     ASSERT_TRUE(tmp.isValid());
     const std::string base = tmp.path().toStdString();
@@ -64,7 +64,7 @@ TEST(PastaTemporaria, CriaPastaPrivadaDentroDaTemporaria) {
     EXPECT_EQ(st.st_mode & 0777, 0700u);
 }
 
-TEST(PastaTemporaria, RecusaLinkNoLugarDaPasta) {
+TEST(PastaTemporaria, RefusesALinkInThePlaceOfTheFolder) {
     QTemporaryDir tmp;
     ASSERT_TRUE(tmp.isValid());
     const std::string base = tmp.path().toStdString();
