@@ -129,7 +129,7 @@ struct CasoOpcoes {
 
 class OpcoesDoHospedeiro : public ::testing::TestWithParam<CasoOpcoes> {};
 
-TEST_P(OpcoesDoHospedeiro, UmSoParserQueRecusaNumerosInvalidos) {
+TEST_P(OpcoesDoHospedeiro, ASingleParserRefusesInvalidNumbers) {
     const CasoOpcoes& c = GetParam();
     Hospedeiro h(c.argumentos, {.comTela = c.comTela, .canaisJuntos = false});
     EXPECT_EQ(h.AguardarFim(), c.codigo) << h.Erros().toStdString();
@@ -156,7 +156,7 @@ INSTANTIATE_TEST_SUITE_P(
             "PastaSemErp", {"--sqlite", "/nao/existe", "--headless"}, 1, "", "station_host"}),
     [](const auto& info) { return std::string(info.param.nome); });
 
-TEST(DemonstracaoSemTela, EnviaAsCaixasRegistraOMonitorEOResumoETermina) {
+TEST(DemonstracaoSemTela, SendsTheBoxesLogsTheMonitorAndTheSummaryAndEnds) {
     Hospedeiro demo({"--demo", "--boxes", "6"}, {});
     EXPECT_EQ(demo.AguardarFim(), 0) << demo.Saida().toStdString();
     EXPECT_TRUE(demo.Saida().contains("linha escolhida: Linha 1 - Desossa (Torfresma)"));
@@ -166,7 +166,7 @@ TEST(DemonstracaoSemTela, EnviaAsCaixasRegistraOMonitorEOResumoETermina) {
     ConferirResumo(demo, 6);
 }
 
-TEST(DemonstracaoComTela, AJanelaFicaAbertaComAEstacaoRodandoAteOSinal) {
+TEST(DemonstracaoComTela, TheWindowStaysOpenWithTheStationRunningUntilTheSignal) {
     Hospedeiro demo({"--demo", "--boxes", "4", "--intervalo", "0"}, {.comTela = true});
     // The summary comes after the last box; the window stays open, the station running.
     ASSERT_TRUE(demo.AguardarSaida("etiquetas impressas: ")) << demo.Saida().toStdString();
@@ -181,7 +181,7 @@ TEST(DemonstracaoComTela, AJanelaFicaAbertaComAEstacaoRodandoAteOSinal) {
     ConferirResumo(demo, 4);
 }
 
-TEST(DemonstracaoSemTela, UmSinalNoMeioDaLinhaEncerraComOQueJaFoiGravado) {
+TEST(DemonstracaoSemTela, ASignalMidLineEndsWithWhatWasAlreadyRecorded) {
     Hospedeiro demo({"--demo", "--boxes", "20", "--intervalo", "1000"}, {});
     // The second box is being weighed: the first one's exchange has ended.
     ASSERT_TRUE(demo.AguardarSaida("status: Lendo Peso...", 2)) << demo.Saida().toStdString();
@@ -251,7 +251,7 @@ class EstacaoSemTela : public pa::test::ErpTest {
     int porta_ = 0;
 };
 
-TEST_P(EstacaoSemTela, IniciaNaLinhaRegistraCadaCaixaNoLogERodaAteOSinal) {
+TEST_P(EstacaoSemTela, StartsOnTheLineLogsEachBoxAndRunsUntilTheSignal) {
     QTemporaryDir pasta;
     const QString log = pasta.filePath("estacao.log");
     auto h = Iniciar({"--log", log});
@@ -280,7 +280,7 @@ TEST_P(EstacaoSemTela, IniciaNaLinhaRegistraCadaCaixaNoLogERodaAteOSinal) {
     EXPECT_FALSE(h->Erros().contains("caixa: ")) << h->Erros().toStdString();
 }
 
-TEST_P(EstacaoSemTela, ErroDeConfiguracaoVaiParaStderrSemDialogoEscondido) {
+TEST_P(EstacaoSemTela, AConfigurationErrorGoesToStderrWithoutAHiddenDialog) {
     auto h = Iniciar({}, {{"PA_CONVEYOR_TORFRESMA_PORT", "porta-x"}});
     EXPECT_EQ(h->AguardarFim(), 1) << h->Erros().toStdString();
     EXPECT_TRUE(h->Erros().contains(QRegularExpression("diálogo: .*porta-x.*\\[resposta: ")))
@@ -288,7 +288,7 @@ TEST_P(EstacaoSemTela, ErroDeConfiguracaoVaiParaStderrSemDialogoEscondido) {
     EXPECT_TRUE(h->Erros().contains("a estação não iniciou"));
 }
 
-TEST_P(EstacaoSemTela, SighupReiniciaALeituraComoOTimerDaJanela) {
+TEST_P(EstacaoSemTela, SighupRestartsTheReadingAsTheWindowsTimerDoes) {
     auto h = Iniciar();
     ASSERT_TRUE(h->AguardarSaida(kIniciada)) << h->Erros().toStdString();
     auto antes = Enviar({kPrimeira, kPrimeira + 1});
@@ -303,7 +303,7 @@ TEST_P(EstacaoSemTela, SighupReiniciaALeituraComoOTimerDaJanela) {
     EXPECT_EQ(h->AguardarFim(), 0) << h->Erros().toStdString();
 }
 
-TEST_P(EstacaoSemTela, UmaFalhaQueParaAEstacaoEncerraOProgramaComErro) {
+TEST_P(EstacaoSemTela, AFailureThatStopsTheStationEndsTheProgramWithAnError) {
     auto h = Iniciar();
     ASSERT_TRUE(h->AguardarSaida(kIniciada)) << h->Erros().toStdString();
     // The table of order items is gone: the box cannot be checked and the cycle ends.

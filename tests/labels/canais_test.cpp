@@ -38,7 +38,7 @@ class Canais : public ::testing::Test {
     };
 };
 
-TEST(EnderecoDePorta, NomesDeRedeEDeArquivo) {
+TEST(EnderecoDePorta, TellsNetworkNamesFromFileNames) {
     struct Caso {
         const char* nome;
         bool rede;
@@ -63,7 +63,7 @@ TEST(EnderecoDePorta, NomesDeRedeEDeArquivo) {
     }
 }
 
-TEST_F(Canais, EnviarParaPortaEscreveOTextoUtf8ComCrLfNumArquivo) {
+TEST_F(Canais, EnviarParaPortaWritesTheUtf8TextWithCrLfToAFile) {
     const auto arquivo = pasta.path() / "porta";
     EnviarParaPorta("^XA^FDAçúcar^FS^XZ", arquivo.string());
     EXPECT_EQ(ReadFile(arquivo), "^XA^FDAçúcar^FS^XZ\r\n");
@@ -71,14 +71,14 @@ TEST_F(Canais, EnviarParaPortaEscreveOTextoUtf8ComCrLfNumArquivo) {
     EXPECT_EQ(ReadFile(arquivo), "^XA^FDAçúcar^FS^XZ\r\n");
 }
 
-TEST_F(Canais, EnviarParaPortaLevaAEtiquetaAImpressoraDeRede) {
+TEST_F(Canais, EnviarParaPortaTakesTheLabelToANetworkPrinter) {
     sim::PrinterSimulator impressora(pasta.path() / "recebidas", 0);
     EnviarParaPorta("^XA^XZ", "127.0.0.1:" + std::to_string(impressora.port()));
     ASSERT_TRUE(impressora.waitForLabels(1, 10s));
     EXPECT_EQ(ReadFile(impressora.labels().at(0)), "^XA^XZ\r\n");
 }
 
-TEST_F(Canais, EnviarParaPortaFalhaComAMensagemDaPorta) {
+TEST_F(Canais, EnviarParaPortaFailsWithThePortsMessage) {
     for (const std::string& porta :
          {(pasta.path() / "sem" / "pasta").string(), std::string("127.0.0.1:1")}) {
         try {
@@ -91,7 +91,7 @@ TEST_F(Canais, EnviarParaPortaFalhaComAMensagemDaPorta) {
     }
 }
 
-TEST_F(Canais, TsprnVaiParaAImpressoraPadraoETsprnMinusculoEArquivo) {
+TEST_F(Canais, TsprnGoesToTheDefaultPrinterAndLowerCaseTsprnIsAFile) {
     auto& cups = test::CupsTeste::instancia();
     const size_t antes = cups.Impresso().size();
     EnviarParaPorta("^XA^FDpadrao^FS^XZ", "TSPRN");
@@ -106,7 +106,7 @@ TEST_F(Canais, TsprnVaiParaAImpressoraPadraoETsprnMinusculoEArquivo) {
 // A label file sent to a port: its lines joined with their Latin-1 bytes kept, nothing for an
 // empty file, a failure without a message for an absent one, and the operator told when the port
 // does not open.
-TEST_F(Canais, ArquivoParaPorta) {
+TEST_F(Canais, AFileSentToAPortArrivesWithItsLinesJoined) {
     const std::string porta = (pasta.path() / "porta").string();
     const std::string semPorta = (pasta.path() / "sem" / "porta").string();
     const struct {
@@ -151,7 +151,7 @@ TEST_F(Canais, ArquivoParaPorta) {
     }
 }
 
-TEST_F(Canais, PrnImprimeNaPadraoEPrnMinusculoEArquivo) {
+TEST_F(Canais, PrnPrintsOnTheDefaultAndLowerCasePrnIsAFile) {
     auto& cups = test::CupsTeste::instancia();
     const auto arquivo = pasta.write("etq", "L1\r\nL2\r\n");
     const size_t antes = cups.Impresso().size();
@@ -162,7 +162,7 @@ TEST_F(Canais, PrnImprimeNaPadraoEPrnMinusculoEArquivo) {
     EXPECT_EQ(ReadFile(pasta.path() / "prn"), "L1L2\r\n");
 }
 
-TEST_F(Canais, SpoolEnviaOsBytesSemMudanca) {
+TEST_F(Canais, TheSpoolerSendsTheBytesUnchanged) {
     auto& cups = test::CupsTeste::instancia();
     const std::string bytes = "^XA\r\n^FD\xe7\xe3o^FS\r\n^XZ\r\n";
     const auto arquivo = pasta.write("etq", bytes);
@@ -172,7 +172,7 @@ TEST_F(Canais, SpoolEnviaOsBytesSemMudanca) {
     EXPECT_TRUE(mensagens.large().empty());
 }
 
-TEST_F(Canais, SpoolFalhas) {
+TEST_F(Canais, SpoolerFailuresAreReportedToTheOperator) {
     test::CupsTeste::instancia();
     const auto arquivo = pasta.write("etq", "x");
     EXPECT_NE(EnviarArquivoSpool(arquivo.string(), "fila_que_nao_existe", avisar), 0);

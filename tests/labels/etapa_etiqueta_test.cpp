@@ -82,7 +82,7 @@ class EtapaEtiqueta : public test::ErpTest {
 const production::TSelecaoEstacao kSelecao{
     1, 1, 0, "ESTACAO01", production::FornecedorEsteira::Torfresma, 1};
 
-TEST_P(EtapaEtiqueta, CaixaGravadaImprimeOModeloPreenchidoNaPorta) {
+TEST_P(EtapaEtiqueta, ARecordedBoxPrintsTheFilledTemplateOnThePort) {
     Exec(
         "insert into ornix_ven.layout_exp (id_layout_exp, descricao, ativo, novo_layout, sql, "
         "layout_etiqueta) values (950, 'Teste', 1, 1, "
@@ -112,7 +112,7 @@ TEST_P(EtapaEtiqueta, CaixaGravadaImprimeOModeloPreenchidoNaPorta) {
 }
 
 // The demo's box label, on the workstation's printer resolution, reaches the raw port.
-TEST_P(EtapaEtiqueta, EtiquetaDaDemoEmCadaResolucao) {
+TEST_P(EtapaEtiqueta, TheDemosLabelReachesThePortInEachResolution) {
     sim::PrinterSimulator impressora(pasta.path() / "sim", 0);
     TEtapaEtiquetaCaixa etapa(Estacao("127.0.0.1:" + std::to_string(impressora.port())));
     TCicloProducao ciclo(ambiente, kSelecao, etapa, separacao);
@@ -148,7 +148,7 @@ TEST_P(EtapaEtiqueta, EtiquetaDaDemoEmCadaResolucao) {
 }
 
 // A label run that fails on its own tells the operator; the box stays recorded and labelled.
-TEST_P(EtapaEtiqueta, FalhaDentroDaExecucaoNaoEhFalhaDoRepasse) {
+TEST_P(EtapaEtiqueta, AFailureInsideTheRunIsNotAFailureOfTheHandOff) {
     Exec("update ornix_pcp.item_tabela_pcp set id_layout_exp = null");
     TEtapaEtiquetaCaixa etapa(Estacao(porta));
     TCicloProducao ciclo(ambiente, kSelecao, etapa, separacao);
@@ -161,7 +161,7 @@ TEST_P(EtapaEtiqueta, FalhaDentroDaExecucaoNaoEhFalhaDoRepasse) {
 
 // A database error inside the hand-off: ERROR_9992 with its own record, the error path with its
 // record and the error label through the spooler, "200" then "400" to the controller.
-TEST_P(EtapaEtiqueta, RepasseQueFalhaGravaERROR9992EImprimeAEtiquetaDeErro) {
+TEST_P(EtapaEtiqueta, AFailingHandOffRecordsERROR9992AndPrintsTheErrorLabel) {
     auto& cups = test::CupsTeste::instancia();
     const size_t antes = cups.Impresso().size();
     TEtapaEtiquetaCaixa etapa(Estacao(porta));
@@ -220,7 +220,7 @@ TEST_P(EtapaEtiqueta, RepasseQueFalhaGravaERROR9992EImprimeAEtiquetaDeErro) {
 // once, by the error path ("200" then "400: ERROR_9992", the error label of that record through
 // the spooler); the operator reads the port's message on the user-interface thread, which the
 // line does not wait for.
-TEST_P(EtapaEtiqueta, ImpressoraInalcancavelGravaAFalhaSemSegurarALinha) {
+TEST_P(EtapaEtiqueta, AnUnreachablePrinterRecordsTheFailureWithoutHoldingTheLine) {
     int argc = 1;
     char nome[] = "labels_cycle_tests";
     char* argv[] = {nome};
@@ -261,7 +261,7 @@ TEST_P(EtapaEtiqueta, ImpressoraInalcancavelGravaAFalhaSemSegurarALinha) {
 
 // A box that fails before its order is known gets the error label in language 14; the window's
 // error label reports whether its run was started and finished.
-TEST_P(EtapaEtiqueta, EtiquetaDeErroSemIdiomaSaiNoIdioma14) {
+TEST_P(EtapaEtiqueta, AnErrorLabelWithoutALanguageComesOutInLanguage14) {
     auto& cups = test::CupsTeste::instancia();
     const size_t antes = cups.Impresso().size();
     TEtapaEtiquetaCaixa etapa(Estacao(porta));
@@ -284,7 +284,7 @@ TEST_P(EtapaEtiqueta, EtiquetaDeErroSemIdiomaSaiNoIdioma14) {
 
 // The first box of a run that fails before its line is known gets the error label of the line
 // the station runs, and nothing waits for the operator.
-TEST_P(EtapaEtiqueta, PrimeiraCaixaSemLinhaImprimeAEtiquetaDeErroDaLinhaSelecionada) {
+TEST_P(EtapaEtiqueta, AFirstBoxWithoutALinePrintsTheErrorLabelOfTheSelectedLine) {
     auto& cups = test::CupsTeste::instancia();
     const struct {
         std::string registro;
@@ -306,7 +306,7 @@ TEST_P(EtapaEtiqueta, PrimeiraCaixaSemLinhaImprimeAEtiquetaDeErroDaLinhaSelecion
 }
 
 // BuscarLayoutEtiqueta over the order item and the product's material.
-TEST_P(EtapaEtiqueta, LayoutDaCaixa) {
+TEST_P(EtapaEtiqueta, TheBoxsLayoutFollowsTheItemAndItsMaterial) {
     const struct {
         const char* nome;
         std::vector<std::string> preparo;
@@ -368,7 +368,7 @@ TEST_P(EtapaEtiqueta, LayoutDaCaixa) {
 }
 
 // The label record of a recorded box, with the species and movement type of its lot operation.
-TEST_P(EtapaEtiqueta, RegistroDaEtiquetaDaCaixa) {
+TEST_P(EtapaEtiqueta, TheLabelRecordOfABoxCarriesItsLotOperation) {
     Exec(
         "insert into ornix_pcp.parametro_lote (id_parametro_lote, descricao, numero_lote, "
         "operacao_lote) values (7, 'Lote', '77', 'RP')");

@@ -108,7 +108,7 @@ class Etiquetas : public test::ErpTest {
     }
 };
 
-TEST(PreencherModelo, MarcadoresNaCaixaDaColunaETrocaEmQualquerCaixa) {
+TEST(PreencherModelo, AMarkerInTheColumnsCaseIsReplacedInAnyCase) {
     const std::vector<ColunaEtiqueta> colunas = {
         {"PESO", Value(12.5)}, {"NOME", Value("41004200")}, {"VAZIO", Value::null()}};
     struct Caso {
@@ -126,7 +126,7 @@ TEST(PreencherModelo, MarcadoresNaCaixaDaColunaETrocaEmQualquerCaixa) {
         EXPECT_EQ(PreencherModelo(c.modelo, colunas), c.esperado) << c.modelo;
 }
 
-TEST(Parametros, GetParamIgnoraACaixaEDevolveOPrimeiro) {
+TEST(Parametros, GetParamIgnoresCaseAndGivesTheFirst) {
     TParametrosEtiquetaList lista;
     lista.Add("CODIGO_PRODUTO", TFieldType::ftString, Value("A"));
     lista.Add("codigo_produto", TFieldType::ftString, Value("B"));
@@ -135,7 +135,7 @@ TEST(Parametros, GetParamIgnoraACaixaEDevolveOPrimeiro) {
     EXPECT_EQ(lista.GetParam("OUTRO"), nullptr);
 }
 
-TEST_P(Etiquetas, ModeloImprimeUmaEtiquetaPorLinhaERegistraOUso) {
+TEST_P(Etiquetas, ATemplatePrintsOneLabelPerRowAndRecordsItsUse) {
     LayoutModelo(901,
                  "select :numero_caixa CAIXA, descricao PRODUTO from ornix_ven.produto "
                  "where sequencial_produto in (1001, 1002, 1003) order by sequencial_produto",
@@ -153,7 +153,7 @@ TEST_P(Etiquetas, ModeloImprimeUmaEtiquetaPorLinhaERegistraOUso) {
               "^XA^FDContra filé resfriado^FS^BC^FD123^FS^XZ\r\n");
 }
 
-TEST_P(Etiquetas, ModeloSemLinhasOuResolucaoDesconhecida) {
+TEST_P(Etiquetas, ATemplateWithNoRowsOrUnknownResolutionPrintsNothing) {
     LayoutModelo(902, "select descricao PRODUTO from ornix_ven.produto where 1 = 0", "^XA^XZ");
     EXPECT_TRUE(Lista().ImprimirEtiquetaZPL(porta, "", "1", 902));
     EXPECT_FALSE(std::filesystem::exists(porta));
@@ -163,7 +163,7 @@ TEST_P(Etiquetas, ModeloSemLinhasOuResolucaoDesconhecida) {
     EXPECT_FALSE(std::filesystem::exists(porta));
 }
 
-TEST_P(Etiquetas, ModeloErrosComOTextoDoOperador) {
+TEST_P(Etiquetas, TemplateErrorsCarryTheOperatorsText) {
     LayoutModelo(904, "select 1 A from dual", "^XA^XZ", "", "   ");
     LayoutModelo(905, "   ", "^XA^XZ");
     LayoutModelo(906, "select :CLIENTE_X A from dual", "^XA^XZ");
@@ -218,7 +218,7 @@ TEtiqueta Impressao(double layout, const std::string& porta) {
     return e;
 }
 
-TEST_P(Etiquetas, ExportacaoMontaAsLinhasDoLayout) {
+TEST_P(Etiquetas, AnExportAssemblesTheLayoutsLines) {
     LayoutExportacao(
         910,
         "select p.descricao \"PRODUTO\", 12.5 \"PESO\", 'ABC' \"CURTO\", "
@@ -238,7 +238,7 @@ TEST_P(Etiquetas, ExportacaoMontaAsLinhasDoLayout) {
 
 // Fields name the data query's columns as the ERP's layouts do, in upper case, whether the query
 // writes its aliases without quotes (each backend folds them its own way) or quoted.
-TEST_P(Etiquetas, ExportacaoAchaAColunaComOuSemAspasNoApelido) {
+TEST_P(Etiquetas, AnExportFindsTheColumnWithOrWithoutQuotesOnItsAlias) {
     const char* const apelidos[] = {"PRODUTO", "produto", "Produto", "\"PRODUTO\""};
     int layout = 930;
     for (const char* apelido : apelidos) {
@@ -260,7 +260,7 @@ TEST_P(Etiquetas, ExportacaoAchaAColunaComOuSemAspasNoApelido) {
 }
 
 // The demo's export box label: a fixed-width record among free ones, joined into one port line.
-TEST_P(Etiquetas, ExportacaoDaDemo) {
+TEST_P(Etiquetas, TheDemosExportLayoutPrintsItsBoxLabel) {
     TEtiqueta e = Impressao(3, porta);
     e.codigoProduto = "300200";
     e.numeroCaixa = "00000009007";
@@ -275,7 +275,7 @@ TEST_P(Etiquetas, ExportacaoDaDemo) {
     EXPECT_TRUE(mensagens.large().empty());
 }
 
-TEST_P(Etiquetas, ExportacaoUnicodeVaiDiretoParaAPortaMesmoComSpool) {
+TEST_P(Etiquetas, AUnicodeExportGoesStraightToThePortEvenWithTheSpooler) {
     LayoutExportacao(911, "select '41004200' \"HEX\" from dual",
                      {{0, {{"C", "^XA^FD", "", 0, 0}, {"U", "HEX", "", 0, 0}}}});
     TEtiqueta e = Impressao(911, porta);
@@ -285,7 +285,7 @@ TEST_P(Etiquetas, ExportacaoUnicodeVaiDiretoParaAPortaMesmoComSpool) {
     EXPECT_EQ(ReadFile(porta), "^XA^FDAB\r\n");
 }
 
-TEST_P(Etiquetas, ExportacaoSemLinhasInativaOuAusente) {
+TEST_P(Etiquetas, AnExportWithoutRowsInactiveOrMissingPrintsNothing) {
     LayoutExportacao(912, "select 'x' \"A\" from dual where 1 = 0", {{0, {{"V", "A", "", 0, 0}}}});
     LayoutExportacao(913, "select 'x' \"A\" from dual", {{0, {{"V", "A", "", 0, 0}}}}, 0);
     TGeraEtiquetaTesteira semLinhas(Impressao(912, porta), false);
@@ -309,7 +309,7 @@ TEST_P(Etiquetas, ExportacaoSemLinhasInativaOuAusente) {
 
 // A label file that cannot be created for another reason than an existing one: the operator reads
 // the system's own reason.
-TEST_P(Etiquetas, ArquivoDeEtiquetaQueNaoPodeSerCriadoMostraOMotivoDoSistema) {
+TEST_P(Etiquetas, ALabelFileThatCannotBeCreatedShowsTheSystemsReason) {
     TEtiqueta e = Impressao(3, porta);
     e.numeroCaixa = "sem-pasta/123";
     TGeraEtiquetaTesteira run(e, false);
@@ -323,7 +323,7 @@ TEST_P(Etiquetas, ArquivoDeEtiquetaQueNaoPodeSerCriadoMostraOMotivoDoSistema) {
     EXPECT_THAT(textos[0], HasSubstr("etiqueta_sem-pasta/123\": " + std::string(strerror(ENOENT))));
 }
 
-TEST_P(Etiquetas, ExportacaoPeloSpoolDaFilaPadrao) {
+TEST_P(Etiquetas, AnExportPrintsThroughTheDefaultQueuesSpooler) {
     auto& cups = test::CupsTeste::instancia();
     LayoutExportacao(914, "select :NUMERO_CAIXA \"CAIXA\" from dual",
                      {{0, {{"C", "^XA^FD", "", 0, 0}, {"V", "CAIXA", "", 0, 0}}},
@@ -336,7 +336,7 @@ TEST_P(Etiquetas, ExportacaoPeloSpoolDaFilaPadrao) {
     EXPECT_EQ(cups.AguardarImpresso(antes + 14, 20s).substr(antes), "^XA^FD123\r\n^XZ\r\n");
 }
 
-TEST_P(Etiquetas, ExecucaoNumeraAsCaixasESegundaLayoutMenorQueUm) {
+TEST_P(Etiquetas, ARunNumbersTheBoxesAndIgnoresASecondLayoutBelowOne) {
     LayoutModelo(920, "select :NUMERO_CAIXA CAIXA from dual", "<<CAIXA>>");
     sim::PrinterSimulator impressora(pasta.path() / "sim", 0);
     TEtiqueta e = Impressao(920, "127.0.0.1:" + std::to_string(impressora.port()));
@@ -357,7 +357,7 @@ TEST_P(Etiquetas, ExecucaoNumeraAsCaixasESegundaLayoutMenorQueUm) {
     EXPECT_TRUE(mensagens.large().empty());
 }
 
-TEST_P(Etiquetas, EtapasNaoDisponiveisSaoRecusadas) {
+TEST_P(Etiquetas, UnavailableStepsAreRefused) {
     LayoutModelo(921, "select 1 A from dual", "x");
     TEtiqueta e = Impressao(921, porta);
     e.geraLoteEntrada = true;
@@ -371,7 +371,7 @@ TEST_P(Etiquetas, EtapasNaoDisponiveisSaoRecusadas) {
 
 // A second copy marks its box before printing and unmarks it when the print fails; the log row of
 // the second copy stays either way.
-TEST_P(Etiquetas, SegundaViaVoltaAZeroQuandoAImpressaoFalha) {
+TEST_P(Etiquetas, TheSecondCopyMarkGoesBackToZeroWhenThePrintFails) {
     LayoutModelo(924, "select :NUMERO_CAIXA CAIXA from dual", "<<CAIXA>>");
     const struct {
         std::string porta;
@@ -413,7 +413,7 @@ TEST_P(Etiquetas, SegundaViaVoltaAZeroQuandoAImpressaoFalha) {
 }
 
 // Two port runs started together print one after the other; a spooler run does not wait.
-TEST_P(Etiquetas, TravaDaPortaSerializaSoAsExecucoesDiretas) {
+TEST_P(Etiquetas, ThePortLockSerializesOnlyTheDirectRuns) {
     LayoutModelo(922, "select :NUMERO_CAIXA CAIXA from dual", "<<CAIXA>>");
     LayoutExportacao(923, "select :NUMERO_CAIXA \"CAIXA\" from dual",
                      {{0, {{"V", "CAIXA", "", 0, 0}}}});
