@@ -5,6 +5,8 @@
 #include <QProgressBar>
 #include <QStatusBar>
 #include <QWidget>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <thread>
 
@@ -46,21 +48,10 @@ void TEstadoEtiqueta::RegistrarFalhaImpressao() {
     falhaImpressao_ = true;
 }
 
-void TEstadoEtiqueta::Terminate() {
-    std::lock_guard lock(mutex_);
-    terminar_ = true;
-    cv_.notify_all();
-}
-
 void TEstadoEtiqueta::Terminar() {
     std::lock_guard lock(mutex_);
     terminado_ = true;
     cv_.notify_all();
-}
-
-void TEstadoEtiqueta::Pausar(std::chrono::milliseconds tempo) {
-    std::unique_lock lock(mutex_);
-    cv_.wait_for(lock, tempo, [this] { return terminar_.load(); });
 }
 
 TGeraEtiquetaTesteira::TGeraEtiquetaTesteira(const TEtiqueta& etq, bool etqInterna)
@@ -176,8 +167,6 @@ void TGeraEtiquetaTesteira::Execute() {
                     etiqueta.BarraProgressao->setValue(0);
                 });
             for (int i = 0; i < etiqueta.qtdEtiquetas; ++i) {
-                if (estado->Terminated())
-                    break;
                 ++etiqueta.iteracaoEtiquetas;
                 if (UpperCase(etiqueta.numeroCaixa) != "ISENTO" &&
                     (etiqueta.numeroCaixa.empty() || etiqueta.iteracaoEtiquetas > 1))
@@ -201,7 +190,7 @@ void TGeraEtiquetaTesteira::Execute() {
                             painel->setVisible(true);
                             painel->repaint();
                         });
-                        estado->Pausar(std::chrono::milliseconds(800));
+                        std::this_thread::sleep_for(std::chrono::milliseconds(800));
                         SincronizarInterface([painel] { painel->setVisible(false); });
                     }
                 } else {

@@ -3,8 +3,6 @@
 // label is printed by TImpressaoModelo or TImpressaoExportacao, as its layout says.
 #pragma once
 
-#include <atomic>
-#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -30,22 +28,16 @@ class TEstadoEtiqueta {
     void AguardarTermino() const;
     // A label of the run did not reach its printer (its print failed).
     bool FalhaImpressao() const;
-    // Asks the run to stop before its next label.
-    void Terminate();
-    bool Terminated() const { return terminar_; }
 
   private:
     friend class TGeraEtiquetaTesteira;
     void Terminar();
     void RegistrarFalhaImpressao();
-    // Waits `tempo` or until a stop is requested.
-    void Pausar(std::chrono::milliseconds tempo);
 
     mutable std::mutex mutex_;
     mutable std::condition_variable cv_;
     bool terminado_ = false;
     bool falhaImpressao_ = false;
-    std::atomic<bool> terminar_{false};
 };
 
 class TGeraEtiquetaTesteira {
