@@ -88,15 +88,18 @@ TEST_P(Reinicio, ATorfresmaLineListensAgainAfterEveryRestart) {
         kLinhaTorfresma, [&](size_t i) { controlador.send({sim::TorfresmaRecord(caixas[i])}); });
 
     // An unexpected failure of the loop (the entry-lot table cannot take the box: a fault of the
-    // station's database, not of the controller's record) with the automatic restart on: a new
+    // station's database, not of the controller's record; a column the grid does not read, so
+    // its refreshes meanwhile stay whole) with the automatic restart on: a new
     // thread listens, and the same box, rolled back, is recorded once the table is whole again
     // (weighed again: the controller's very same record would count as already taken).
     Controle<QCheckBox>(janela_.get(), "cbReiniciaThread")->setChecked(true);
     const int antes = ciclosCriados_;
-    Executar("ALTER TABLE ornix_pcp.lote_entrada RENAME COLUMN tara_total TO tara_total_fora");
+    Executar(
+        "ALTER TABLE ornix_pcp.lote_entrada RENAME COLUMN peso_padrao_real TO peso_padrao_fora");
     controlador.send({sim::TorfresmaRecord(caixas[2])});
     ASSERT_TRUE(Ate([&] { return ciclosCriados_ == antes + 1 && Pronta(); }));
-    Executar("ALTER TABLE ornix_pcp.lote_entrada RENAME COLUMN tara_total_fora TO tara_total");
+    Executar(
+        "ALTER TABLE ornix_pcp.lote_entrada RENAME COLUMN peso_padrao_fora TO peso_padrao_real");
     sim::BoxReading pesadaDeNovo = caixas[2];
     pesadaDeNovo.grams += 10;
     RegistraCaixa([&](size_t) { controlador.send({sim::TorfresmaRecord(pesadaDeNovo)}); }, 2);
