@@ -287,6 +287,10 @@ TF_ProducaoAutomatizada::~TF_ProducaoAutomatizada() {
         }
     if (F_ProducaoAutomatizada == this)
         F_ProducaoAutomatizada = nullptr;
+    // The base classes hide and delete the controls after this body: a signal they emit then
+    // (the grid's scroll bar moving as it hides) must not reach a window that is already gone.
+    for (QObject* parte : findChildren<QObject*>())
+        parte->disconnect(this);
 }
 
 void TF_ProducaoAutomatizada::retranslateUi() {
