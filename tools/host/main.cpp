@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 #include "erp/erp.h"
@@ -206,8 +207,14 @@ int main(int argc, char** argv) {
     try {
         registro = std::make_unique<RegistroExecucao>(o.log);
         if (o.demo) {
-            auto pasta = std::filesystem::temp_directory_path() / "producao_automatizada_demo";
-            std::filesystem::remove_all(pasta);
+            // A folder of this run's own: two demos at once do not share an ERP or a printer.
+            std::string modelo =
+                (std::filesystem::temp_directory_path() / "producao_automatizada_demo-XXXXXX")
+                    .string();
+            if (!mkdtemp(modelo.data()))
+                throw std::runtime_error("não foi possível criar a pasta da demonstração em " +
+                                         std::filesystem::temp_directory_path().string());
+            const std::filesystem::path pasta = modelo;
             erp::CreateSqlite(pasta, true);
             o.sqlite = pasta.string();
             Imprimir(QString("ERP de demonstração criado em %1").arg(o.sqlite.c_str()));
