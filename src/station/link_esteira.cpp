@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <optional>
+#include <sstream>
 #include <stdexcept>
 
 #include "common/datetime.h"
@@ -60,6 +61,11 @@ ConfiguracaoEsteira ConfiguracaoEsteira::DasConfiguracoes() {
     c.hostAplipack = Setting("conveyor/aplipack_host", c.hostAplipack);
     c.portaAplipack = Porta("conveyor/aplipack_port");
     c.portaTorfresma = Porta("conveyor/torfresma_port");
+    c.enderecoTorfresma = Trim(Setting("conveyor/torfresma_bind", ""));
+    std::istringstream permitidos(Setting("conveyor/torfresma_allowed", ""));
+    for (std::string endereco; std::getline(permitidos, endereco, ',');)
+        if (!Trim(endereco).empty())
+            c.controladoresTorfresma.push_back(Trim(endereco));
     return c;
 }
 
@@ -152,14 +158,47 @@ void SocketControlador::PrepararAplipack(const ConfiguracaoEsteira& config) {
 void SocketControlador::PrepararTorfresma(const ConfiguracaoEsteira& config) {
     servidor_ = std::make_unique<QTcpServer>();
     connect(servidor_.get(), &QTcpServer::newConnection, this, &SocketControlador::AceitarConexoes);
-    if (!servidor_->listen(QHostAddress::Any, static_cast<quint16>(config.portaTorfresma)))
+    permitidos_.clear();
+    for (const std::string& texto : config.controladoresTorfresma) {
+        const QHostAddress endereco(QString::fromStdString(texto));
+        if (endereco.isNull())
+            Advertir("conveyor/torfresma_allowed: endereço inválido: " + texto);
+        else
+            permitidos_.push_back(endereco);
+    }
+    const QHostAddress escuta =
+        config.enderecoTorfresma.empty()
+            ? QHostAddress(QHostAddress::Any)
+            : QHostAddress(QString::fromStdString(config.enderecoTorfresma));
+    if (escuta.isNull())
+        Advertir("conveyor/torfresma_bind: endereço inválido: " + config.enderecoTorfresma);
+    else if (!servidor_->listen(escuta, static_cast<quint16>(config.portaTorfresma)))
         Advertir(servidor_->errorString().toStdString());
     if (!servidor_->isListening())
         Advertir({});
 }
 
+bool SocketControlador::Permitido(const QHostAddress& endereco) const {
+    return permitidos_.empty() ||
+           std::any_of(permitidos_.begin(), permitidos_.end(), [&](const QHostAddress& p) {
+               return p.isEqual(endereco, QHostAddress::TolerantConversion);
+           });
+}
+
 void SocketControlador::AceitarConexoes() {
     while (QTcpSocket* s = servidor_->nextPendingConnection()) {
+        if (!Permitido(s->peerAddress())) {
+            // An IPv4 peer of a server on every address reads as IPv4, not as ::ffff:a.b.c.d.
+            bool ipv4 = false;
+            const quint32 v4 = s->peerAddress().toIPv4Address(&ipv4);
+            const QString endereco =
+                ipv4 ? QHostAddress(v4).toString() : s->peerAddress().toString();
+            if (janela_)
+                janela_->Monitoragem(QString::fromStdString(kConexaoRecusada) + endereco);
+            s->abort();
+            s->deleteLater();
+            continue;
+        }
         const uint64_t numero = ++ultimaConexao_;
         auto conexao = std::make_unique<Conexao>();
         conexao->socket = s;

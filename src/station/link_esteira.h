@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHostAddress>
 #include <QObject>
 #include <QPointer>
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "db/query.h"
 #include "station/canais_estacao.h"
@@ -38,11 +40,15 @@ class TThreadLeitura;
 inline constexpr const char* kRegistroInvalido = "00000000000000000000000000000g";
 
 // Where the controllers are: settings conveyor/aplipack_host (default 127.0.0.1),
-// conveyor/aplipack_port and conveyor/torfresma_port (default 2000 each).
+// conveyor/aplipack_port and conveyor/torfresma_port (default 2000 each); the Torfresma server
+// listens on conveyor/torfresma_bind (default every address) and takes connections only from
+// the addresses in conveyor/torfresma_allowed, separated by commas (default any).
 struct ConfiguracaoEsteira {
     std::string hostAplipack = "127.0.0.1";
     int portaAplipack = 2000;
     int portaTorfresma = 2000;  // 0: any free port (tests)
+    std::string enderecoTorfresma;
+    std::vector<std::string> controladoresTorfresma;
 
     static ConfiguracaoEsteira DasConfiguracoes();
 };
@@ -57,6 +63,10 @@ std::string ConverterMensagemAplipack(const std::string& mensagem, std::string& 
 
 // A controller's 8-bit bytes as text: a NUL, which no database text holds, becomes "?".
 std::string TextoControlador(const QByteArray& latin1);
+
+// The monitor line of a connection refused because its address is not a controller's.
+inline constexpr const char* kConexaoRecusada =
+    "Conexão recusada: o endereço não é de um controlador permitido (conveyor/torfresma_allowed): ";
 
 // The monitor line of a reply whose controller connection closed before it could be sent.
 inline constexpr const char* kRespostaDescartada =
@@ -96,6 +106,7 @@ class SocketControlador : public QObject {
         RegistroRecebido registro;
     };
 
+    bool Permitido(const QHostAddress& endereco) const;  // a controller's address
     void AceitarConexoes();
     void Receber(uint64_t conexao);
     // The connection's waiting bytes are done waiting: what they make joins the pending records.
@@ -109,6 +120,7 @@ class SocketControlador : public QObject {
     std::unique_ptr<platform::TcpClient> cliente_;
     std::unique_ptr<QTcpServer> servidor_;
     std::map<uint64_t, std::unique_ptr<Conexao>> conexoes_;  // by number, in order of arrival
+    std::vector<QHostAddress> permitidos_;  // the controllers' addresses; empty: any
     uint64_t ultimaConexao_ = 0;
     bool fechando_ = false;
     // What the controllers sent while the box before was still in the slot: nothing is

@@ -226,6 +226,31 @@ TEST_P(LinkSobFalhas, EachReplyGoesToTheConnectionItsRecordCameFrom) {
     EXPECT_EQ(controlador->bytesAvailable(), 0);
 }
 
+TEST_P(LinkSobFalhas, OnlyTheAllowedControllerAddressesAreServed) {
+    config_.controladoresTorfresma = {"127.0.0.2"};
+    Iniciar(kLinhaTorfresma);
+    ASSERT_TRUE(janela_->Executando());
+    const size_t registros = Registros().size();
+    // From 127.0.0.1: closed at once, with a monitor line; its record goes nowhere.
+    QTcpSocket estranho;
+    estranho.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(config_.portaTorfresma));
+    ASSERT_TRUE(Ate([&] {
+        return Controle<QTextEdit>(janela_.get(), "mmMonitorar")
+            ->toPlainText()
+            .contains(QString::fromStdString(station::kConexaoRecusada) + "127.0.0.1");
+    }));
+    Enviar(estranho, NovoRegistro());
+    EXPECT_TRUE(Ate([&] { return estranho.state() == QAbstractSocket::UnconnectedState; }));
+    // From the allowed address: served as any controller.
+    QTcpSocket controlador;
+    ASSERT_TRUE(controlador.bind(QHostAddress("127.0.0.2")));
+    controlador.connectToHost(QHostAddress::LocalHost,
+                              static_cast<quint16>(config_.portaTorfresma));
+    ASSERT_TRUE(Ate([&] { return controlador.state() == QAbstractSocket::ConnectedState; }));
+    CaixaValidaRespondida(controlador);
+    EXPECT_EQ(Registros().size(), registros + 1);
+}
+
 TEST_P(LinkSobFalhas, TheReplyOfAnAbandonedBoxIsDroppedNotGivenToTheNextConnection) {
     Iniciar(kLinhaTorfresma);
     ASSERT_TRUE(janela_->Executando());
