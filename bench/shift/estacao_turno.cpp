@@ -44,6 +44,10 @@ EstacaoTurno::EstacaoTurno(Config config, std::function<void()> mudou)
     c.quietMs = 5;
     c.countReplies = true;  // a failed label's late second reply stays with its box
     c.connectTimeoutMs = 10000;
+    // A box's reply may wait for a printer that is away or a database server that restarts: on
+    // a slow (sanitized) build that passes the default 5 s, and a reply counted as none would be
+    // taken for the next box's.
+    c.replyTimeoutMs = 30000;
     c.onExchange = [this](const pa::sim::TorfresmaExchange& e) {
         {
             std::lock_guard lock(mutex_);
