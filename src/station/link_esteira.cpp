@@ -8,6 +8,7 @@
 #include <optional>
 #include <sstream>
 #include <stdexcept>
+#include <utility>
 
 #include "common/datetime.h"
 #include "common/number_text.h"
@@ -64,8 +65,8 @@ ConfiguracaoEsteira ConfiguracaoEsteira::DasConfiguracoes() {
     c.enderecoTorfresma = Trim(Setting("conveyor/torfresma_bind", ""));
     std::istringstream permitidos(Setting("conveyor/torfresma_allowed", ""));
     for (std::string endereco; std::getline(permitidos, endereco, ',');)
-        if (!Trim(endereco).empty())
-            c.controladoresTorfresma.push_back(Trim(endereco));
+        if (std::string limpo = Trim(endereco); !limpo.empty())
+            c.controladoresTorfresma.push_back(std::move(limpo));
     return c;
 }
 
