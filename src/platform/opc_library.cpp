@@ -16,8 +16,7 @@ template <typename F>
 void Resolver(QLibrary& biblioteca, F& entrada, const char* nome, bool obrigatoria = true) {
     entrada = reinterpret_cast<F>(biblioteca.resolve(nome));
     if (!entrada && obrigatoria)
-        throw std::runtime_error("A biblioteca dinâmica \"" +
-                                 biblioteca.fileName().toStdString() +
+        throw std::runtime_error("A biblioteca dinâmica \"" + biblioteca.fileName().toStdString() +
                                  "\" não oferece a função " + nome + ".");
 }
 

@@ -134,8 +134,7 @@ void LinkOPC::ConectarServidorOPC(const std::string& servidor) {
         }
         if (myconnectionhandle == -1) {
             platform::operatorMessages().show(platform::MessageKind::Warning,
-                                              platform::kCaptionAdvertencia,
-                                              production::kErro9995);
+                                              platform::kCaptionAdvertencia, production::kErro9995);
             throw std::runtime_error("connection refused");
         }
     } catch (const std::exception&) {
@@ -175,8 +174,8 @@ std::string LinkOPC::LerItem(int slot) {
         throw std::runtime_error("item not registered");
     OpcValue& valor = myitemdata_[slot];
     OpcFileTime horario = 0;
-    if (biblioteca_->ReadOPCItem(myconnectionhandle, mygrouphandle, item->second, &valor,
-                                 &horario, &myquality) != 0 ||
+    if (biblioteca_->ReadOPCItem(myconnectionhandle, mygrouphandle, item->second, &valor, &horario,
+                                 &myquality) != 0 ||
         biblioteca_->ConvertFileTimeToVBDate(&horario, &mytimestamp) != 0)
         throw std::runtime_error("item not read");
     return Texto(valor);

@@ -86,7 +86,7 @@ class LinkOPC {
     float mydeadband = 0;
     int32_t myquality = 0;
     double mytimestamp = 0;
-    std::map<int, int32_t> itens_;         // slot → item handle
+    std::map<int, int32_t> itens_;        // slot → item handle
     std::map<int, OpcValue> myitemdata_;  // slot → its last value
     std::vector<std::string> myitemlist;  // the items the server offers, as it named them
 };
