@@ -17,7 +17,8 @@ constexpr const char* kDescricao =
     "--demo: um ERP de demonstração novo, o controlador Torfresma enviando --boxes caixas\n"
     "(padrão 20), uma a cada --intervalo ms após a resposta anterior (padrão 1000 com tela,\n"
     "0 sem), e a estação iniciada na linha de demonstração; sem tela a execução termina após\n"
-    "a última caixa e imprime um resumo.";
+    "a última caixa e imprime um resumo. Com --asuan, a linha Asuan, cujo controlador publica\n"
+    "as caixas por OPC UA.";
 
 void Erro(const QString& texto) {
     std::fprintf(stderr, "station_host: %s\nUse --help para ver as opções.\n",
@@ -53,6 +54,7 @@ std::variant<Opcoes, FimImediato> LerOpcoes(const QStringList& argumentos) {
         {"sqlite", "O ERP numa pasta SQLite.", "PASTA"},
         {"postgres", "O ERP num servidor PostgreSQL.", "CONNINFO"},
         {"demo", "Um ERP de demonstração novo, com os dispositivos simulados."},
+        {"asuan", "A demonstração na linha Asuan: as caixas chegam por OPC UA."},
         {"linha", "A linha de produção escolhida ao abrir a janela.", "ID"},
         {"iniciar", "Inicia a estação na linha de --linha."},
         {"headless", "Sem janela: log, diálogos respondidos, fim por sinal."},
@@ -83,6 +85,11 @@ std::variant<Opcoes, FimImediato> LerOpcoes(const QStringList& argumentos) {
     o.postgres = p.value("postgres").toStdString();
     o.biblioteca = p.value("biblioteca").toStdString();
     o.demo = p.isSet("demo");
+    o.asuan = p.isSet("asuan");
+    if (o.asuan && !o.demo) {
+        Erro("--asuan vale para a demonstração (--demo)");
+        return FimImediato{2};
+    }
     o.iniciar = p.isSet("iniciar");
     o.headless = p.isSet("headless");
     o.modal = !p.isSet("nao-modal");
