@@ -66,7 +66,7 @@ constexpr const char* kPecasRestantes = R"(SELECT ROUND(NVL(I.FATOR_RASTREABILID
     WHERE L.id_tabela_pcp = I.id_tabela_pcp AND L.sequencial_produto = P.sequencial_produto)
   + ROUND(NVL(I.FATOR_RASTREABILIDADE_DESOSSA, 0) *
     (SELECT NVL(SUM(CASE WHEN NVL(II.FATOR_RASTREABILIDADE_DESOSSA, 1) = 0 THEN L.quantidade
-                         ELSE L.quantidade / (NVL(II.FATOR_RASTREABILIDADE_DESOSSA, 1) * 1.0)
+                         ELSE L.quantidade / NVL(II.FATOR_RASTREABILIDADE_DESOSSA, 1)
                     END), 0)
        FROM ornix_pcp.lote_entrada L
        JOIN ornix_ven.produto PL ON PL.sequencial_produto = L.sequencial_produto
