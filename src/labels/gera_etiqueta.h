@@ -87,6 +87,8 @@ class TGeraEtiquetaTesteira {
     void ProduzirEtiqueta();
     void MarcarSegundaVia(int valor);
     void AtualizarJanela();
+    // A recording step failed: shown, the box undone with `codigo` + the message, the run ended.
+    [[noreturn]] void FalhaGravacao(const std::string& codigo, const std::exception& erro);
     void Reprocessar();
     // The item closing rule of a generic order.
     void ConcluirItem(double pesoLiquido);

@@ -53,11 +53,7 @@ void TGeraEtiquetaTesteira::AtualizarLoteAbate() {
             SomarPecas(dataBaseNameThread, chave, etiqueta.idLoteEntradaGerado, item);
         }
     } catch (const std::exception& e) {
-        const std::string mensagem =
-            std::string("Problemas ao gerar Etiqueta Testeira! \r") + e.what();
-        Mensagem(mensagem, 12, true);
-        DesfazerEtiqueta("06-" + mensagem);
-        throw EAbort();
+        FalhaGravacao("06-", e);
     }
 }
 

@@ -149,12 +149,16 @@ void TGeraEtiquetaTesteira::GravarLoteEntrada() {
             producao.execSQL();
         }
     } catch (const std::exception& erro) {
-        const std::string mensagem =
-            std::string("Problemas ao gerar Etiqueta Testeira! \r") + erro.what();
-        Mensagem(mensagem, 12, true);
-        DesfazerEtiqueta("05-" + mensagem);
-        throw EAbort();
+        FalhaGravacao("05-", erro);
     }
+}
+
+void TGeraEtiquetaTesteira::FalhaGravacao(const std::string& codigo, const std::exception& erro) {
+    const std::string mensagem =
+        std::string("Problemas ao gerar Etiqueta Testeira! \r") + erro.what();
+    Mensagem(mensagem, 12, true);
+    DesfazerEtiqueta(codigo + mensagem);
+    throw EAbort();
 }
 
 // The earlier box that this one reprocesses leaves the stock: marked reprocessed and cancelled,

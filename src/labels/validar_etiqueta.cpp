@@ -16,50 +16,57 @@ using db::Query;
 
 namespace {
 
-// The pieces an order item may still put in boxes: the heads that entered its order times the
-// item's traceability factor, less the pieces already boxed of its product, of its group's other
-// products and of the products its family composition names.
-constexpr const char* kPecasRestantes = R"(SELECT ROUND(NVL(I.FATOR_RASTREABILIDADE_DESOSSA, 0) * (
+// The deboning weighings of the item's order on deboning lines whose product is (`naoE` "") or
+// is not (`naoE` "NOT ") a raw material of the product's group.
+std::string PesagensDesossa(const std::string& naoE) {
+    return R"(
   (SELECT COUNT(*)
      FROM ornix_pec.pesagem_desossa PD
      JOIN ornix_pcp.ordem_producao OP ON OP.id_ordem_producao = PD.id_ordem_producao
      JOIN ornix_pcp.linha_producao LD ON LD.id_linha_producao = OP.id_linha_producao
     WHERE OP.id_tabela_pcp = I.id_tabela_pcp AND LD.tipo_processo = 'D'
-      AND PD.sequencial_produto IN (SELECT GM.sequencial_produto
-                                      FROM ornix_pcp.grupo_materia_prima GM
-                                     WHERE GM.id_grupo = P.id_grupo))
-  + (SELECT COUNT(*)
-     FROM ornix_pec.pesagem_desossa PD
-     JOIN ornix_pcp.ordem_producao OP ON OP.id_ordem_producao = PD.id_ordem_producao
-     JOIN ornix_pcp.linha_producao LD ON LD.id_linha_producao = OP.id_linha_producao
-    WHERE OP.id_tabela_pcp = I.id_tabela_pcp AND LD.tipo_processo = 'D'
-      AND PD.sequencial_produto NOT IN (SELECT GM.sequencial_produto
-                                          FROM ornix_pcp.grupo_materia_prima GM
-                                         WHERE GM.id_grupo = P.id_grupo))
-  + (SELECT COUNT(*)
+      AND PD.sequencial_produto )" +
+           naoE + R"(IN (SELECT GM.sequencial_produto
+                                  FROM ornix_pcp.grupo_materia_prima GM
+                                 WHERE GM.id_grupo = P.id_grupo)))";
+}
+
+// The item's classified carcasses of the slaughter on its order's programmed date, for the
+// slaughter destinations (alias DA) that `destinos` joins, with the further `condicao`.
+std::string Carcacas(const std::string& destinos, const std::string& condicao) {
+    return R"(
+  (SELECT COUNT(*)
      FROM ornix_pec.carcaca_pesagem CP
      JOIN ornix_pec.registro_abate RA ON RA.id_registro_abate = CP.id_registro_abate
      JOIN ornix_pec.lote_abate LA ON LA.id_lote_abate = RA.id_lote_abate
      JOIN ornix_pec.ordem_compra_gado OC ON OC.id_ordem_compra_gado = LA.id_ordem_compra_gado
      JOIN ornix_pcp.linha_producao LM ON LM.id_linha_producao = T.id_linha_producao
-     JOIN ornix_ven.ordem_venda OV ON OV.id_ordem_venda = I.id_ordem_venda
-     JOIN ornix_pec.destino_abate DA ON DA.id_destino_abate = OV.id_destino_abate
+     )" + destinos +
+           R"(
     WHERE LA.data_abate = T.data_programacao AND LA.codigo_empresa = T.codigo_empresa
       AND LM.tipo_processo = 'M' AND CP.id_item_tabela_pcp = I.id_item_tabela_pcp
       AND ((DA.modelo_rastreabilidade = 'N' AND CP.resultado_classificacao IN ('EX', 'NR'))
-        OR (DA.modelo_rastreabilidade IN ('S', 'B') AND CP.resultado_classificacao = 'EX')))
-  + (SELECT COUNT(*)
-     FROM ornix_pec.carcaca_pesagem CP
-     JOIN ornix_pec.registro_abate RA ON RA.id_registro_abate = CP.id_registro_abate
-     JOIN ornix_pec.lote_abate LA ON LA.id_lote_abate = RA.id_lote_abate
-     JOIN ornix_pec.ordem_compra_gado OC ON OC.id_ordem_compra_gado = LA.id_ordem_compra_gado
-     JOIN ornix_pcp.linha_producao LM ON LM.id_linha_producao = T.id_linha_producao
-     CROSS JOIN ornix_pec.destino_abate DA
-    WHERE I.id_ordem_venda IS NULL AND DA.mercado_interno = 1 AND DA.tipo_destino = 'D'
-      AND LA.data_abate = T.data_programacao AND LA.codigo_empresa = T.codigo_empresa
-      AND LM.tipo_processo = 'M' AND CP.id_item_tabela_pcp = I.id_item_tabela_pcp
-      AND ((DA.modelo_rastreabilidade = 'N' AND CP.resultado_classificacao IN ('EX', 'NR'))
-        OR (DA.modelo_rastreabilidade IN ('S', 'B') AND CP.resultado_classificacao = 'EX')))
+        OR (DA.modelo_rastreabilidade IN ('S', 'B') AND CP.resultado_classificacao = 'EX')))" +
+           condicao + ")";
+}
+
+// The pieces an order item may still put in boxes: the heads that entered its order times the
+// item's traceability factor, less the pieces already boxed of its product, of its group's other
+// products and of the products its family composition names.
+const std::string& PecasRestantes() {
+    static const std::string sql =
+        "SELECT ROUND(NVL(I.FATOR_RASTREABILIDADE_DESOSSA, 0) * (" + PesagensDesossa("") + " +" +
+        PesagensDesossa("NOT ") + " +" +
+        Carcacas(
+            "JOIN ornix_ven.ordem_venda OV ON OV.id_ordem_venda = I.id_ordem_venda\n"
+            "     JOIN ornix_pec.destino_abate DA ON DA.id_destino_abate = "
+            "OV.id_destino_abate",
+            "") +
+        " +" +
+        Carcacas("CROSS JOIN ornix_pec.destino_abate DA",
+                 " AND I.id_ordem_venda IS NULL AND DA.mercado_interno = 1 "
+                 "AND DA.tipo_destino = 'D'") +
+        R"(
   ) - (
   (SELECT NVL(SUM(L.quantidade), 0)
      FROM ornix_pcp.lote_entrada L
@@ -96,6 +103,8 @@ constexpr const char* kPecasRestantes = R"(SELECT ROUND(NVL(I.FATOR_RASTREABILID
   JOIN ornix_ven.produto P ON P.sequencial_produto = I.sequencial_produto
   JOIN ornix_pcp.tabela_pcp T ON T.id_tabela_pcp = I.id_tabela_pcp
  WHERE I.id_item_tabela_pcp = :ID_ITEM_TABELA_PCP AND P.codigo_produto = :CODIGO_PRODUTO)";
+    return sql;
+}
 
 // Whether the query has a row; a failing query counts as `seFalhar`.
 bool TemLinha(Query& q, bool seFalhar) {
@@ -146,7 +155,7 @@ void TGeraEtiquetaTesteira::ValidarEtiqueta() {
     const double pesoLiquido = static_cast<double>(e.pesoLiquido);
 
     if (e.validaPcPrdRastreabilidade) {
-        Query restante(dataBaseNameThread, kPecasRestantes);
+        Query restante(dataBaseNameThread, PecasRestantes());
         restante.param("ID_ITEM_TABELA_PCP").setValue(ParamType::Float, e.idItemTabelaPcp);
         restante.param("CODIGO_PRODUTO").setAsString(e.codigoProduto);
         Value valor(0);

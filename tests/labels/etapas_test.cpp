@@ -99,6 +99,8 @@ TEST_P(Etapas, TheEntryLotTakesEveryColumnOfTheLabelWithItsNullRules) {
             EXPECT_DOUBLE_EQ(lote.fieldByName("peso_padrao_real").asFloat(), 12.5);
         EXPECT_EQ(lote.fieldByName("id_recepcao_origem").value().isNull(),
                   c.recepcaoGravada.isNull());
+        if (!c.recepcaoGravada.isNull())
+            EXPECT_EQ(lote.fieldByName("id_recepcao_origem").asInteger(), 42);
         EXPECT_EQ(lote.fieldByName("data_abate").asDateTime(), Date() - 1);
         EXPECT_EQ(lote.fieldByName("sexo").asString(), "M");
         EXPECT_EQ(lote.fieldByName("codigo_sif").asInteger(), 1234);
