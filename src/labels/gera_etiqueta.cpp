@@ -155,6 +155,8 @@ void TGeraEtiquetaTesteira::Execute() {
     } catch (const std::exception& e) {
         // The step that failed has told the operator; the run ends here.
         Relatar("fim", std::string("execução encerrada: ") + e.what());
+    } catch (...) {
+        Relatar("fim", "execução encerrada");
     }
     estado->Terminar();
 }
