@@ -22,6 +22,9 @@ namespace {
 struct SessionState {
     std::string user;
     std::optional<double> empresa;  // set by ornix.pkg_ornix.set_empresa
+    // ornix_pcp.pkg_lote_entrada's package variables
+    double cancelandoImpressao = 0;
+    std::optional<std::string> motivoNaoImpressao;
 };
 
 using Fn = void (*)(sqlite3_context*, int, sqlite3_value**);
@@ -477,6 +480,35 @@ void GetEmpresa(sqlite3_context* ctx, int, sqlite3_value**) {
     ResultError(ctx, sqlite3_errmsg(db));
 }
 
+// ornix_pcp.pkg_lote_entrada.v_cancelando_impressao and v_motivo_nao_impressao: state of the
+// connection, read by the ERP's trigger on lote_entrada while a box is deleted.
+void SetCancelandoImpressao(sqlite3_context* ctx, int, sqlite3_value** a) {
+    const auto v = IsNull(a[0]) ? std::optional<double>(0) : RequireNumber(ctx, a[0]);
+    if (!v)
+        return;
+    State(ctx).cancelandoImpressao = *v;
+    sqlite3_result_null(ctx);
+}
+
+void GetCancelandoImpressao(sqlite3_context* ctx, int, sqlite3_value**) {
+    ResultNumber(ctx, State(ctx).cancelandoImpressao);
+}
+
+void SetMotivoNaoImpressao(sqlite3_context* ctx, int, sqlite3_value** a) {
+    auto& motivo = State(ctx).motivoNaoImpressao;
+    if (IsNull(a[0]))
+        motivo.reset();
+    else
+        motivo = std::string(Text(a[0]));
+    sqlite3_result_null(ctx);
+}
+
+void GetMotivoNaoImpressao(sqlite3_context* ctx, int, sqlite3_value**) {
+    if (const auto& motivo = State(ctx).motivoNaoImpressao)
+        return ResultOracleText(ctx, *motivo);
+    sqlite3_result_null(ctx);
+}
+
 // Date and number formats are fixed on SQLite: nothing to set for the session.
 void SetNlsParameters(sqlite3_context* ctx, int, sqlite3_value**) {
     sqlite3_result_null(ctx);
@@ -582,10 +614,18 @@ void RegisterSqliteRoutines(sqlite3* db, const std::string& user) {
     Define(db, "ora_data_implicita", 1, ImplicitDate);
     Define(db, "ora_numero_implicito", 1, ToNumber);
 
-    auto state = std::make_shared<SessionState>(SessionState{user, std::nullopt});
+    auto state = std::make_shared<SessionState>(SessionState{user, std::nullopt, 0, std::nullopt});
     DefineWithState(db, "ora_user", 0, OraUser, state);
     DefineWithState(db, "ornix__pkg_ornix__set_empresa", 1, SetEmpresa, state);
     DefineWithState(db, "ornix__pkg_ornix__get_empresa", 0, GetEmpresa, state);
+    DefineWithState(db, "ornix_pcp__pkg_lote_entrada__set_cancelando_impressao", 1,
+                    SetCancelandoImpressao, state);
+    DefineWithState(db, "ornix_pcp__pkg_lote_entrada__get_cancelando_impressao", 0,
+                    GetCancelandoImpressao, state);
+    DefineWithState(db, "ornix_pcp__pkg_lote_entrada__set_motivo_nao_impressao", 1,
+                    SetMotivoNaoImpressao, state);
+    DefineWithState(db, "ornix_pcp__pkg_lote_entrada__get_motivo_nao_impressao", 0,
+                    GetMotivoNaoImpressao, state);
     Define(db, "ornix__set_nls_parameters", 0, SetNlsParameters, false);
     Define(db, "ornix__fixar_sessao", 0, FixarSessao, false);
     Define(db, "ornix_pcp__pkg_lote_separacao__bloquear_data", 1, BloquearDataLote, false);
