@@ -43,6 +43,14 @@ std::optional<int> Numero(const QCommandLineParser& p, const QString& nome, int 
 
 }  // namespace
 
+std::filesystem::path PastaDoPrograma() {
+    return std::filesystem::read_symlink("/proc/self/exe").parent_path();
+}
+
+std::string BibliotecaPadrao() {
+    return (PastaDoPrograma() / PA_LIBRARY_FROM_BIN).lexically_normal().string();
+}
+
 std::variant<Opcoes, FimImediato> LerOpcoes(const QStringList& argumentos) {
     QCommandLineParser p;
     p.setApplicationDescription(QString::fromUtf8(kDescricao));
@@ -62,7 +70,8 @@ std::variant<Opcoes, FimImediato> LerOpcoes(const QStringList& argumentos) {
         {"nao-modal", "Abre a janela não modal."},
         {"boxes", "Caixas que o controlador da demonstração envia.", "N", "20"},
         {"intervalo", "Pausa entre as caixas da demonstração.", "MS"},
-        {"biblioteca", "A biblioteca a carregar.", "ARQUIVO", PA_LIBRARY_PATH},
+        {"biblioteca", "A biblioteca a carregar.", "ARQUIVO",
+         QString::fromStdString(BibliotecaPadrao())},
     });
     if (!p.parse(argumentos)) {
         Erro(p.errorText());
