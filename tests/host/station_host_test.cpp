@@ -32,7 +32,8 @@ class Hospedeiro {
         std::map<QString, QString> variaveis;
         bool canaisJuntos = true;  // stdout and stderr in one text, in order
     };
-    Hospedeiro(const QStringList& argumentos, const Ambiente& ambiente) {
+    Hospedeiro(const QStringList& argumentos, const Ambiente& ambiente,
+               const QString& programa = STATION_HOST_PATH) {
         pa::test::EnsureQtApp();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("TMPDIR", pasta_.path());
@@ -49,7 +50,7 @@ class Hospedeiro {
         processo_.setProcessEnvironment(env);
         if (ambiente.canaisJuntos)
             processo_.setProcessChannelMode(QProcess::MergedChannels);
-        processo_.start(STATION_HOST_PATH, argumentos);
+        processo_.start(programa, argumentos);
         EXPECT_TRUE(processo_.waitForStarted(10000));
     }
     ~Hospedeiro() {
@@ -164,6 +165,30 @@ TEST(DemonstracaoSemTela, SendsTheBoxesLogsTheMonitorAndTheSummaryAndEnds) {
     EXPECT_EQ(demo.Saida().count(QRegularExpression("(?m)^caixa: Serial \\d+.*: ")), 6);
     EXPECT_TRUE(demo.Saida().contains("status: Parado"));
     ConferirResumo(demo, 6);
+}
+
+// The build installed into a scratch root as the package installs it: the demo runs from there,
+// and no installed file names the source or the build folder.
+TEST(Instalacao, TheInstalledHostRunsTheDemoWithoutTheSourceOrBuildFolders) {
+    pa::test::EnsureQtApp();
+    QTemporaryDir raiz;
+    const QString prefixo = raiz.filePath("usr");
+    QProcess install;
+    install.setProcessChannelMode(QProcess::MergedChannels);
+    install.start(PA_CMAKE_COMMAND, {"--install", PA_BUILD_DIR, "--prefix", prefixo, "--strip"});
+    ASSERT_TRUE(install.waitForFinished(kEspera) && install.exitCode() == 0)
+        << install.readAll().toStdString();
+
+    Hospedeiro demo({"--demo", "--boxes", "3"}, {}, prefixo + "/bin/station_host");
+    EXPECT_EQ(demo.AguardarFim(), 0) << demo.Saida().toStdString();
+    ConferirResumo(demo, 3);
+
+#ifndef PA_SANITIZED  // a sanitizer's checks carry their source locations by design
+    QProcess grep;
+    grep.start("grep", {"-rlF", "-e", PA_BUILD_DIR, "-e", PA_SOURCE_DIR, prefixo});
+    ASSERT_TRUE(grep.waitForFinished(kEspera));
+    EXPECT_EQ(grep.exitCode(), 1) << grep.readAll().toStdString();  // 1: nothing found
+#endif
 }
 
 TEST(DemonstracaoComTela, TheWindowStaysOpenWithTheStationRunningUntilTheSignal) {
