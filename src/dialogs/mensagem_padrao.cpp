@@ -86,7 +86,8 @@ void TF_MensagemPadrao::FormShow() {
 }
 
 QString TF_MensagemPadrao::ArquivoSomErro() {
-    return QString::fromStdString(Setting("station/sound_file", "c:\\work\\Erro.wav"));
+    return QString::fromStdString(
+        Setting("station/sound_file", "/usr/share/producao_automatizada/Erro.wav"));
 }
 
 void TF_MensagemPadrao::TocarSomErro() {

@@ -151,6 +151,12 @@ INSTANTIATE_TEST_SUITE_P(
         CasoOpcoes{"OpcaoDesconhecida", {"--sqlite", "x", "--caixas", "3"}, 2, "", "caixas"},
         CasoOpcoes{"SemBanco", {"--linha", "1"}, 2, "", "--sqlite"},
         CasoOpcoes{"DoisBancos", {"--sqlite", "x", "--postgres", "y"}, 2, "", "--postgres"},
+        CasoOpcoes{"SenhaNaLinhaDeComando",
+                   {"--postgres", "host=erp password=segredo"},
+                   2,
+                   "",
+                   "~/.pgpass"},
+        CasoOpcoes{"SenhaNaUri", {"--postgres", "postgresql://u:segredo@erp/db"}, 2, "", "senha"},
         CasoOpcoes{"IniciarSemLinha", {"--sqlite", "x", "--iniciar"}, 2, "", "--linha"},
         CasoOpcoes{"LogComTela", {"--sqlite", "x", "--log", "l"}, 2, "", "--log", true},
         CasoOpcoes{
@@ -242,16 +248,15 @@ class EstacaoSemTela : public pa::test::ErpTest {
         pa::db::Query(pa::db::kDataBase, sql).execSQL();
     }
 
-    // station_host on line 1, started, unattended.
+    // station_host on line 1, started, unattended; the database on the command line, or none
+    // there when `extras` leaves it to the settings.
     std::unique_ptr<Hospedeiro> Iniciar(const QStringList& extras = {},
-                                        std::map<QString, QString> variaveis = {}) {
-        const QStringList args{
-            erp_->kind() == pa::db::BackendKind::Sqlite ? "--sqlite" : "--postgres",
-            QString::fromStdString(erp_->location()),
-            "--linha",
-            "1",
-            "--iniciar",
-            "--headless"};
+                                        std::map<QString, QString> variaveis = {},
+                                        bool bancoNaLinha = true) {
+        QStringList args{"--linha", "1", "--iniciar", "--headless"};
+        if (bancoNaLinha)
+            args << (erp_->kind() == pa::db::BackendKind::Sqlite ? "--sqlite" : "--postgres")
+                 << QString::fromStdString(erp_->location());
         variaveis.emplace("PA_CONVEYOR_TORFRESMA_PORT", QString::number(porta_));
         variaveis.emplace("ClientName", "ESTACAO01");
         return std::make_unique<Hospedeiro>(
@@ -303,6 +308,30 @@ TEST_P(EstacaoSemTela, StartsOnTheLineLogsEachBoxAndRunsUntilTheSignal) {
     EXPECT_TRUE(texto.contains("status: Parado"));
     // The log went to its file, not to stderr.
     EXPECT_FALSE(h->Erros().contains("caixa: ")) << h->Erros().toStdString();
+}
+
+// Run as a service is run: no database on the command line, the settings name it (here through
+// the environment, which stands over the settings files).
+TEST_P(EstacaoSemTela, TakesItsDatabaseFromTheSettingsWhenTheCommandLineNamesNone) {
+    std::map<QString, QString> banco;
+    if (erp_->kind() == pa::db::BackendKind::Sqlite) {
+        banco = {{"PA_DATABASE_BACKEND", "sqlite"},
+                 {"PA_DATABASE_FOLDER", QString::fromStdString(erp_->location())}};
+    } else {
+        banco = {{"PA_DATABASE_BACKEND", "postgresql"}};
+        for (const QString& par : QString::fromStdString(erp_->location()).split(' ')) {
+            const QString chave = par.section('=', 0, 0);
+            const QString valor = par.section('=', 1).remove('\'');
+            if (!chave.isEmpty())
+                banco.emplace("PA_DATABASE_" + chave.toUpper(), valor);
+        }
+    }
+    auto h = Iniciar({}, banco, false);
+    const auto trocas = Enviar({kPrimeira});
+    ASSERT_EQ(trocas.size(), 1u);
+    EXPECT_EQ(trocas[0].replyText().rfind("200: ", 0), 0u) << h->Erros().toStdString();
+    h->Sinal(SIGTERM);
+    EXPECT_EQ(h->AguardarFim(), 0) << h->Erros().toStdString();
 }
 
 TEST_P(EstacaoSemTela, AConfigurationErrorGoesToStderrWithoutAHiddenDialog) {

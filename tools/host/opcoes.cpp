@@ -4,6 +4,9 @@
 #include <cstdio>
 #include <optional>
 
+#include "common/settings.h"
+#include "db/connection.h"
+
 namespace {
 
 constexpr const char* kDescricao =
@@ -98,9 +101,30 @@ std::variant<Opcoes, FimImediato> LerOpcoes(const QStringList& argumentos) {
     o.log = p.value("log").toStdString();
     const int bancos =
         (o.demo ? 1 : 0) + (p.isSet("sqlite") ? 1 : 0) + (p.isSet("postgres") ? 1 : 0);
-    if (bancos != 1) {
-        Erro("informe um banco: --sqlite PASTA, --postgres CONNINFO ou --demo");
+    if (bancos > 1) {
+        Erro("informe um só banco: --sqlite PASTA, --postgres CONNINFO ou --demo");
         return FimImediato{2};
+    }
+    if (pa::db::ConninfoHasPassword(o.postgres)) {
+        Erro(
+            "a senha não vai na linha de comando, onde outros usuários a veem: use "
+            "database/password num arquivo de configurações privado (chmod 600) ou ~/.pgpass");
+        return FimImediato{2};
+    }
+    // Without one on the command line, the database of the settings files.
+    if (bancos == 0) {
+        const std::string backend = pa::Setting("database/backend", "");
+        if (backend == "sqlite" && pa::Setting("database/folder")) {
+            o.sqlite = *pa::Setting("database/folder");
+        } else if (backend == "postgresql") {
+            o.postgres = pa::db::PostgresConninfoFromSettings();
+        } else {
+            Erro(
+                "informe um banco: --sqlite PASTA, --postgres CONNINFO, --demo, ou "
+                "database/backend (e database/folder ou database/host...) no arquivo de "
+                "configurações");
+            return FimImediato{2};
+        }
     }
     const auto numero = [&](const char* nome, int& destino, int minimo, int maximo) {
         if (!p.isSet(nome))
