@@ -57,7 +57,7 @@ int contar(sqlite3* db, const std::string& sql) {
 
 QString scriptFila() {
     return QString::fromStdString(
-        (PastaDoPrograma() / PA_DATA_FROM_BIN / "test-cups").lexically_normal().string());
+        (PastaDoPrograma() / PA_DATA_FROM_HOST / "test-cups").lexically_normal().string());
 }
 
 }  // namespace

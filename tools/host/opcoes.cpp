@@ -51,7 +51,7 @@ std::filesystem::path PastaDoPrograma() {
 }
 
 std::string BibliotecaPadrao() {
-    return (PastaDoPrograma() / PA_LIBRARY_FROM_BIN).lexically_normal().string();
+    return (PastaDoPrograma() / PA_LIBRARY_FROM_HOST).lexically_normal().string();
 }
 
 std::variant<Opcoes, FimImediato> LerOpcoes(const QStringList& argumentos) {

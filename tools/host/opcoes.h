@@ -9,7 +9,7 @@
 // The folder of this program's executable; the library and the data are found relative to it,
 // in the build folder as where the package installs them.
 std::filesystem::path PastaDoPrograma();
-// The library beside the program: ../lib/libproducao_automatizada.so.N.
+// The library in the folder above the program's: ../libproducao_automatizada.so.N.
 std::string BibliotecaPadrao();
 
 struct Opcoes {
