@@ -38,6 +38,7 @@ const std::map<std::string, std::vector<std::string>>& KnownKeys() {
          {"aplipack_host", "aplipack_port", "torfresma_port", "torfresma_bind",
           "torfresma_allowed"}},
         {"opc", {"client_library"}},
+        {"log", {"file", "max_kb", "files"}},
         {"ports", {"*"}},
         {"station", {"sound_file"}},
     };
@@ -138,11 +139,13 @@ std::shared_ptr<const Snapshot> Current() {
 
 namespace {
 
-const std::filesystem::path kRelative = "producao_automatizada/station.ini";
+// A constant, not a path object: the library reads its settings while it is being loaded, before
+// this file's objects are constructed.
+constexpr const char* kRelative = "producao_automatizada/station.ini";
 
 std::filesystem::path UserFile() {
     if (auto xdg = EnvOrEmpty("XDG_CONFIG_HOME"); !xdg.empty())
-        return xdg / kRelative;
+        return std::filesystem::path(xdg) / kRelative;
     if (auto home = EnvOrEmpty("HOME"); !home.empty())
         return std::filesystem::path(home) / ".config" / kRelative;
     return {};

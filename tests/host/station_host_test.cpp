@@ -171,6 +171,15 @@ TEST(DemonstracaoSemTela, SendsTheBoxesLogsTheMonitorAndTheSummaryAndEnds) {
     EXPECT_EQ(demo.Saida().count(QRegularExpression("(?m)^caixa: Serial \\d+.*: ")), 6);
     EXPECT_TRUE(demo.Saida().contains("status: Parado"));
     ConferirResumo(demo, 6);
+    // Plant IT's log, in the user's state folder: each box with its outcome and latency, and
+    // the controller's connection.
+    QFile log(demo.Arquivo(".local/state/producao_automatizada/station.log"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString texto = QString::fromUtf8(log.readAll());
+    EXPECT_EQ(
+        texto.count(QRegularExpression(" info pa\\.cycle: caixa \\d+ linha 1 .* em \\d+ ms\n")), 6)
+        << texto.toStdString();
+    EXPECT_TRUE(texto.contains("pa.devices: controlador conectado")) << texto.toStdString();
 }
 
 // The build installed into a scratch root as the package installs it: the demo runs from there,
