@@ -1,5 +1,12 @@
 // The Oracle functions and the ERP's routines as SQL functions of an SQLite connection.
+// Built twice: into the library, and into the loadable extension (PA_SQLITE_EXTENSION), where
+// every SQLite call goes through the loading program's own SQLite.
+#ifdef PA_SQLITE_EXTENSION
+#include <sqlite3ext.h>
+SQLITE_EXTENSION_INIT3
+#else
 #include <sqlite3.h>
+#endif
 
 #include <cmath>
 #include <cstdint>
@@ -17,6 +24,16 @@
 namespace erp {
 
 namespace {
+
+// Deleters as types: in the extension the SQLite functions are macros over the loader's table.
+struct Finalize {
+    void operator()(sqlite3_stmt* st) const { sqlite3_finalize(st); }
+};
+struct ValueFree {
+    void operator()(sqlite3_value* v) const { sqlite3_value_free(v); }
+};
+using Stmt = std::unique_ptr<sqlite3_stmt, Finalize>;
+using Val = std::unique_ptr<sqlite3_value, ValueFree>;
 
 // What the ERP keeps per database session.
 struct SessionState {
@@ -430,7 +447,7 @@ void Nextval(sqlite3_context* ctx, int, sqlite3_value** a) {
                            "WHERE nome = lower(?1) RETURNING ultimo_valor",
                            -1, &raw, nullptr) != SQLITE_OK)
         return ResultError(ctx, sqlite3_errmsg(db));
-    std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)> st(raw, sqlite3_finalize);
+    Stmt st(raw);
     sqlite3_bind_value(st.get(), 1, a[0]);
     const int rc = sqlite3_step(st.get());
     if (rc == SQLITE_ROW)
@@ -471,7 +488,7 @@ void GetEmpresa(sqlite3_context* ctx, int, sqlite3_value**) {
     if (sqlite3_prepare_v2(db, "SELECT codigo_empresa_padrao FROM ornix.config_ornix", -1, &raw,
                            nullptr) != SQLITE_OK)
         return ResultError(ctx, sqlite3_errmsg(db));
-    std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)> st(raw, sqlite3_finalize);
+    Stmt st(raw);
     const int rc = sqlite3_step(st.get());
     if (rc == SQLITE_ROW)
         return sqlite3_result_value(ctx, sqlite3_column_value(st.get(), 0));
@@ -530,9 +547,7 @@ void BloquearDataLote(sqlite3_context* ctx, int, sqlite3_value**) {
 void RunSqlRoutine(sqlite3_context* ctx, int argc, sqlite3_value** a) {
     const auto& r = *static_cast<const SqlRoutine*>(sqlite3_user_data(ctx));
     sqlite3* db = sqlite3_context_db_handle(ctx);
-    using Stmt = std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)>;
-    using Val = std::unique_ptr<sqlite3_value, decltype(&sqlite3_value_free)>;
-    Val result(nullptr, sqlite3_value_free);
+    Val result;
     const char* tail = r.body.c_str();
     while (tail && *tail) {
         sqlite3_stmt* raw = nullptr;
@@ -540,7 +555,7 @@ void RunSqlRoutine(sqlite3_context* ctx, int argc, sqlite3_value** a) {
             return ResultError(ctx, r.name + ": " + sqlite3_errmsg(db));
         if (!raw)
             continue;  // blanks or comments after the last statement
-        Stmt st(raw, sqlite3_finalize);
+        Stmt st(raw);
         for (int i = 0; i < argc; ++i) {
             const std::string name = "$" + std::to_string(i + 1);
             if (const int idx = sqlite3_bind_parameter_index(raw, name.c_str()); idx > 0)
