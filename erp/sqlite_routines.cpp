@@ -1,5 +1,12 @@
 // The Oracle functions and the ERP's routines as SQL functions of an SQLite connection.
+// Built twice: into the library, and into the loadable extension (PA_SQLITE_EXTENSION), where
+// every SQLite call goes through the loading program's own SQLite.
+#ifdef PA_SQLITE_EXTENSION
+#include <sqlite3ext.h>
+SQLITE_EXTENSION_INIT3
+#else
 #include <sqlite3.h>
+#endif
 
 #include <cmath>
 #include <cstdint>
@@ -18,10 +25,23 @@ namespace erp {
 
 namespace {
 
+// Deleters as types: in the extension the SQLite functions are macros over the loader's table.
+struct Finalize {
+    void operator()(sqlite3_stmt* st) const { sqlite3_finalize(st); }
+};
+struct ValueFree {
+    void operator()(sqlite3_value* v) const { sqlite3_value_free(v); }
+};
+using Stmt = std::unique_ptr<sqlite3_stmt, Finalize>;
+using Val = std::unique_ptr<sqlite3_value, ValueFree>;
+
 // What the ERP keeps per database session.
 struct SessionState {
     std::string user;
     std::optional<double> empresa;  // set by ornix.pkg_ornix.set_empresa
+    // ornix_pcp.pkg_lote_entrada's package variables
+    double cancelandoImpressao = 0;
+    std::optional<std::string> motivoNaoImpressao;
 };
 
 using Fn = void (*)(sqlite3_context*, int, sqlite3_value**);
@@ -427,7 +447,7 @@ void Nextval(sqlite3_context* ctx, int, sqlite3_value** a) {
                            "WHERE nome = lower(?1) RETURNING ultimo_valor",
                            -1, &raw, nullptr) != SQLITE_OK)
         return ResultError(ctx, sqlite3_errmsg(db));
-    std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)> st(raw, sqlite3_finalize);
+    Stmt st(raw);
     sqlite3_bind_value(st.get(), 1, a[0]);
     const int rc = sqlite3_step(st.get());
     if (rc == SQLITE_ROW)
@@ -468,13 +488,42 @@ void GetEmpresa(sqlite3_context* ctx, int, sqlite3_value**) {
     if (sqlite3_prepare_v2(db, "SELECT codigo_empresa_padrao FROM ornix.config_ornix", -1, &raw,
                            nullptr) != SQLITE_OK)
         return ResultError(ctx, sqlite3_errmsg(db));
-    std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)> st(raw, sqlite3_finalize);
+    Stmt st(raw);
     const int rc = sqlite3_step(st.get());
     if (rc == SQLITE_ROW)
         return sqlite3_result_value(ctx, sqlite3_column_value(st.get(), 0));
     if (rc == SQLITE_DONE)
         return sqlite3_result_null(ctx);
     ResultError(ctx, sqlite3_errmsg(db));
+}
+
+// ornix_pcp.pkg_lote_entrada.v_cancelando_impressao and v_motivo_nao_impressao: state of the
+// connection, read by the ERP's trigger on lote_entrada while a box is deleted.
+void SetCancelandoImpressao(sqlite3_context* ctx, int, sqlite3_value** a) {
+    const auto v = IsNull(a[0]) ? std::optional<double>(0) : RequireNumber(ctx, a[0]);
+    if (!v)
+        return;
+    State(ctx).cancelandoImpressao = *v;
+    sqlite3_result_null(ctx);
+}
+
+void GetCancelandoImpressao(sqlite3_context* ctx, int, sqlite3_value**) {
+    ResultNumber(ctx, State(ctx).cancelandoImpressao);
+}
+
+void SetMotivoNaoImpressao(sqlite3_context* ctx, int, sqlite3_value** a) {
+    auto& motivo = State(ctx).motivoNaoImpressao;
+    if (IsNull(a[0]))
+        motivo.reset();
+    else
+        motivo = std::string(Text(a[0]));
+    sqlite3_result_null(ctx);
+}
+
+void GetMotivoNaoImpressao(sqlite3_context* ctx, int, sqlite3_value**) {
+    if (const auto& motivo = State(ctx).motivoNaoImpressao)
+        return ResultOracleText(ctx, *motivo);
+    sqlite3_result_null(ctx);
 }
 
 // Date and number formats are fixed on SQLite: nothing to set for the session.
@@ -498,9 +547,7 @@ void BloquearDataLote(sqlite3_context* ctx, int, sqlite3_value**) {
 void RunSqlRoutine(sqlite3_context* ctx, int argc, sqlite3_value** a) {
     const auto& r = *static_cast<const SqlRoutine*>(sqlite3_user_data(ctx));
     sqlite3* db = sqlite3_context_db_handle(ctx);
-    using Stmt = std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)>;
-    using Val = std::unique_ptr<sqlite3_value, decltype(&sqlite3_value_free)>;
-    Val result(nullptr, sqlite3_value_free);
+    Val result;
     const char* tail = r.body.c_str();
     while (tail && *tail) {
         sqlite3_stmt* raw = nullptr;
@@ -508,7 +555,7 @@ void RunSqlRoutine(sqlite3_context* ctx, int argc, sqlite3_value** a) {
             return ResultError(ctx, r.name + ": " + sqlite3_errmsg(db));
         if (!raw)
             continue;  // blanks or comments after the last statement
-        Stmt st(raw, sqlite3_finalize);
+        Stmt st(raw);
         for (int i = 0; i < argc; ++i) {
             const std::string name = "$" + std::to_string(i + 1);
             if (const int idx = sqlite3_bind_parameter_index(raw, name.c_str()); idx > 0)
@@ -582,10 +629,18 @@ void RegisterSqliteRoutines(sqlite3* db, const std::string& user) {
     Define(db, "ora_data_implicita", 1, ImplicitDate);
     Define(db, "ora_numero_implicito", 1, ToNumber);
 
-    auto state = std::make_shared<SessionState>(SessionState{user, std::nullopt});
+    auto state = std::make_shared<SessionState>(SessionState{user, std::nullopt, 0, std::nullopt});
     DefineWithState(db, "ora_user", 0, OraUser, state);
     DefineWithState(db, "ornix__pkg_ornix__set_empresa", 1, SetEmpresa, state);
     DefineWithState(db, "ornix__pkg_ornix__get_empresa", 0, GetEmpresa, state);
+    DefineWithState(db, "ornix_pcp__pkg_lote_entrada__set_cancelando_impressao", 1,
+                    SetCancelandoImpressao, state);
+    DefineWithState(db, "ornix_pcp__pkg_lote_entrada__get_cancelando_impressao", 0,
+                    GetCancelandoImpressao, state);
+    DefineWithState(db, "ornix_pcp__pkg_lote_entrada__set_motivo_nao_impressao", 1,
+                    SetMotivoNaoImpressao, state);
+    DefineWithState(db, "ornix_pcp__pkg_lote_entrada__get_motivo_nao_impressao", 0,
+                    GetMotivoNaoImpressao, state);
     Define(db, "ornix__set_nls_parameters", 0, SetNlsParameters, false);
     Define(db, "ornix__fixar_sessao", 0, FixarSessao, false);
     Define(db, "ornix_pcp__pkg_lote_separacao__bloquear_data", 1, BloquearDataLote, false);

@@ -1,6 +1,8 @@
 // Box labels per second on the demo's template layout: the label step fills the ZPL template from
 // its data query and sends it to a file port or to the printer simulator's raw TCP port, on each
-// backend. PostgreSQL needs PA_TEST_PG (./dev bench sets it).
+// backend. Beside them, whole label runs to a file port: one that only prints, as the station's
+// cycle asks, and one that also checks the label, records the box and shelves it. PostgreSQL needs
+// PA_TEST_PG (./dev bench sets it).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -8,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "db/query.h"
 #include "db/session.h"
 #include "labels/gera_etiqueta.h"
 #include "tests/common/temp_dir.h"
@@ -72,6 +75,73 @@ void BM_EtiquetaModelo(benchmark::State& state, pa::db::BackendKind kind, Canal 
 }
 
 constexpr int kEtiquetas = 500;
+
+enum class Etapas { SoImpressao, Completa };
+
+// Whole runs of one label each, numbered by the run, printed to a file port; the complete ones
+// check the label, record the box with its production row and shelve it on the product's shelf
+// (long enough for every box of the benchmark).
+void BM_ExecucaoEtiqueta(benchmark::State& state, pa::db::BackendKind kind, Etapas etapas) {
+    pa::test::FreshErp erp(kind);
+    pa::db::Session::instance().attach(pa::db::kDataBase, erp.connection());
+    pa::test::TempDir pasta;
+    pa::test::RecordedMessages mensagens;
+    for (int ordem = 4; ordem <= kEtiquetas + 3; ++ordem) {
+        pa::db::Query vaga(pa::db::kDataBase,
+                           "insert into ornix_pcp.item_prateleira (id_item_prateleira, "
+                           "id_prateleira, ordem) values (:id, 1, :ordem)");
+        vaga.param("id").setAsFloat(1000 + ordem);
+        vaga.param("ordem").setAsFloat(ordem);
+        vaga.execSQL();
+    }
+    TEtiqueta e = Caixa((pasta.path() / "porta").string());
+    e.numeroCaixa.clear();
+    if (etapas == Etapas::Completa) {
+        e.validaTesteira = e.validarDataValidade = true;
+        e.geraLoteEntrada = e.geraProducaoAutomatica = e.atualizaPrateleira = true;
+        e.tipoPrateleira = "P";
+        e.sequencialProduto = 1001;
+        e.origemProcessoLinha = "D";
+        e.qtdPC = 4;
+        e.numeroLote = e.idParametroLote = 1;
+        e.idTabelaPcp = pa::Value(101);
+        e.idItemTabelaPcp = pa::Value(1011);
+        e.tipoMovimento = 10;
+        e.especieMovimento = "EP";
+        e.PreEtiquetasLeitura = "1234501";
+    }
+    long concluidas = 0;
+    for (auto _ : state) {
+        TGeraEtiquetaTesteira run(e, false);
+        run.Execute();
+        concluidas += run.Etiqueta().retornoValidacaoTesteira ? 1 : 0;
+    }
+    state.counters["etiquetas/s"] =
+        benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["falhas"] = double(state.iterations() - concluidas + mensagens.large().size());
+    pa::db::Session::instance().clear();
+}
+
+BENCHMARK_CAPTURE(BM_ExecucaoEtiqueta, sqlite_so_impressao, pa::db::BackendKind::Sqlite,
+                  Etapas::SoImpressao)
+    ->Iterations(kEtiquetas)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ExecucaoEtiqueta, sqlite_completa, pa::db::BackendKind::Sqlite,
+                  Etapas::Completa)
+    ->Iterations(kEtiquetas)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ExecucaoEtiqueta, postgres_so_impressao, pa::db::BackendKind::Postgres,
+                  Etapas::SoImpressao)
+    ->Iterations(kEtiquetas)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ExecucaoEtiqueta, postgres_completa, pa::db::BackendKind::Postgres,
+                  Etapas::Completa)
+    ->Iterations(kEtiquetas)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_CAPTURE(BM_EtiquetaModelo, sqlite_arquivo, pa::db::BackendKind::Sqlite, Canal::Arquivo)
     ->Iterations(kEtiquetas)

@@ -357,6 +357,56 @@ UPDATE ornix_pcp.item_tabela_pcp SET id_layout_exp = 3 WHERE id_item_tabela_pcp 
 UPDATE ornix_pcp.parametro_balanca SET resolucao_impressora_zebra = '1'
  WHERE id_parametro_balanca = 1;
 
+-- What a label run that checks, records and shelves a box reads: the stores and their company,
+-- how far ahead a production date may lie (3 days), the products' descriptions in the label
+-- language and their units, the lot parameter of the day, the product groups, families and raw
+-- materials of the yield control, cold-store shelves (contra filé: shelf numbers 1 and 2 in
+-- corridors 1 and 2, three slots each; a general shelf number 9 with four), and today's
+-- slaughter: two lots and the records of two carcasses (tags 0001-A and 0001-B are one carcass).
+INSERT INTO ornix_mat.almoxarifado (codigo_almoxarifado, codigo_empresa, descricao) VALUES
+    (1, 1, 'Câmara de resfriados'),
+    (2, 1, 'Câmara de congelados');
+UPDATE ornix_ven.produto SET codigo_almoxarifado = 1, unidade_medida = 'KG' WHERE id_linha = 1;
+UPDATE ornix_ven.produto SET codigo_almoxarifado = 2, unidade_medida = 'KG' WHERE id_linha = 2;
+INSERT INTO ornix_mat.parametro_materiais (codigo_empresa, dias_futuros_estoque) VALUES (1, 3);
+INSERT INTO ornix_ven.produto_pcp (sequencial_produto, id_idioma, descricao)
+    SELECT sequencial_produto, 1, descricao FROM ornix_ven.produto;
+INSERT INTO ornix_pcp.parametro_lote (id_parametro_lote, descricao, numero_lote, operacao_lote)
+VALUES (1, 'Lote do dia', '1', 'P');
+
+INSERT INTO ornix_pcp.familia (id_familia, descricao) VALUES
+    (1, 'Cortes bovinos'),
+    (2, 'Miúdos bovinos');
+INSERT INTO ornix_pcp.grupo (id_grupo, descricao, id_familia) VALUES
+    (10, 'Cortes resfriados', 1),
+    (20, 'Miúdos congelados', 2);
+INSERT INTO ornix_pcp.familia_materia_prima (id_familia, codigo_material) VALUES
+    (1, 5001),
+    (2, 5002);
+
+INSERT INTO ornix_pcp.prateleira (id_prateleira, numero_prateleira, corredor, sequencial_produto,
+                                  descricao) VALUES
+    (1, 1, 1, 1001, 'Contra filé - corredor 1'),
+    (2, 2, 2, 1001, 'Contra filé - corredor 2'),
+    (3, 9, 3, NULL, 'Prateleira geral');
+INSERT INTO ornix_pcp.item_prateleira (id_item_prateleira, id_prateleira, ordem) VALUES
+    (11, 1, 1), (12, 1, 2), (13, 1, 3),
+    (21, 2, 1), (22, 2, 2), (23, 2, 3),
+    (31, 3, 1), (32, 3, 2), (33, 3, 3), (34, 3, 4);
+
+INSERT INTO ornix_pec.ordem_compra_gado (id_ordem_compra_gado, codigo_empresa, id_destino_abate,
+                                         data_compra) VALUES
+    (1, 1, 1, trunc(sysdate()));
+INSERT INTO ornix_pec.lote_abate (id_lote_abate, codigo_empresa, id_ordem_compra_gado,
+                                  data_abate) VALUES
+    (1, 1, 1, trunc(sysdate())),
+    (2, 1, 1, trunc(sysdate()));
+INSERT INTO ornix_pec.registro_abate (id_registro_abate, id_lote_abate, sequencia, data_abate,
+                                      sexo, codigo_empresa, cracha, imprimiu, segunda_via) VALUES
+    (1, 1, 1, trunc(sysdate()), 'M', 1, '0001-A', 0, 0),
+    (2, 1, 1, trunc(sysdate()), 'M', 1, '0001-B', 0, 0),
+    (3, 2, 2, trunc(sysdate()), 'F', 1, '0002-A', 0, 0);
+
 -- The workstation's OPC items for line 3 (Asuan): the controller's OPC UA endpoint and the node
 -- ids of its identifier, data and acknowledge items.
 UPDATE ornix_pcp.parametro_balanca SET plc_comunicacao = 'OPC UA',

@@ -115,3 +115,15 @@ SELECT replace(replace(replace(replace(replace(replace(
            'AA', to_char($1, 'YY')),
            'MM', to_char($1, 'MM')),
            'DD', to_char($1, 'DD'));
+
+--@ ornix_pcp.pkg_conta_corrente_lote.incluir(numeric, numeric, numeric, numeric, numeric, numeric, numeric, numeric, varchar, timestamp, numeric, numeric, numeric, varchar, varchar, varchar, numeric) returns void
+-- Books a movement in a box's current account: (box, invoice, invoice item, sales order, sales
+-- order item, pallet, product, store, box number, movement date, weight kg, box of origin,
+-- movement type, movement kind, remark, 'E' in or 'S' out, pieces).
+INSERT INTO ornix_pcp.conta_corrente_lote
+       (id_conta_corrente_lote, id_lote_entrada, id_nota_fiscal, id_item_nota_fiscal,
+        id_ordem_venda, id_item_ordem_venda, id_pallet, sequencial_produto, codigo_almoxarifado,
+        numero_caixa, data_movimento, peso, id_lote_entrada_origem, tipo_movimento,
+        especie_movimento, observacao, entrada_saida, quantidade, data_criacao, usuario_criacao)
+VALUES (nextval('ornix_pcp.sq_conta_corrente_lote'), $1, $2, $3, $4, $5, $6, $7, $8, $9, $10,
+        $11, $12, $13, $14, $15, $16, $17, sysdate(), ora_user());

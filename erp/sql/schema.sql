@@ -128,6 +128,8 @@ CREATE TABLE ornix_ven.produto (
     calcula_validade_sobre VARCHAR2(1),
     exige_etiqueta_interna NUMBER(1) DEFAULT 0,
     ativo NUMBER(1) DEFAULT 1,
+    codigo_almoxarifado NUMBER(6),
+    unidade_medida VARCHAR2(6),
     PRIMARY KEY (sequencial_produto),
     UNIQUE (codigo_produto)
 );
@@ -245,6 +247,11 @@ CREATE TABLE ornix_pec.registro_abate (
     sequencia NUMBER(6),
     data_abate DATE,
     sexo VARCHAR2(1),
+    codigo_empresa NUMBER(6),
+    cracha VARCHAR2(20),
+    imprimiu NUMBER(1) DEFAULT 0,
+    segunda_via NUMBER(1) DEFAULT 0,
+    usuario_segunda_via VARCHAR2(30),
     PRIMARY KEY (id_registro_abate)
 );
 
@@ -566,6 +573,17 @@ CREATE TABLE ornix_pcp.lote_entrada (
     data_abate DATE,
     peso_padrao_real NUMBER(12,3),
     id_processo NUMBER(6),
+    agruparprocesso VARCHAR2(20),
+    id_recipiente_industrial NUMBER(10),
+    id_local_producao NUMBER(10),
+    id_pallet NUMBER(10),
+    id_lote_anterior NUMBER(12),
+    data_congelamento DATE,
+    cancelado NUMBER(1) DEFAULT 0,
+    id_recepcao_origem NUMBER(10),
+    id_rastreio_origem NUMBER(10),
+    id_item_recepcao_produto NUMBER(10),
+    id_item_lote_devolucao NUMBER(10),
     PRIMARY KEY (id_lote_entrada)
 );
 
@@ -773,3 +791,148 @@ CREATE SEQUENCE ornix_pcp.sq_tabela_pcp START WITH 10000;
 CREATE SEQUENCE ornix_pcp.sq_item_tabela_pcp START WITH 10000;
 CREATE SEQUENCE ornix_pcp.sq_historico_horas START WITH 10000;
 CREATE SEQUENCE ornix_pcp.sq_lote_separacao START WITH 1;
+
+------------------------------------------------------------------------------------------------
+-- What a label run writes beside a box and reads to check it: shelves, slaughter lots, the lot
+-- current account, internal labels, raw-material traceability, product families
+------------------------------------------------------------------------------------------------
+CREATE TABLE ornix_mat.almoxarifado (
+    codigo_almoxarifado NUMBER(6) NOT NULL,
+    codigo_empresa NUMBER(6),
+    descricao VARCHAR2(60),
+    PRIMARY KEY (codigo_almoxarifado)
+);
+
+-- dias_futuros_estoque: how many days ahead of today a production date may lie.
+CREATE TABLE ornix_mat.parametro_materiais (
+    codigo_empresa NUMBER(6) NOT NULL,
+    dias_futuros_estoque NUMBER(6),
+    PRIMARY KEY (codigo_empresa)
+);
+
+-- A product's description per label language.
+CREATE TABLE ornix_ven.produto_pcp (
+    sequencial_produto NUMBER(10) NOT NULL,
+    id_idioma NUMBER(6) NOT NULL,
+    descricao VARCHAR2(100),
+    PRIMARY KEY (sequencial_produto, id_idioma)
+);
+
+CREATE TABLE ornix_ven.recepcao_produto (
+    id_recepcao_produto NUMBER(10) NOT NULL,
+    codigo_empresa NUMBER(6),
+    data_recebimento DATE,
+    PRIMARY KEY (id_recepcao_produto)
+);
+
+-- A received raw material whose production is traced (ignorar_recepcao 1: not any more); the
+-- entry lots with its key in id_rastreio_origem are what was received (id_item_recepcao_produto
+-- set) and what was produced from it.
+CREATE TABLE ornix_pcp.recepcao_item_rastreado (
+    id_recepcao_item_rastreado NUMBER(10) NOT NULL,
+    id_recepcao_produto NUMBER(10) NOT NULL,
+    sequencial_produto NUMBER(10),
+    ignorar_recepcao NUMBER(1) DEFAULT 0,
+    PRIMARY KEY (id_recepcao_item_rastreado)
+);
+
+-- Product groups, their families and the materials a family is made from (yield control).
+CREATE TABLE ornix_pcp.familia (
+    id_familia NUMBER(10) NOT NULL,
+    descricao VARCHAR2(60),
+    PRIMARY KEY (id_familia)
+);
+
+CREATE TABLE ornix_pcp.grupo (
+    id_grupo NUMBER(10) NOT NULL,
+    descricao VARCHAR2(60),
+    id_familia NUMBER(10),
+    PRIMARY KEY (id_grupo)
+);
+
+CREATE TABLE ornix_pcp.familia_materia_prima (
+    id_familia NUMBER(10) NOT NULL,
+    codigo_material NUMBER(10) NOT NULL,
+    PRIMARY KEY (id_familia, codigo_material)
+);
+
+-- Cold-store shelves: a product's own (sequencial_produto set) or general ones. A shelf number
+-- (numero_prateleira) is filled slot by slot in ordem; a slot holds one box (id_lote_entrada).
+CREATE TABLE ornix_pcp.prateleira (
+    id_prateleira NUMBER(10) NOT NULL,
+    numero_prateleira NUMBER(6) NOT NULL,
+    corredor NUMBER(6),
+    sequencial_produto NUMBER(10),
+    descricao VARCHAR2(60),
+    PRIMARY KEY (id_prateleira)
+);
+
+CREATE TABLE ornix_pcp.item_prateleira (
+    id_item_prateleira NUMBER(10) NOT NULL,
+    id_prateleira NUMBER(10) NOT NULL,
+    ordem NUMBER(6) NOT NULL,
+    id_lote_entrada NUMBER(12),
+    PRIMARY KEY (id_item_prateleira)
+);
+
+-- The pieces of a box that came from each slaughter lot.
+CREATE TABLE ornix_pcp.lote_entrada_lote_abate (
+    id_lote_entrada_lote_abate NUMBER(12) NOT NULL,
+    id_lote_entrada NUMBER(12) NOT NULL,
+    id_lote_abate NUMBER(10) NOT NULL,
+    quantidade_peca NUMBER(10),
+    PRIMARY KEY (id_lote_entrada_lote_abate),
+    UNIQUE (id_lote_entrada, id_lote_abate)
+);
+
+-- Movements of a box's current account (ornix_pcp.pkg_conta_corrente_lote.incluir); entrada_saida
+-- 'E' in, 'S' out.
+CREATE TABLE ornix_pcp.conta_corrente_lote (
+    id_conta_corrente_lote NUMBER(12) NOT NULL,
+    id_lote_entrada NUMBER(12),
+    id_nota_fiscal NUMBER(12),
+    id_item_nota_fiscal NUMBER(12),
+    id_ordem_venda NUMBER(10),
+    id_item_ordem_venda NUMBER(12),
+    id_pallet NUMBER(10),
+    sequencial_produto NUMBER(10),
+    codigo_almoxarifado NUMBER(6),
+    numero_caixa VARCHAR2(30),
+    data_movimento DATE,
+    peso NUMBER(12,3),
+    id_lote_entrada_origem NUMBER(12),
+    tipo_movimento NUMBER(6),
+    especie_movimento VARCHAR2(10),
+    observacao VARCHAR2(200),
+    entrada_saida VARCHAR2(1),
+    quantidade NUMBER(10),
+    data_criacao DATE,
+    usuario_criacao VARCHAR2(30),
+    PRIMARY KEY (id_conta_corrente_lote)
+);
+
+-- Internal labels printed before their box existed; they get the box's key once it is recorded.
+CREATE TABLE ornix_pcp.etiqueta_interna (
+    id_etiqueta_interna NUMBER(12) NOT NULL,
+    codigo_barra VARCHAR2(60),
+    id_lote_entrada NUMBER(12),
+    PRIMARY KEY (id_etiqueta_interna)
+);
+
+-- Boxes deleted because their label was not printed, with the reason (written on the deletion
+-- by the ERP from ornix_pcp.pkg_lote_entrada's state).
+CREATE TABLE ornix_pcp.lote_entrada_cancelado (
+    id_lote_entrada NUMBER(12),
+    numero_caixa VARCHAR2(30),
+    motivo VARCHAR2(4000),
+    data_exclusao DATE,
+    usuario VARCHAR2(30)
+);
+
+-- a box's shelf slot, and its account rows
+CREATE INDEX ornix_pcp.item_prateleira_lote ON ornix_pcp.item_prateleira (id_lote_entrada);
+CREATE INDEX ornix_pcp.lote_entrada_numero_caixa ON ornix_pcp.lote_entrada (numero_caixa);
+CREATE INDEX ornix_pcp.conta_corrente_lote_lote ON ornix_pcp.conta_corrente_lote (id_lote_entrada);
+
+CREATE SEQUENCE ornix_pcp.sq_lote_entrada_lote_abate START WITH 1;
+CREATE SEQUENCE ornix_pcp.sq_conta_corrente_lote START WITH 1;

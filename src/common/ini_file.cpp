@@ -127,6 +127,21 @@ bool IniFile::save(const std::filesystem::path& path) const {
     return !ec;
 }
 
+std::vector<IniFile::Entry> IniFile::entries() const {
+    std::vector<Entry> out;
+    int number = 0;
+    for (size_t i = 0; i < sections_.size(); ++i) {
+        if (i > 0)
+            ++number;  // the [section] line
+        for (const Line& line : sections_[i].lines) {
+            ++number;
+            if (!line.key.empty())
+                out.push_back({sections_[i].name, line.key, number});
+        }
+    }
+    return out;
+}
+
 const IniFile::Section* IniFile::find(std::string_view section) const {
     auto it = std::find_if(sections_.begin(), sections_.end(),
                            [&](const Section& s) { return SameText(s.name, section); });

@@ -32,6 +32,12 @@ class IniFile {
     bool hasKey(std::string_view section, std::string_view key) const;
     std::vector<std::string> sections() const;  // named sections, in file order
     std::vector<std::string> keys(std::string_view section) const;
+    // Every key, in file order, with its section and its line in text() (1-based).
+    struct Entry {
+        std::string section, key;
+        int line;
+    };
+    std::vector<Entry> entries() const;
     void removeKey(std::string_view section, std::string_view key);
     void removeSection(std::string_view section);
 

@@ -2,6 +2,7 @@
 
 #include <fmt/core.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -15,11 +16,34 @@ extern char** environ;
 namespace pa {
 namespace {
 
-struct Snapshot {
-    IniFile file;
-    bool filePrivate = false;                        // nobody but the owner can read it
-    std::map<std::string, std::string> environment;  // PA_* variables
+struct File {
+    std::filesystem::path path;
+    IniFile ini;
+    bool isPrivate = false;  // nobody but the owner can read it
 };
+
+struct Snapshot {
+    std::vector<File> files;                         // the most specific last
+    std::map<std::string, std::string> environment;  // PA_* variables
+    std::vector<std::string> warnings;
+};
+
+// The keys this system reads, by section; "*" takes any key (the port map's COMn names).
+const std::map<std::string, std::vector<std::string>>& KnownKeys() {
+    static const std::map<std::string, std::vector<std::string>> known = {
+        {"database",
+         {"backend", "folder", "user", "host", "port", "dbname", "password", "sslmode",
+          "role_password"}},
+        {"conveyor",
+         {"aplipack_host", "aplipack_port", "torfresma_port", "torfresma_bind",
+          "torfresma_allowed"}},
+        {"opc", {"client_library"}},
+        {"log", {"file", "max_kb", "files"}},
+        {"ports", {"*"}},
+        {"station", {"sound_file"}},
+    };
+    return known;
+}
 
 std::pair<std::string_view, std::string_view> SplitKey(std::string_view key) {
     const size_t slash = key.find('/');
@@ -57,12 +81,38 @@ std::string EnvOrEmpty(const char* name) {
     return value ? value : "";
 }
 
+// The warnings about one file: keys or sections this system does not read, and secrets that a
+// readable file cannot hold.
+void Check(const File& file, std::vector<std::string>& warnings) {
+    std::string ignored;
+    for (const IniFile::Entry& e : file.ini.entries()) {
+        const std::string where = fmt::format("{}:{}", file.path.string(), e.line);
+        const auto section = KnownKeys().find(LowerCase(e.section));
+        if (section == KnownKeys().end()) {
+            warnings.push_back(
+                fmt::format("{}: seção desconhecida [{}] (chave {})", where, e.section, e.key));
+            continue;
+        }
+        const auto& keys = section->second;
+        if (keys.front() != "*" &&
+            std::find(keys.begin(), keys.end(), LowerCase(e.key)) == keys.end())
+            warnings.push_back(
+                fmt::format("{}: chave desconhecida {}/{}", where, e.section, e.key));
+        if (!file.isPrivate && IsSecret(e.key))
+            ignored += (ignored.empty() ? "" : ", ") + e.section + '/' + e.key;
+    }
+    if (!ignored.empty())
+        warnings.push_back(
+            fmt::format("{} pode ser lido por outros usuários; {} ignorado(s) (use chmod 600)",
+                        file.path.string(), ignored));
+}
+
 std::shared_ptr<const Snapshot> Load() {
     auto snapshot = std::make_shared<Snapshot>();
-    const std::filesystem::path path = SettingsFilePath();
-    if (!path.empty()) {
-        snapshot->file = IniFile::load(path);
-        snapshot->filePrivate = IsPrivate(path);
+    for (const auto& path : SettingsFiles()) {
+        File file{path, IniFile::load(path), IsPrivate(path)};
+        Check(file, snapshot->warnings);
+        snapshot->files.push_back(std::move(file));
     }
     for (char** entry = environ; entry && *entry; ++entry) {
         const std::string_view text(*entry);
@@ -70,18 +120,8 @@ std::shared_ptr<const Snapshot> Load() {
         if (text.starts_with("PA_") && eq != std::string_view::npos)
             snapshot->environment.emplace(text.substr(0, eq), text.substr(eq + 1));
     }
-    if (!snapshot->filePrivate) {
-        std::string ignored;
-        for (const auto& section : snapshot->file.sections())
-            for (const auto& name : snapshot->file.keys(section))
-                if (IsSecret(name))
-                    ignored += (ignored.empty() ? "" : ", ") + section + '/' + name;
-        if (!ignored.empty())
-            fmt::print(stderr,
-                       "aviso: {} pode ser lido por outros usuários; {} ignorado(s) "
-                       "(use chmod 600)\n",
-                       path.string(), ignored);
-    }
+    for (const auto& w : snapshot->warnings)
+        fmt::print(stderr, "aviso: {}\n", w);
     return snapshot;
 }
 
@@ -97,15 +137,54 @@ std::shared_ptr<const Snapshot> Current() {
 
 }  // namespace
 
+namespace {
+
+// A constant, not a path object: the library reads its settings while it is being loaded, before
+// this file's objects are constructed.
+constexpr const char* kRelative = "producao_automatizada/station.ini";
+
+std::filesystem::path UserFile() {
+    if (auto xdg = EnvOrEmpty("XDG_CONFIG_HOME"); !xdg.empty())
+        return std::filesystem::path(xdg) / kRelative;
+    if (auto home = EnvOrEmpty("HOME"); !home.empty())
+        return std::filesystem::path(home) / ".config" / kRelative;
+    return {};
+}
+
+}  // namespace
+
 std::filesystem::path SettingsFilePath() {
-    const std::filesystem::path relative = "producao_automatizada/station.ini";
     if (auto config = EnvOrEmpty("PA_CONFIG"); !config.empty())
         return config;
-    if (auto xdg = EnvOrEmpty("XDG_CONFIG_HOME"); !xdg.empty())
-        return xdg / relative;
-    if (auto home = EnvOrEmpty("HOME"); !home.empty())
-        return std::filesystem::path(home) / ".config" / relative;
-    return {};
+    return UserFile();
+}
+
+std::vector<std::filesystem::path> SettingsFiles() {
+    std::vector<std::filesystem::path> files;
+    std::string dirs = EnvOrEmpty("XDG_CONFIG_DIRS");
+    if (dirs.empty())
+        dirs = "/etc/xdg";
+    // The first folder listed is the most important: it comes last.
+    for (size_t end = dirs.size();;) {
+        const size_t colon = dirs.rfind(':', end == 0 ? 0 : end - 1);
+        const size_t begin = colon == std::string::npos ? 0 : colon + 1;
+        if (end > begin)
+            files.push_back(std::filesystem::path(dirs.substr(begin, end - begin)) / kRelative);
+        if (colon == std::string::npos)
+            break;
+        end = colon;
+    }
+    files.push_back(UserFile());
+    if (auto config = EnvOrEmpty("PA_CONFIG"); !config.empty())
+        files.push_back(config);
+    std::error_code ec;
+    std::erase_if(files,
+                  [&](const auto& f) { return f.empty() || !std::filesystem::exists(f, ec); });
+    return files;
+}
+
+std::vector<std::string> SettingsWarnings() {
+    return Current()->warnings;
 }
 
 std::optional<std::string> Setting(std::string_view key) {
@@ -113,10 +192,14 @@ std::optional<std::string> Setting(std::string_view key) {
     if (auto it = snapshot->environment.find(EnvironmentName(key));
         it != snapshot->environment.end())
         return it->second;
-    if (IsSecret(key) && !snapshot->filePrivate)
-        return std::nullopt;
     const auto [section, name] = SplitKey(key);
-    return snapshot->file.value(section, name);
+    for (auto file = snapshot->files.rbegin(); file != snapshot->files.rend(); ++file) {
+        if (IsSecret(key) && !file->isPrivate)
+            continue;
+        if (auto value = file->ini.value(section, name))
+            return value;
+    }
+    return std::nullopt;
 }
 
 std::string Setting(std::string_view key, std::string_view fallback) {

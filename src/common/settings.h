@@ -1,27 +1,33 @@
 // Deployment settings of this installation (database, users, passwords, controller address,
-// port maps, sound file, OPC library path): the station's INI file, overridden by the
-// environment.
+// port maps, sound file, OPC library path): INI files, overridden by the environment.
 //
-// A key is "section/name" ("database/password"). The file is the one PA_CONFIG names, else
-// $XDG_CONFIG_HOME/producao_automatizada/station.ini, else
-// ~/.config/producao_automatizada/station.ini. The variable PA_<SECTION>_<NAME> (upper case,
-// other characters as '_') overrides the file: PA_DATABASE_PASSWORD. Both are read once; reading
-// is safe from any thread. Passwords and other secrets are taken from the file only while no
-// other user can read it (mode 0600, as for ~/.pgpass); the environment always counts.
+// A key is "section/name" ("database/password"). The files, each over the ones before it: the
+// machine's, producao_automatizada/station.ini in each folder of $XDG_CONFIG_DIRS (default
+// /etc/xdg; the first folder listed wins); the user's, in $XDG_CONFIG_HOME (default ~/.config);
+// the one PA_CONFIG names. The variable PA_<SECTION>_<NAME> (upper case, other characters as
+// '_') overrides them all: PA_DATABASE_PASSWORD. They are read once; reading is safe from any
+// thread. Passwords and other secrets are taken from a file only while no other user can read
+// it (mode 0600, as for ~/.pgpass); the environment always counts. A key or section this system
+// does not know is reported with its file and line, on stderr and in SettingsWarnings().
 #pragma once
 
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace pa {
 
 std::optional<std::string> Setting(std::string_view key);
 std::string Setting(std::string_view key, std::string_view fallback);
 
-// The settings file this process reads (it may not exist).
+// The most specific settings file: PA_CONFIG's, else the user's (it may not exist).
 std::filesystem::path SettingsFilePath();
+// Every file read, the machine's first; those that do not exist are left out.
+std::vector<std::filesystem::path> SettingsFiles();
+// What the last reading found wrong: unknown keys and sections, secrets in readable files.
+std::vector<std::string> SettingsWarnings();
 
 // Reads the file and the environment again (for tests and after a deliberate change).
 void ReloadSettings();

@@ -67,5 +67,11 @@ std::shared_ptr<Connection> AdoptPostgres(pg_conn* conn);
 std::shared_ptr<Connection> OwnSqlite(sqlite3* db);
 // Opens and owns a connection; throws DatabaseError with the server's text when it cannot.
 std::shared_ptr<Connection> OpenPostgres(const std::string& conninfo);
+// The PostgreSQL connection of the settings database/host, port, dbname, user, password and
+// sslmode, as a libpq conninfo: each value quoted, so no setting can add a keyword of its own.
+// Without a password libpq reads ~/.pgpass (or PGPASSFILE) itself.
+std::string PostgresConninfoFromSettings();
+// Whether a conninfo (keywords or URI) carries a password.
+bool ConninfoHasPassword(const std::string& conninfo);
 
 }  // namespace pa::db

@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "common/settings.h"
 #include "db/connection.h"
 #include "db/errors.h"
 
@@ -411,6 +412,37 @@ std::shared_ptr<Connection> AdoptPostgres(PGconn* conn) {
     if (!conn)
         throw DatabaseError("Handle de banco de dados nulo");
     return std::make_shared<PostgresConnection>(conn, false);
+}
+
+std::string PostgresConninfoFromSettings() {
+    std::string info;
+    for (const char* k : {"host", "port", "dbname", "user", "password", "sslmode"}) {
+        const auto v = Setting(std::string("database/") + k);
+        if (!v)
+            continue;
+        info += std::string(k) + "='";
+        for (char c : *v) {
+            if (c == '\'' || c == '\\')
+                info += '\\';
+            info += c;
+        }
+        info += "' ";
+    }
+    return info;
+}
+
+bool ConninfoHasPassword(const std::string& conninfo) {
+    char* erro = nullptr;
+    PQconninfoOption* opcoes = PQconninfoParse(conninfo.c_str(), &erro);
+    PQfreemem(erro);
+    if (!opcoes)
+        return false;
+    bool tem = false;
+    for (const PQconninfoOption* o = opcoes; o->keyword; ++o)
+        if (std::string_view(o->keyword) == "password" && o->val && *o->val)
+            tem = true;
+    PQconninfoFree(opcoes);
+    return tem;
 }
 
 std::shared_ptr<Connection> OpenPostgres(const std::string& conninfo) {

@@ -14,6 +14,7 @@
 #include "db/query.h"
 #include "dialogs/contabilizacao_inconsistencia.h"
 #include "dialogs/handler_guard.h"
+#include "platform/station_log.h"
 
 namespace pa::dialogs {
 namespace {
@@ -142,6 +143,8 @@ void TF_Erro::Translate(QObject*, const std::exception& E) {
         QString text = QString::fromStdString(q.fieldByName("mensagem").asString());
         Memo1->setPlainText(text.replace("\r\n", "\n"));
     }
+    qCWarning(pa::platform::lcDialogs).noquote()
+        << "erro:" << Memo1->toPlainText() << "(" << sMensagemTecnica << ")";
     exec();
 }
 

@@ -15,6 +15,7 @@
 #include "common/settings.h"
 #include "common/text_encoding.h"
 #include "dialogs/handler_guard.h"
+#include "platform/station_log.h"
 
 namespace pa::dialogs {
 
@@ -86,7 +87,8 @@ void TF_MensagemPadrao::FormShow() {
 }
 
 QString TF_MensagemPadrao::ArquivoSomErro() {
-    return QString::fromStdString(Setting("station/sound_file", "c:\\work\\Erro.wav"));
+    return QString::fromStdString(
+        Setting("station/sound_file", "/usr/share/producao_automatizada/Erro.wav"));
 }
 
 void TF_MensagemPadrao::TocarSomErro() {
@@ -107,6 +109,7 @@ void TF_MensagemPadrao::TocarSomErro() {
 }
 
 void MostrarMensagemPadrao(const QString& texto, int tamanhoFonte, bool disparaSomErro) {
+    qCInfo(pa::platform::lcDialogs).noquote() << "mensagem:" << texto;
     auto window = std::make_unique<TF_MensagemPadrao>();
     QFont font = window->lblMsg->font();
     font.setPointSize(tamanhoFonte);

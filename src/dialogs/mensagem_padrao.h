@@ -25,7 +25,8 @@ class TF_MensagemPadrao : public QDialog {
     // present, the system beep otherwise. Never fails.
     void TocarSomErro();
     Som somTocado() const { return som_; }
-    // The sound file: the setting "station/sound_file", "c:\work\Erro.wav" when unset.
+    // The sound file: the setting "station/sound_file", /usr/share/producao_automatizada/Erro.wav
+    // when unset (the plant puts its sound there; without it the station beeps).
     static QString ArquivoSomErro();
 
     // Parts, in declaration order.

@@ -5,6 +5,7 @@
 #include <QPointer>
 
 #include "dialogs/mensagem_padrao.h"
+#include "platform/station_log.h"
 #include "platform/ui_thread_call.h"
 
 namespace pa::dialogs {
@@ -23,6 +24,7 @@ void ShowBox(pa::platform::MessageKind kind, const QString& caption, const QStri
     }
     // The window it belongs to may be destroyed while the box is open (the station ending): the
     // box then goes with it, and exec returns.
+    qCInfo(pa::platform::lcDialogs).noquote() << (caption.isEmpty() ? standard : caption) << text;
     QPointer<QMessageBox> box = new QMessageBox(icon, caption.isEmpty() ? standard : caption, text,
                                                 QMessageBox::Ok, QApplication::activeWindow());
     box->exec();

@@ -47,17 +47,6 @@ std::filesystem::path pastaExecutavel() {
     return ec ? std::filesystem::current_path() : exe.parent_path();
 }
 
-// A libpq keyword value in single quotes, so no setting can add a keyword of its own.
-std::string valorConninfo(const std::string& v) {
-    std::string out = "'";
-    for (char c : v) {
-        if (c == '\'' || c == '\\')
-            out += '\\';
-        out += c;
-    }
-    return out + "'";
-}
-
 std::shared_ptr<db::Connection> abrirConexaoPropria() {
     const std::string banco = Setting("database/backend", "sqlite");
     if (banco == "sqlite") {
@@ -67,12 +56,7 @@ std::shared_ptr<db::Connection> abrirConexaoPropria() {
         return db::OwnSqlite(erp::OpenSqlite(*pasta, Setting("database/user", "ORNIX")));
     }
     if (banco == "postgresql") {
-        std::string info;
-        for (const char* k : {"host", "port", "dbname", "user", "password", "sslmode"}) {
-            if (auto v = Setting(std::string("database/") + k))
-                info += std::string(k) + "=" + valorConninfo(*v) + " ";
-        }
-        return db::OpenPostgres(info);
+        return db::OpenPostgres(db::PostgresConninfoFromSettings());
     }
     throw db::DatabaseError("Configuração database/backend desconhecida: " + banco);
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/station_log.h"
 #include "producao_automatizada.h"
 
 namespace pa {
@@ -38,6 +39,7 @@ class TDataModule_Library {
     void DataModuleCreate();
     void ConfigurarConexaoPropria();
 
+    platform::StationLog log_;  // first: the log is there before anything happens
     std::vector<std::string> parametros_;
     int idioma_ = 1;
     std::map<std::string, std::string> textosControles_;

@@ -5,6 +5,7 @@
 #include "common/number_text.h"
 #include "common/text_encoding.h"
 #include "labels/gera_etiqueta.h"
+#include "platform/station_log.h"
 #include "production/campos.h"
 #include "routines/rotinas_banco.h"
 
@@ -152,9 +153,17 @@ ResultadoEtiqueta TEtapaEtiquetaCaixa::ImprimirEtiquetaCaixa(const CaixaEtiqueta
         const auto estado =
             TGeraEtiquetaTesteira::CriarEtq(EtiquetaCaixa(caixa, qtd, numeroCaixa), false);
         estado->AguardarTermino();
-        return estado->FalhaImpressao() ? ResultadoEtiqueta::FalhaImpressao
-                                        : ResultadoEtiqueta::Impressa;
-    } catch (const std::exception&) {
+        if (estado->FalhaImpressao()) {
+            qCWarning(platform::lcLabels).noquote()
+                << "etiqueta da caixa" << numeroCaixa.c_str() << "não impressa";
+            return ResultadoEtiqueta::FalhaImpressao;
+        }
+        qCInfo(platform::lcLabels).noquote()
+            << "etiqueta da caixa" << numeroCaixa.c_str() << "impressa," << qtd << "cópia(s)";
+        return ResultadoEtiqueta::Impressa;
+    } catch (const std::exception& e) {
+        qCWarning(platform::lcLabels).noquote()
+            << "etiqueta da caixa" << numeroCaixa.c_str() << "não entregue:" << e.what();
         return ResultadoEtiqueta::FalhaEntrega;
     }
 }

@@ -120,28 +120,14 @@ void TGeraEtiquetaTesteira::Mensagem(const std::string& texto, int fonte, bool s
         ExibirMensagem(Trim(texto), fonte, som);
 }
 
-// The box recording, validation, shelf and slaughter-lot steps are not part of this station's
-// label runs: a record that asks for one is refused before anything is done.
-bool TGeraEtiquetaTesteira::EtapasNaoDisponiveis() {
-    std::string etapas;
-    auto pedir = [&](bool pedido, const char* nome) {
-        if (pedido)
-            etapas += (etapas.empty() ? "" : ", ") + std::string(nome);
-    };
-    const TEtiqueta& e = etiqueta;
-    pedir(e.validaTesteira, "validaTesteira");
-    pedir(e.geraLoteEntrada, "geraLoteEntrada");
-    pedir(e.atualizaPrateleira, "atualizaPrateleira");
-    pedir(e.atualizaLoteAbate == 1, "atualizaLoteAbate");
-    pedir(e.reprocessamento == 1, "reprocessamento");
-    pedir(e.setaImpressaoClassificacaoFinalRastreabilidade,
-          "setaImpressaoClassificacaoFinalRastreabilidade");
-    if (etapas.empty())
-        return false;
-    Mensagem(
-        "Etiqueta não processada: esta estação não executa as etapas pedidas (" + etapas + ").", 20,
-        true);
-    return true;
+void TGeraEtiquetaTesteira::Recusar(const std::string& texto, int fonte) {
+    validouEtq = false;
+    Mensagem(texto, fonte, true);
+}
+
+void TGeraEtiquetaTesteira::Relatar(const std::string& etapa, const std::string& relato) const {
+    if (relato_)
+        relato_(etapa, relato);
 }
 
 void TGeraEtiquetaTesteira::Execute() {
@@ -150,58 +136,84 @@ void TGeraEtiquetaTesteira::Execute() {
         if (!etiqueta.usaSpoolImpressora)
             travaPorta.lock();
         etiqueta.iteracaoEtiquetas = 0;
-        if (!EtapasNaoDisponiveis()) {
-            if (etiqueta.BarraStatus) {
-                const std::string texto =
-                    "Etiquetas : 1 de " + std::to_string(etiqueta.qtdEtiquetas);
-                SincronizarInterface([&] {
-                    etiqueta.BarraStatus->clearMessage();
-                    etiqueta.BarraStatus->showMessage(QString::fromStdString(texto));
-                });
-            }
-            if (etiqueta.qtdEtiquetas <= 0)
-                etiqueta.qtdEtiquetas = 1;
-            if (etiqueta.BarraProgressao)
-                SincronizarInterface([&] {
-                    etiqueta.BarraProgressao->setMaximum(etiqueta.qtdEtiquetas);
-                    etiqueta.BarraProgressao->setValue(0);
-                });
-            for (int i = 0; i < etiqueta.qtdEtiquetas; ++i) {
-                ++etiqueta.iteracaoEtiquetas;
-                if (UpperCase(etiqueta.numeroCaixa) != "ISENTO" &&
-                    (etiqueta.numeroCaixa.empty() || etiqueta.iteracaoEtiquetas > 1))
-                    etiqueta.numeroCaixa = GerarNumeroCaixa();
-                // This station's runs validate nothing: every label is valid.
-                etiqueta.retornoValidacaoTesteira = true;
-                bool impressa = false;
-                if (etiqueta.imprimeTesteira) {
-                    if (etiqueta.seta2ViaImpressa)
-                        MarcarSegundaVia(1);
-                    impressa = ImprimirEtiqueta(false) && ImprimirEtiqueta(true);
-                    if (!impressa)
-                        estado->RegistrarFalhaImpressao();
-                    if (!impressa && etiqueta.seta2ViaImpressa)
-                        MarcarSegundaVia(0);
-                }
-                AtualizarJanela();
-                if (impressa || !etiqueta.imprimeTesteira) {
-                    if (QWidget* painel = etiqueta.pnlConfirmaPesagem) {
-                        SincronizarInterface([painel] {
-                            painel->setVisible(true);
-                            painel->repaint();
-                        });
-                        std::this_thread::sleep_for(std::chrono::milliseconds(800));
-                        SincronizarInterface([painel] { painel->setVisible(false); });
-                    }
-                } else {
-                    etiqueta.retornoValidacaoTesteira = false;
-                }
-            }
+        if (etiqueta.BarraStatus) {
+            const std::string texto = "Etiquetas : 1 de " + std::to_string(etiqueta.qtdEtiquetas);
+            SincronizarInterface([&] {
+                etiqueta.BarraStatus->clearMessage();
+                etiqueta.BarraStatus->showMessage(QString::fromStdString(texto));
+            });
         }
-    } catch (...) {
+        if (etiqueta.qtdEtiquetas <= 0)
+            etiqueta.qtdEtiquetas = 1;
+        if (etiqueta.BarraProgressao)
+            SincronizarInterface([&] {
+                etiqueta.BarraProgressao->setMaximum(etiqueta.qtdEtiquetas);
+                etiqueta.BarraProgressao->setValue(0);
+            });
+        for (int i = 0; i < etiqueta.qtdEtiquetas; ++i)
+            ProduzirEtiqueta();
+    } catch (const std::exception& e) {
         // The step that failed has told the operator; the run ends here.
+        Relatar("fim", std::string("execução encerrada: ") + e.what());
+    } catch (...) {
+        Relatar("fim", "execução encerrada");
     }
     estado->Terminar();
+}
+
+void TGeraEtiquetaTesteira::ProduzirEtiqueta() {
+    ++etiqueta.iteracaoEtiquetas;
+    if (UpperCase(etiqueta.numeroCaixa) != "ISENTO" &&
+        (etiqueta.numeroCaixa.empty() || etiqueta.iteracaoEtiquetas > 1))
+        etiqueta.numeroCaixa = GerarNumeroCaixa();
+    Relatar("numeração", "caixa " + etiqueta.numeroCaixa);
+    validouEtq = true;
+    etiquetaImpressa = false;
+    etiqueta.retornoValidacaoTesteira = true;
+    if (etiqueta.validaTesteira) {
+        ValidarEtiqueta();
+        Relatar("validação", validouEtq ? "aprovada" : "recusada");
+    }
+    if (validouEtq && etiqueta.geraLoteEntrada) {
+        etiqueta.producao = 1;
+        GravarLoteEntrada();
+        Relatar("lote de entrada",
+                "gravado: id_lote_entrada " + etiqueta.idLoteEntradaGerado.asText());
+    }
+    if (etiqueta.atualizaLoteAbate == 1 && validouEtq && etiqueta.listaLoteAbate) {
+        const size_t itens = etiqueta.listaLoteAbate->size();
+        AtualizarLoteAbate();
+        Relatar("lotes de abate", std::to_string(itens) + " item(ns) somado(s)");
+    }
+    if (validouEtq && etiqueta.atualizaPrateleira)
+        Relatar("prateleira", AtualizarPrateleira() ? "caixa na prateleira" : "caixa desfeita");
+    bool impressa = false;
+    if (validouEtq && etiqueta.imprimeTesteira) {
+        if (etiqueta.seta2ViaImpressa)
+            MarcarSegundaVia(1);
+        impressa = ImprimirEtiqueta(false) && ImprimirEtiqueta(true);
+        if (!impressa && etiqueta.seta2ViaImpressa)
+            MarcarSegundaVia(0);
+        Relatar("impressão", impressa ? "impressa" : "não impressa");
+    }
+    if (etiqueta.imprimeTesteira && !impressa)
+        estado->RegistrarFalhaImpressao();
+    etiqueta.retornoValidacaoTesteira = validouEtq;
+    AtualizarJanela();
+    if (validouEtq && (impressa || !etiqueta.imprimeTesteira)) {
+        if (QWidget* painel = etiqueta.pnlConfirmaPesagem) {
+            SincronizarInterface([painel] {
+                painel->setVisible(true);
+                painel->repaint();
+            });
+            std::this_thread::sleep_for(std::chrono::milliseconds(800));
+            SincronizarInterface([painel] { painel->setVisible(false); });
+        }
+    } else {
+        etiqueta.retornoValidacaoTesteira = etiquetaImpressa;
+    }
+    Relatar("resultado",
+            etiqueta.retornoValidacaoTesteira ? "etiqueta concluída" : "etiqueta não concluída");
 }
 
 bool TGeraEtiquetaTesteira::ImprimirEtiqueta(bool secundaria) {
@@ -224,15 +236,21 @@ bool TGeraEtiquetaTesteira::ImprimirEtiqueta(bool secundaria) {
     const AvisoOperador avisar = [this](const std::string& texto, int fonte, bool som) {
         Mensagem(texto, fonte, som);
     };
-    if (q.fieldByName("NOVO_LAYOUT").asFloat() == 1)
-        return TImpressaoModelo(etiqueta, quantidadeEtiquetasInternas, dataBaseNameThread, avisar)
-            .Imprimir(chave);
+    if (q.fieldByName("NOVO_LAYOUT").asFloat() == 1) {
+        etiquetaImpressa =
+            TImpressaoModelo(etiqueta, quantidadeEtiquetasInternas, dataBaseNameThread, avisar)
+                .Imprimir(chave);
+        return etiquetaImpressa;
+    }
     const LayoutExportacao layout{
         q.fieldByName("ID_LAYOUT_EXP").asString(), q.fieldByName("DESCRICAO").asString(),
         q.fieldByName("SQL").asString(),
         q.fieldByName("ATIVO").isNull() ? 1 : q.fieldByName("ATIVO").asFloat()};
-    return TImpressaoExportacao(etiqueta, quantidadeEtiquetasInternas, dataBaseNameThread, avisar)
-        .Imprimir(chave, layout);
+    const DesfazerCaixa desfazer = [this](const std::string& motivo) { DesfazerEtiqueta(motivo); };
+    etiquetaImpressa = TImpressaoExportacao(etiqueta, quantidadeEtiquetasInternas,
+                                            dataBaseNameThread, avisar, desfazer)
+                           .Imprimir(chave, layout);
+    return etiquetaImpressa;
 }
 
 void TGeraEtiquetaTesteira::MarcarSegundaVia(int valor) {

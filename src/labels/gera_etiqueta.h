@@ -1,9 +1,12 @@
-// The label run (TGeraEtiquetaTesteira): a thread of its own that numbers, prints and reports the
-// labels of one TEtiqueta, and the one process-wide lock of the runs that write to a port. A
-// label is printed by TImpressaoModelo or TImpressaoExportacao, as its layout says.
+// The label run (TGeraEtiquetaTesteira): a thread of its own that numbers, checks, records,
+// shelves, prints and reports the labels of one TEtiqueta, and the one process-wide lock of the
+// runs that write to a port. A label is printed by TImpressaoModelo or TImpressaoExportacao, as
+// its layout says. The steps live one per file: validar_etiqueta.cpp, lote_entrada.cpp,
+// prateleira.cpp, lote_abate.cpp.
 #pragma once
 
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -51,22 +54,54 @@ class TGeraEtiquetaTesteira {
 
     void Execute();
 
+    // Told what each step of each label did (the step's name, then its outcome in words).
+    using RelatoEtapa = std::function<void(const std::string& etapa, const std::string& relato)>;
+    void DefinirRelato(RelatoEtapa relato) { relato_ = std::move(relato); }
+
+    // The steps of a label, in the order a run takes them. A step that fails clears validouEtq
+    // (checks), undoes the box (records) or throws EAbort when the run must end.
+    // Checks the label (validaTesteira); the first failing check is shown and clears validouEtq.
+    void ValidarEtiqueta();
+    // Records the box (geraLoteEntrada), its reprocessing, internal labels and production row.
+    void GravarLoteEntrada();
+    // Adds the box's pieces to its slaughter lots (atualizaLoteAbate) and consumes the list.
+    void AtualizarLoteAbate();
+    // Puts the box into the next free shelf slot (atualizaPrateleira); false after an undo.
+    bool AtualizarPrateleira();
     // Prints one label with the record's layout (`secundaria`: its second layout, when it has
     // one). True when printed; throws EAbort when the layout does not exist.
     bool ImprimirEtiqueta(bool secundaria);
+    // Takes back what the run recorded for the current box; `motivo` starts with its code.
+    void DesfazerEtiqueta(const std::string& motivo);
+
+    bool ValidouEtq() const { return validouEtq; }
+    const TEtiqueta& Etiqueta() const { return etiqueta; }
 
   private:
     std::string GerarNumeroCaixa();
     // Shows the message as the record asks: waited for, or posted without waiting.
     void Mensagem(const std::string& texto, int fonte, bool som);
-    bool EtapasNaoDisponiveis();
+    // Shows a failed check's message and clears validouEtq.
+    void Recusar(const std::string& texto, int fonte);
+    void Relatar(const std::string& etapa, const std::string& relato) const;
+    void ProduzirEtiqueta();
     void MarcarSegundaVia(int valor);
     void AtualizarJanela();
+    // A recording step failed: shown, the box undone with `codigo` + the message, the run ended.
+    [[noreturn]] void FalhaGravacao(const std::string& codigo, const std::exception& erro);
+    void Reprocessar();
+    // The item closing rule of a generic order.
+    void ConcluirItem(double pesoLiquido);
+    // The reprocessed earlier box marked (1) or restored (0).
+    void MarcarReprocessamento(int valor);
 
     TEtiqueta etiqueta;
+    bool validouEtq = true;
+    bool etiquetaImpressa = false;
     int quantidadeEtiquetasInternas = 0;
     std::string dataBaseNameThread;
     std::shared_ptr<TEstadoEtiqueta> estado;
+    RelatoEtapa relato_;
 };
 
 }  // namespace pa::labels

@@ -17,6 +17,7 @@
 #include "labels/gera_etiqueta.h"
 #include "labels/parametros_etiqueta.h"
 #include "labels/parametros_oferecidos.h"
+#include "labels/registro_abate.h"
 #include "labels/sql_literal.h"
 #include "routines/rotinas_banco.h"
 #include "weighing/rotinas.h"
@@ -81,11 +82,13 @@ bool MontarCampoLayout(const Query& campo, const Query& dados, std::vector<std::
 
 TImpressaoExportacao::TImpressaoExportacao(const TEtiqueta& etiqueta,
                                            int quantidadeEtiquetasInternas,
-                                           std::string dataBaseName, AvisoOperador avisar)
+                                           std::string dataBaseName, AvisoOperador avisar,
+                                           DesfazerCaixa desfazer)
     : etiqueta_(etiqueta),
       quantidadeEtiquetasInternas_(quantidadeEtiquetasInternas),
       dataBaseName_(std::move(dataBaseName)),
-      avisar_(std::move(avisar)) {}
+      avisar_(std::move(avisar)),
+      desfazer_(std::move(desfazer)) {}
 
 std::string TImpressaoExportacao::PastaEtiquetas() {
     const std::string pasta = weighing::PastaTemporaria() + "ORNIX/";
@@ -226,6 +229,13 @@ bool TImpressaoExportacao::Imprimir(double chave, const LayoutExportacao& layout
     bool resultado = false;
     bool direta = false;
     std::string arquivo;
+    // The label file goes however the closing steps end.
+    const std::unique_ptr<const std::string, void (*)(const std::string*)> remover(
+        &arquivo, [](const std::string* nome) {
+            std::error_code ignorado;
+            if (!nome->empty())
+                std::filesystem::remove(*nome, ignorado);
+        });
     try {
         arquivo = NomeArquivoEtiqueta();
         if (layout.ativo == 0) {
@@ -266,22 +276,19 @@ bool TImpressaoExportacao::Imprimir(double chave, const LayoutExportacao& layout
     }
     if (chave != 0)
         RegistrarUsoLayout(dataBaseName_, chave);
+    if (etiqueta_.setaImpressaoClassificacaoFinalRastreabilidade && !Trim(etiqueta_.cracha).empty())
+        MarcarRegistroAbate(etiqueta_, dataBaseName_);
     if (!direta && !desfeita_) {
         resultado = Enviar(arquivo);
         if (!resultado)
             DesfazerEtiqueta("04-Falha na impressão");
     }
-    if (!arquivo.empty()) {
-        std::error_code ignorado;
-        std::filesystem::remove(arquivo, ignorado);
-    }
     return resultado;
 }
 
-// Nothing that this station's runs record needs taking back: the runs that record boxes,
-// shelve them or reprocess them are refused before they start.
 void TImpressaoExportacao::DesfazerEtiqueta(const std::string& motivo) {
     desfeita_ = true;
+    desfazer_(motivo);
 }
 
 }  // namespace pa::labels

@@ -3,6 +3,7 @@
 // print queue. A layout with a Unicode field goes straight to the port instead, as UTF-8 text.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +13,9 @@
 #include "labels/etiqueta.h"
 
 namespace pa::labels {
+
+// Takes back what the run recorded for the box whose label failed; `motivo` starts with its code.
+using DesfazerCaixa = std::function<void(const std::string& motivo)>;
 
 // The layout's row of ORNIX_VEN.LAYOUT_EXP.
 struct LayoutExportacao {
@@ -23,10 +27,11 @@ class TImpressaoExportacao {
   public:
     // `etiqueta` must outlive the object.
     TImpressaoExportacao(const TEtiqueta& etiqueta, int quantidadeEtiquetasInternas,
-                         std::string dataBaseName, AvisoOperador avisar);
+                         std::string dataBaseName, AvisoOperador avisar, DesfazerCaixa desfazer);
 
     // Prints the label with the layout `chave`. True when it reached its channel; a failure is
-    // shown to the operator and gives false.
+    // shown to the operator, undoes the box once and gives false. Marking the carcass records
+    // printed may throw, which ends the run.
     bool Imprimir(double chave, const LayoutExportacao& layout);
 
     // The folder of the label files.
@@ -58,6 +63,7 @@ class TImpressaoExportacao {
     int quantidadeEtiquetasInternas_;
     std::string dataBaseName_;
     AvisoOperador avisar_;
+    DesfazerCaixa desfazer_;
     bool desfeita_ = false;
 };
 

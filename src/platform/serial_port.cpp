@@ -5,6 +5,7 @@
 
 #include "common/ini_file.h"
 #include "platform/serial_port_map.h"
+#include "platform/station_log.h"
 
 namespace pa::platform {
 namespace {
@@ -117,15 +118,22 @@ void SerialPort::open() {
     if (!device)
         throw SerialPortError("Porta serial inexistente: " + name_);
     port_.setPortName(QString::fromStdString(*device));
-    if (!port_.open(QIODevice::ReadWrite))
-        throw SerialPortError("Não foi possível abrir a porta serial " + name_ + ": " +
-                              port_.errorString().toStdString());
+    if (!port_.open(QIODevice::ReadWrite)) {
+        const std::string erro = "Não foi possível abrir a porta serial " + name_ + ": " +
+                                 port_.errorString().toStdString();
+        qCWarning(lcDevices).noquote() << erro.c_str();
+        throw SerialPortError(erro);
+    }
     applyLineSettings();
+    qCInfo(lcDevices).noquote() << "porta serial" << name_.c_str() << "aberta em"
+                                << device->c_str();
 }
 
 void SerialPort::close() {
-    if (port_.isOpen())
-        port_.close();
+    if (!port_.isOpen())
+        return;
+    port_.close();
+    qCInfo(lcDevices).noquote() << "porta serial" << name_.c_str() << "fechada";
 }
 
 void SerialPort::clearBuffers() {

@@ -3,14 +3,23 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include "platform/station_log.h"
+
 namespace pa::platform {
 
 TcpClient::TcpClient(QObject* parent) : QObject(parent) {
-    connect(&socket_, &QTcpSocket::connected, this, &TcpClient::connected);
-    connect(&socket_, &QTcpSocket::disconnected, this, &TcpClient::disconnected);
+    connect(&socket_, &QTcpSocket::connected, this, [this] {
+        qCInfo(lcDevices).noquote() << "conectado a" << endpoint();
+        emit connected();
+    });
+    connect(&socket_, &QTcpSocket::disconnected, this, [this] {
+        qCInfo(lcDevices).noquote() << "desconectado de" << endpoint();
+        emit disconnected();
+    });
     connect(&socket_, &QTcpSocket::readyRead, this,
             [this] { emit dataReceived(socket_.readAll().toStdString()); });
     connect(&socket_, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError) {
+        qCWarning(lcDevices).noquote() << endpoint() << socket_.errorString();
         emit errorOccurred(socket_.errorString().toStdString());
     });
 }
@@ -22,6 +31,10 @@ void TcpClient::open() {
         throw TcpClientError("Porta inválida: " + std::to_string(port_));
     close();
     socket_.connectToHost(QString::fromStdString(host_), static_cast<quint16>(port_));
+}
+
+QString TcpClient::endpoint() const {
+    return QString::fromStdString(host_) + ":" + QString::number(port_);
 }
 
 void TcpClient::close() {

@@ -39,6 +39,8 @@ class TcpClient : public QObject {
     void disconnected();
 
   private:
+    QString endpoint() const;  // "host:port", for the log
+
     std::string host_;
     int port_ = 0;
     QTcpSocket socket_;

@@ -58,6 +58,11 @@ class TAmbienteCiclo {
     // An unexpected failure ends the cycle: vErroThread := true and vReiniciaThread := the
     // state of "Reiniciar Processo Automaticamente", under the window's lock.
     virtual void SinalizarFalhaCiclo() = 0;
+
+    // A box's turn has ended, committed and answered: its record's message ("Gerado Lote
+    // Entrada" or the error) and the time from its reading to the end of the turn.
+    virtual void CaixaConcluida(const TDadosCaixa& caixa, const std::string& resultado,
+                                std::chrono::steady_clock::duration duracao) {}
 };
 
 }  // namespace pa::production

@@ -125,9 +125,14 @@ void TCicloProducao::Execute() {
                     caixa.FRetorno = ambiente_.LeituraEsteira(caixa);
                 },
                 [] {});
+            const auto inicio = std::chrono::steady_clock::now();
             const TDadosCaixa caixaLida = caixa;
             if (!lida || !ComBanco([this] { Turno(); }, [&] { caixa = caixaLida; }))
                 return;
+            if (!caixaLida.FRetorno.empty() || !caixaLida.vERRO.empty())
+                ambiente_.CaixaConcluida(caixa,
+                                         caixa.vERRO.empty() ? kMensagemLoteGerado : caixa.vERRO,
+                                         std::chrono::steady_clock::now() - inicio);
         } catch (const std::exception& e) {
             ambiente_.SinalizarFalhaCiclo();
             RegistrarFalha(e.what());

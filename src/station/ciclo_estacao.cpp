@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 
+#include "platform/station_log.h"
 #include "production/campos.h"
 #include "production/ciclo_producao.h"
 #include "production/separacao_lote.h"
@@ -135,14 +136,25 @@ void CicloEstacao::ResponderControlador(const std::string& texto) {
 void CicloEstacao::BancoIndisponivel(const std::string& erro) {
     thread_->Status(QObject::tr("Banco de dados indisponível - tentando reconectar..."));
     thread_->Monitoragem("Banco de dados indisponível: " + erro);
+    qCWarning(platform::lcDb).noquote() << "banco de dados indisponível:" << erro.c_str();
 }
 
 void CicloEstacao::BancoRestabelecido() {
     thread_->Monitoragem("Conexão com o banco de dados restabelecida");
+    qCInfo(platform::lcDb) << "conexão com o banco de dados restabelecida";
 }
 
 bool CicloEstacao::AguardarNovaTentativa(std::chrono::milliseconds espera) {
     return thread_->Canais().AguardarParada(thread_->SinalParada(), espera);
+}
+
+void CicloEstacao::CaixaConcluida(const production::TDadosCaixa& caixa,
+                                  const std::string& resultado,
+                                  std::chrono::steady_clock::duration duracao) {
+    qCInfo(platform::lcCycle).noquote()
+        << "caixa" << caixa.FNumeroCaixa.c_str() << "linha" << caixa.vLinhaProducao
+        << resultado.c_str() << "em"
+        << std::chrono::duration_cast<std::chrono::milliseconds>(duracao).count() << "ms";
 }
 
 void CicloEstacao::SinalizarFalhaCiclo() {

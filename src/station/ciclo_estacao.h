@@ -42,6 +42,8 @@ class CicloEstacao : public CicloLeitura, public production::TAmbienteCiclo {
     void BancoRestabelecido() override;
     bool AguardarNovaTentativa(std::chrono::milliseconds espera) override;
     void SinalizarFalhaCiclo() override;
+    void CaixaConcluida(const production::TDadosCaixa& caixa, const std::string& resultado,
+                        std::chrono::steady_clock::duration duracao) override;
 
     // The controller's server port once prepared (0 otherwise).
     int PortaControlador() const { return socket_ ? socket_->PortaServidor() : 0; }

@@ -15,6 +15,7 @@
 #include "common/settings.h"
 #include "common/text_encoding.h"
 #include "platform/operator_messages.h"
+#include "platform/station_log.h"
 #include "platform/tcp_client.h"
 #include "production/dados_caixa.h"
 #include "production/mensagens_erro.h"
@@ -188,19 +189,22 @@ bool SocketControlador::Permitido(const QHostAddress& endereco) const {
 
 void SocketControlador::AceitarConexoes() {
     while (QTcpSocket* s = servidor_->nextPendingConnection()) {
+        // An IPv4 peer of a server on every address reads as IPv4, not as ::ffff:a.b.c.d.
+        bool ipv4 = false;
+        const quint32 v4 = s->peerAddress().toIPv4Address(&ipv4);
+        const QString endereco = ipv4 ? QHostAddress(v4).toString() : s->peerAddress().toString();
         if (!Permitido(s->peerAddress())) {
-            // An IPv4 peer of a server on every address reads as IPv4, not as ::ffff:a.b.c.d.
-            bool ipv4 = false;
-            const quint32 v4 = s->peerAddress().toIPv4Address(&ipv4);
-            const QString endereco =
-                ipv4 ? QHostAddress(v4).toString() : s->peerAddress().toString();
             if (janela_)
                 janela_->Monitoragem(QString::fromStdString(kConexaoRecusada) + endereco);
+            qCWarning(platform::lcDevices).noquote()
+                << "controlador recusado:" << endereco << "não está em conveyor/torfresma_allowed";
             s->abort();
             s->deleteLater();
             continue;
         }
         const uint64_t numero = ++ultimaConexao_;
+        qCInfo(platform::lcDevices).noquote()
+            << "controlador conectado:" << endereco << "conexão" << numero;
         auto conexao = std::make_unique<Conexao>();
         conexao->socket = s;
         conexao->prazo.setSingleShot(true);
@@ -244,6 +248,7 @@ void SocketControlador::Desconectada(uint64_t numero) {
     const auto c = conexoes_.find(numero);
     if (c == conexoes_.end())
         return;
+    qCInfo(platform::lcDevices) << "controlador desconectado: conexão" << numero;
     // What a controller left waiting when it closed is its last message; a stopping station
     // takes no more.
     if (!fechando_)

@@ -29,6 +29,7 @@
 #include "dialogs/handler_guard.h"
 #include "dialogs/key_preview.h"
 #include "dialogs/preview.h"
+#include "platform/station_log.h"
 #include "platform/tcp_client.h"
 #include "platform/ui_thread_call.h"
 #include "routines/rotinas_banco.h"
@@ -533,6 +534,7 @@ void TF_ProducaoAutomatizada::IniciarThread() {
 }
 
 void TF_ProducaoAutomatizada::TimerThreadTimer() {
+    qCInfo(platform::lcCycle) << "reinício da leitura pelo temporizador";
     btnInicioClick();  // stops
     btnInicioClick();  // starts with a new reading thread
 }
@@ -542,10 +544,14 @@ void TF_ProducaoAutomatizada::ExecutarDepoisThread(TThreadLeitura* thread) {
         return;  // a replaced thread: the window has moved on
     thread_ = nullptr;
     edtprogresso->setText(tr("Parado"));
-    if (canais_.ErroThread())
+    if (canais_.ErroThread()) {
+        qCWarning(platform::lcCycle) << "a leitura terminou por uma falha";
         SetarEstadoProcesso(false);
-    if (canais_.ReiniciaThread())
+    }
+    if (canais_.ReiniciaThread()) {
+        qCInfo(platform::lcCycle) << "reinício automático da leitura";
         Iniciar();
+    }
 }
 
 bool TF_ProducaoAutomatizada::FormKeyDown(QKeyEvent* key) {

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <map>
 
 #include "tests/common/temp_dir.h"
@@ -25,14 +26,18 @@ constexpr const char* kStationIni =
 class SettingsTest : public testing::Test {
   protected:
     void SetUp() override {
-        for (const char* name : {"PA_CONFIG", "XDG_CONFIG_HOME", "HOME", "PA_DATABASE_BACKEND",
-                                 "PA_DATABASE_PASSWORD", "PA_PORTS_COM3", "PA_OPC_LIBRARY_PATH"}) {
+        for (const char* name :
+             {"PA_CONFIG", "XDG_CONFIG_HOME", "XDG_CONFIG_DIRS", "HOME", "PA_DATABASE_BACKEND",
+              "PA_DATABASE_PASSWORD", "PA_PORTS_COM3", "PA_OPC_LIBRARY_PATH"}) {
             const char* value = std::getenv(name);
             saved_[name] = value ? std::optional<std::string>(value) : std::nullopt;
             unsetenv(name);
         }
         file_ = writeIni(kStationIni, 0600);
         setenv("PA_CONFIG", file_.c_str(), 1);
+        // No machine or user file of the machine running the tests.
+        setenv("XDG_CONFIG_DIRS", (dir_.path() / "etc1").c_str(), 1);
+        setenv("HOME", (dir_.path() / "home").c_str(), 1);
         ReloadSettings();
     }
     void TearDown() override {
@@ -126,6 +131,62 @@ TEST_F(SettingsTest, MissingFileMeansNoSettings) {
     ReloadSettings();
     EXPECT_EQ(Setting("database/user"), std::nullopt);
     EXPECT_EQ(Setting("database/backend"), "sqlite");
+}
+
+// Each file over the ones before it, the environment over all; a secret is taken from the most
+// specific private file that has it.
+TEST_F(SettingsTest, TheFilesLayerFromTheMachineToTheEnvironment) {
+    writeIni("[database]\nbackend=maquina2\nhost=maquina2\nport=2\nsslmode=m2\n", 0644,
+             "etc2/producao_automatizada/station.ini");
+    writeIni("[database]\nbackend=maquina1\nhost=maquina1\nport=1\n", 0644,
+             "etc1/producao_automatizada/station.ini");
+    writeIni("[database]\nbackend=usuario\nhost=usuario\npassword=do-usuario\n", 0600,
+             "home/.config/producao_automatizada/station.ini");
+    writeIni("[database]\nbackend=pa_config\npassword=legivel\n", 0644);
+    setenv("XDG_CONFIG_DIRS",
+           ((dir_.path() / "etc1").string() + ":" + (dir_.path() / "etc2").string()).c_str(), 1);
+    setenv("PA_DATABASE_BACKEND", "ambiente", 1);
+    ReloadSettings();
+    EXPECT_EQ(SettingsFiles().size(), 4u);
+    EXPECT_EQ(Setting("database/backend"), "ambiente");
+    EXPECT_EQ(Setting("database/host"), "usuario");
+    EXPECT_EQ(Setting("database/port"), "1");
+    EXPECT_EQ(Setting("database/sslmode"), "m2");
+    EXPECT_EQ(Setting("database/password"), "do-usuario");  // PA_CONFIG's is readable by others
+}
+
+TEST_F(SettingsTest, UnknownKeysAndSectionsAreReportedWithTheirFileAndLine) {
+    writeIni(
+        "; estação 1\n[database]\nbackend=sqlite\nbackedn=x\n[conveyer]\nport=1\n"
+        "[ports]\nCOM9=/dev/ttyS8\n",
+        0600);
+    ReloadSettings();
+    const std::string f = file_.string();
+    EXPECT_EQ(SettingsWarnings(),
+              (std::vector<std::string>{f + ":4: chave desconhecida database/backedn",
+                                        f + ":6: seção desconhecida [conveyer] (chave port)"}));
+    EXPECT_EQ(Setting("database/backend"), "sqlite");
+}
+
+// The commented sample that the package installs names every key this system reads, and no
+// other: with its keys uncommented it reads without a warning.
+TEST_F(SettingsTest, TheSampleFileNamesOnlyKnownKeys) {
+    std::ifstream in(PA_SETTINGS_SAMPLE);
+    ASSERT_TRUE(in) << PA_SETTINGS_SAMPLE;
+    std::string texto, linha;
+    int chaves = 0;
+    while (std::getline(in, linha)) {
+        if (linha.starts_with(";") && linha.find('=') != std::string::npos &&
+            linha.find(' ') > linha.find('=')) {
+            linha.erase(0, 1);
+            ++chaves;
+        }
+        texto += linha + "\n";
+    }
+    EXPECT_GE(chaves, 10);
+    writeIni(texto, 0600);
+    ReloadSettings();
+    EXPECT_EQ(SettingsWarnings(), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -125,7 +125,7 @@ TEST(MensagemPadrao, ErrorSoundPlaysItsFileWhenThereIsAnOutput) {
 
 TEST(MensagemPadrao, SoundFileDefaultsToTheWorkFolder) {
     SoundFileSetting unset({});
-    EXPECT_EQ(TF_MensagemPadrao::ArquivoSomErro(), "c:\\work\\Erro.wav");
+    EXPECT_EQ(TF_MensagemPadrao::ArquivoSomErro(), "/usr/share/producao_automatizada/Erro.wav");
 }
 
 TEST(MensagemPadrao, SimAndNaoGiveTheirResults) {

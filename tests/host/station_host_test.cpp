@@ -32,7 +32,8 @@ class Hospedeiro {
         std::map<QString, QString> variaveis;
         bool canaisJuntos = true;  // stdout and stderr in one text, in order
     };
-    Hospedeiro(const QStringList& argumentos, const Ambiente& ambiente) {
+    Hospedeiro(const QStringList& argumentos, const Ambiente& ambiente,
+               const QString& programa = STATION_HOST_PATH) {
         pa::test::EnsureQtApp();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("TMPDIR", pasta_.path());
@@ -49,7 +50,7 @@ class Hospedeiro {
         processo_.setProcessEnvironment(env);
         if (ambiente.canaisJuntos)
             processo_.setProcessChannelMode(QProcess::MergedChannels);
-        processo_.start(STATION_HOST_PATH, argumentos);
+        processo_.start(programa, argumentos);
         EXPECT_TRUE(processo_.waitForStarted(10000));
     }
     ~Hospedeiro() {
@@ -150,6 +151,12 @@ INSTANTIATE_TEST_SUITE_P(
         CasoOpcoes{"OpcaoDesconhecida", {"--sqlite", "x", "--caixas", "3"}, 2, "", "caixas"},
         CasoOpcoes{"SemBanco", {"--linha", "1"}, 2, "", "--sqlite"},
         CasoOpcoes{"DoisBancos", {"--sqlite", "x", "--postgres", "y"}, 2, "", "--postgres"},
+        CasoOpcoes{"SenhaNaLinhaDeComando",
+                   {"--postgres", "host=erp password=segredo"},
+                   2,
+                   "",
+                   "~/.pgpass"},
+        CasoOpcoes{"SenhaNaUri", {"--postgres", "postgresql://u:segredo@erp/db"}, 2, "", "senha"},
         CasoOpcoes{"IniciarSemLinha", {"--sqlite", "x", "--iniciar"}, 2, "", "--linha"},
         CasoOpcoes{"LogComTela", {"--sqlite", "x", "--log", "l"}, 2, "", "--log", true},
         CasoOpcoes{
@@ -164,6 +171,39 @@ TEST(DemonstracaoSemTela, SendsTheBoxesLogsTheMonitorAndTheSummaryAndEnds) {
     EXPECT_EQ(demo.Saida().count(QRegularExpression("(?m)^caixa: Serial \\d+.*: ")), 6);
     EXPECT_TRUE(demo.Saida().contains("status: Parado"));
     ConferirResumo(demo, 6);
+    // Plant IT's log, in the user's state folder: each box with its outcome and latency, and
+    // the controller's connection.
+    QFile log(demo.Arquivo(".local/state/producao_automatizada/station.log"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString texto = QString::fromUtf8(log.readAll());
+    EXPECT_EQ(
+        texto.count(QRegularExpression(" info pa\\.cycle: caixa \\d+ linha 1 .* em \\d+ ms\n")), 6)
+        << texto.toStdString();
+    EXPECT_TRUE(texto.contains("pa.devices: controlador conectado")) << texto.toStdString();
+}
+
+// The build installed into a scratch root as the package installs it: the demo runs from there,
+// and no installed file names the source or the build folder.
+TEST(Instalacao, TheInstalledHostRunsTheDemoWithoutTheSourceOrBuildFolders) {
+    pa::test::EnsureQtApp();
+    QTemporaryDir raiz;
+    const QString prefixo = raiz.filePath("usr");
+    QProcess install;
+    install.setProcessChannelMode(QProcess::MergedChannels);
+    install.start(PA_CMAKE_COMMAND, {"--install", PA_BUILD_DIR, "--prefix", prefixo, "--strip"});
+    ASSERT_TRUE(install.waitForFinished(kEspera) && install.exitCode() == 0)
+        << install.readAll().toStdString();
+
+    Hospedeiro demo({"--demo", "--boxes", "3"}, {}, prefixo + "/bin/station_host");
+    EXPECT_EQ(demo.AguardarFim(), 0) << demo.Saida().toStdString();
+    ConferirResumo(demo, 3);
+
+#ifndef PA_SANITIZED  // a sanitizer's checks carry their source locations by design
+    QProcess grep;
+    grep.start("grep", {"-rlF", "-e", PA_BUILD_DIR, "-e", PA_SOURCE_DIR, prefixo});
+    ASSERT_TRUE(grep.waitForFinished(kEspera));
+    EXPECT_EQ(grep.exitCode(), 1) << grep.readAll().toStdString();  // 1: nothing found
+#endif
 }
 
 TEST(DemonstracaoComTela, TheWindowStaysOpenWithTheStationRunningUntilTheSignal) {
@@ -217,16 +257,15 @@ class EstacaoSemTela : public pa::test::ErpTest {
         pa::db::Query(pa::db::kDataBase, sql).execSQL();
     }
 
-    // station_host on line 1, started, unattended.
+    // station_host on line 1, started, unattended; the database on the command line, or none
+    // there when `extras` leaves it to the settings.
     std::unique_ptr<Hospedeiro> Iniciar(const QStringList& extras = {},
-                                        std::map<QString, QString> variaveis = {}) {
-        const QStringList args{
-            erp_->kind() == pa::db::BackendKind::Sqlite ? "--sqlite" : "--postgres",
-            QString::fromStdString(erp_->location()),
-            "--linha",
-            "1",
-            "--iniciar",
-            "--headless"};
+                                        std::map<QString, QString> variaveis = {},
+                                        bool bancoNaLinha = true) {
+        QStringList args{"--linha", "1", "--iniciar", "--headless"};
+        if (bancoNaLinha)
+            args << (erp_->kind() == pa::db::BackendKind::Sqlite ? "--sqlite" : "--postgres")
+                 << QString::fromStdString(erp_->location());
         variaveis.emplace("PA_CONVEYOR_TORFRESMA_PORT", QString::number(porta_));
         variaveis.emplace("ClientName", "ESTACAO01");
         return std::make_unique<Hospedeiro>(
@@ -278,6 +317,30 @@ TEST_P(EstacaoSemTela, StartsOnTheLineLogsEachBoxAndRunsUntilTheSignal) {
     EXPECT_TRUE(texto.contains("status: Parado"));
     // The log went to its file, not to stderr.
     EXPECT_FALSE(h->Erros().contains("caixa: ")) << h->Erros().toStdString();
+}
+
+// Run as a service is run: no database on the command line, the settings name it (here through
+// the environment, which stands over the settings files).
+TEST_P(EstacaoSemTela, TakesItsDatabaseFromTheSettingsWhenTheCommandLineNamesNone) {
+    std::map<QString, QString> banco;
+    if (erp_->kind() == pa::db::BackendKind::Sqlite) {
+        banco = {{"PA_DATABASE_BACKEND", "sqlite"},
+                 {"PA_DATABASE_FOLDER", QString::fromStdString(erp_->location())}};
+    } else {
+        banco = {{"PA_DATABASE_BACKEND", "postgresql"}};
+        for (const QString& par : QString::fromStdString(erp_->location()).split(' ')) {
+            const QString chave = par.section('=', 0, 0);
+            const QString valor = par.section('=', 1).remove('\'');
+            if (!chave.isEmpty())
+                banco.emplace("PA_DATABASE_" + chave.toUpper(), valor);
+        }
+    }
+    auto h = Iniciar({}, banco, false);
+    const auto trocas = Enviar({kPrimeira});
+    ASSERT_EQ(trocas.size(), 1u);
+    EXPECT_EQ(trocas[0].replyText().rfind("200: ", 0), 0u) << h->Erros().toStdString();
+    h->Sinal(SIGTERM);
+    EXPECT_EQ(h->AguardarFim(), 0) << h->Erros().toStdString();
 }
 
 TEST_P(EstacaoSemTela, AConfigurationErrorGoesToStderrWithoutAHiddenDialog) {

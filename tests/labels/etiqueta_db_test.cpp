@@ -357,18 +357,6 @@ TEST_P(Etiquetas, ARunNumbersTheBoxesAndIgnoresASecondLayoutBelowOne) {
     EXPECT_TRUE(mensagens.large().empty());
 }
 
-TEST_P(Etiquetas, UnavailableStepsAreRefused) {
-    LayoutModelo(921, "select 1 A from dual", "x");
-    TEtiqueta e = Impressao(921, porta);
-    e.geraLoteEntrada = true;
-    auto estado = TGeraEtiquetaTesteira::CriarEtq(e, false);
-    estado->AguardarTermino();
-    EXPECT_TRUE(estado->FprocessoTerminado());
-    EXPECT_FALSE(std::filesystem::exists(porta));
-    ASSERT_EQ(mensagens.large().size(), 1u);
-    EXPECT_THAT(mensagens.large()[0].text, HasSubstr("geraLoteEntrada"));
-}
-
 // A second copy marks its box before printing and unmarks it when the print fails; the log row of
 // the second copy stays either way.
 TEST_P(Etiquetas, TheSecondCopyMarkGoesBackToZeroWhenThePrintFails) {

@@ -11,6 +11,7 @@
 #include <functional>
 #include <stdexcept>
 
+#include "tools/host/opcoes.h"
 #include "tools/sim/asuan_simulator.h"
 #include "tools/sim/printer_simulator.h"
 #include "tools/sim/reading_record.h"
@@ -56,7 +57,8 @@ int contar(sqlite3* db, const std::string& sql) {
 }
 
 QString scriptFila() {
-    return QString(PA_SOURCE_DIR) + "/scripts/test-cups";
+    return QString::fromStdString(
+        (PastaDoPrograma() / PA_DATA_FROM_HOST / "test-cups").lexically_normal().string());
 }
 
 }  // namespace

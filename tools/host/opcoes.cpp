@@ -4,6 +4,9 @@
 #include <cstdio>
 #include <optional>
 
+#include "common/settings.h"
+#include "db/connection.h"
+
 namespace {
 
 constexpr const char* kDescricao =
@@ -44,6 +47,14 @@ std::optional<int> Numero(const QCommandLineParser& p, const QString& nome, int 
 
 }  // namespace
 
+std::filesystem::path PastaDoPrograma() {
+    return std::filesystem::read_symlink("/proc/self/exe").parent_path();
+}
+
+std::string BibliotecaPadrao() {
+    return (PastaDoPrograma() / PA_LIBRARY_FROM_HOST).lexically_normal().string();
+}
+
 std::variant<Opcoes, FimImediato> LerOpcoes(const QStringList& argumentos) {
     QCommandLineParser p;
     p.setApplicationDescription(QString::fromUtf8(kDescricao));
@@ -64,7 +75,8 @@ std::variant<Opcoes, FimImediato> LerOpcoes(const QStringList& argumentos) {
         {"nao-modal", "Abre a janela não modal."},
         {"boxes", "Caixas que o controlador da demonstração envia.", "N", "20"},
         {"intervalo", "Pausa entre as caixas da demonstração.", "MS"},
-        {"biblioteca", "A biblioteca a carregar.", "ARQUIVO", PA_LIBRARY_PATH},
+        {"biblioteca", "A biblioteca a carregar.", "ARQUIVO",
+         QString::fromStdString(BibliotecaPadrao())},
     });
     if (!p.parse(argumentos)) {
         Erro(p.errorText());
@@ -96,9 +108,30 @@ std::variant<Opcoes, FimImediato> LerOpcoes(const QStringList& argumentos) {
     o.log = p.value("log").toStdString();
     const int bancos =
         (o.demo ? 1 : 0) + (p.isSet("sqlite") ? 1 : 0) + (p.isSet("postgres") ? 1 : 0);
-    if (bancos != 1) {
-        Erro("informe um banco: --sqlite PASTA, --postgres CONNINFO ou --demo");
+    if (bancos > 1) {
+        Erro("informe um só banco: --sqlite PASTA, --postgres CONNINFO ou --demo");
         return FimImediato{2};
+    }
+    if (pa::db::ConninfoHasPassword(o.postgres)) {
+        Erro(
+            "a senha não vai na linha de comando, onde outros usuários a veem: use "
+            "database/password num arquivo de configurações privado (chmod 600) ou ~/.pgpass");
+        return FimImediato{2};
+    }
+    // Without one on the command line, the database of the settings files.
+    if (bancos == 0) {
+        const std::string backend = pa::Setting("database/backend", "");
+        if (backend == "sqlite" && pa::Setting("database/folder")) {
+            o.sqlite = *pa::Setting("database/folder");
+        } else if (backend == "postgresql") {
+            o.postgres = pa::db::PostgresConninfoFromSettings();
+        } else {
+            Erro(
+                "informe um banco: --sqlite PASTA, --postgres CONNINFO, --demo, ou "
+                "database/backend (e database/folder ou database/host...) no arquivo de "
+                "configurações");
+            return FimImediato{2};
+        }
     }
     const auto numero = [&](const char* nome, int& destino, int minimo, int maximo) {
         if (!p.isSet(nome))

@@ -2,11 +2,18 @@
 #pragma once
 
 #include <QStringList>
+#include <filesystem>
 #include <string>
 #include <variant>
 
+// The folder of this program's executable; the library and the data are found relative to it,
+// in the build folder as where the package installs them.
+std::filesystem::path PastaDoPrograma();
+// The library in the folder above the program's: ../libproducao_automatizada.so.N.
+std::string BibliotecaPadrao();
+
 struct Opcoes {
-    std::string sqlite, postgres, biblioteca = PA_LIBRARY_PATH;
+    std::string sqlite, postgres, biblioteca = BibliotecaPadrao();
     int idioma = 1, empresa = 1;
     bool demo = false, modal = true, headless = false;
     bool asuan = false;    // --asuan: the demo on the Asuan line, its boxes over OPC UA

@@ -70,3 +70,40 @@ CREATE FUNCTION ornix.set_nls_parameters() RETURNS void
 CREATE FUNCTION ornix_pcp.pkg_lote_separacao__bloquear_data(p_data timestamp) RETURNS void
     LANGUAGE sql
     AS $$ SELECT pg_advisory_xact_lock(3606, (p_data::date - DATE '1899-12-30')::integer) $$;
+
+-- ornix_pcp.pkg_lote_entrada's package variables, kept per session: v_cancelando_impressao (1
+-- while a box is deleted because its label was not printed) and v_motivo_nao_impressao (the
+-- reason). Session settings, so the ERP's own code reads them while the deletion runs.
+CREATE FUNCTION ornix_pcp.pkg_lote_entrada__set_cancelando_impressao(p_valor numeric)
+    RETURNS void
+    LANGUAGE sql
+    AS $$ SELECT set_config('ornix.v_cancelando_impressao', coalesce(p_valor::text, ''), false) $$;
+CREATE FUNCTION ornix_pcp.pkg_lote_entrada__get_cancelando_impressao() RETURNS numeric
+    LANGUAGE sql STABLE
+    AS $$ SELECT coalesce(nullif(current_setting('ornix.v_cancelando_impressao', true), '')::numeric,
+                          0) $$;
+CREATE FUNCTION ornix_pcp.pkg_lote_entrada__set_motivo_nao_impressao(p_motivo varchar)
+    RETURNS void
+    LANGUAGE sql
+    AS $$ SELECT set_config('ornix.v_motivo_nao_impressao', coalesce(p_motivo, ''), false) $$;
+CREATE FUNCTION ornix_pcp.pkg_lote_entrada__get_motivo_nao_impressao() RETURNS varchar
+    LANGUAGE sql STABLE
+    AS $$ SELECT nullif(current_setting('ornix.v_motivo_nao_impressao', true), '') $$;
+
+-- A box deleted while its label is being cancelled leaves its reason behind.
+CREATE FUNCTION ornix_pcp.lote_entrada__cancelado() RETURNS trigger
+    LANGUAGE plpgsql
+    AS $$
+BEGIN
+    IF ornix_pcp.pkg_lote_entrada__get_cancelando_impressao() = 1 THEN
+        INSERT INTO ornix_pcp.lote_entrada_cancelado (id_lote_entrada, numero_caixa, motivo,
+                                                      data_exclusao, usuario)
+        VALUES (OLD.id_lote_entrada, OLD.numero_caixa,
+                ornix_pcp.pkg_lote_entrada__get_motivo_nao_impressao(), localtimestamp(0),
+                upper(session_user));
+    END IF;
+    RETURN OLD;
+END
+$$;
+CREATE TRIGGER lote_entrada__cancelado AFTER DELETE ON ornix_pcp.lote_entrada
+    FOR EACH ROW EXECUTE FUNCTION ornix_pcp.lote_entrada__cancelado();

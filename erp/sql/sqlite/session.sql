@@ -29,3 +29,14 @@ CREATE VIEW ornix.empresas_permitidas AS
 
 CREATE TABLE main.dual (dummy VARCHAR2(1));
 INSERT INTO main.dual (dummy) VALUES ('X');
+
+-- A box deleted while its label is being cancelled leaves its reason behind, read from
+-- ornix_pcp.pkg_lote_entrada's package variables (connection state, registered in C++).
+CREATE TRIGGER ornix_pcp.lote_entrada__cancelado AFTER DELETE ON lote_entrada
+    WHEN ornix_pcp__pkg_lote_entrada__get_cancelando_impressao() = 1
+BEGIN
+    INSERT INTO lote_entrada_cancelado (id_lote_entrada, numero_caixa, motivo, data_exclusao,
+                                        usuario)
+    VALUES (OLD.id_lote_entrada, OLD.numero_caixa,
+            ornix_pcp__pkg_lote_entrada__get_motivo_nao_impressao(), sysdate(), ora_user());
+END;
