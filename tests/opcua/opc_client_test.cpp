@@ -1,0 +1,423 @@
+// libwtclient against the Asuan controller simulator: connection, items, a box's handshake read as
+// the station reads it, the cache's coherence after a write, waiting for a change, a bridge that
+// dies, and the order of the station's stop.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "opc_client.h"
+#include "opcua/client/node_script.h"
+#include "tools/sim/asuan_simulator.h"
+
+namespace pa::sim {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+const AsuanConfig kPadrao = [] {
+    AsuanConfig c;
+    c.port = 0;
+    return c;
+}();
+
+// Why these tests cannot run here, or nothing.
+std::optional<std::string> SemNodeOpcua() {
+    if (std::system("node --version >/dev/null 2>&1") != 0)
+        return "node is not installed (./dev setup installs it)";
+    try {
+        opcua::NodeScript("client_bridge.js");
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return std::nullopt;
+}
+
+#define SKIP_SEM_NODE_OPCUA()                   \
+    do {                                        \
+        if (const auto motivo = SemNodeOpcua()) \
+            GTEST_SKIP() << *motivo;            \
+    } while (false)
+
+std::string Texto(const OpcValue& v) {
+    switch (v.kind) {
+        case OPC_VALUE_TEXT:
+            return v.text;
+        case OPC_VALUE_INTEGER:
+            return std::to_string(v.integer);
+        case OPC_VALUE_REAL:
+            return std::to_string(v.real);
+        default:
+            return "";
+    }
+}
+
+OpcValue Valor(const std::string& text) {
+    OpcValue v{};
+    v.kind = OPC_VALUE_TEXT;
+    text.copy(v.text, OPC_TEXT_SIZE - 1);
+    return v;
+}
+
+// One connection with the station's group and items: the acknowledge item, the identifier and the
+// 32 data items, registered as the station registers them.
+struct Linha {
+    int32_t conexao = -1, grupo = -1, ack = -1, ident = -1;
+    std::vector<int32_t> dados;
+
+    explicit Linha(const AsuanSimulator& sim, bool buffer = true) {
+        conexao = ConnectOPC("", sim.endpoint().c_str(), buffer ? -1 : 0);
+        if (conexao < 0)
+            return;
+        char nome[101] = "";
+        int32_t taxa = 0;
+        float banda = 0;
+        grupo = AddOPCGroup(conexao, nome, &taxa, &banda);
+        ack = AddOPCItem(conexao, grupo, sim.config().ackItem.c_str());
+        ident = AddOPCItem(conexao, grupo, sim.config().identItem.c_str());
+        for (size_t i = 0; i < kAsuanDataItems; ++i)
+            dados.push_back(AddOPCItem(
+                conexao, grupo, (sim.config().dataItem + "[" + std::to_string(i) + "]").c_str()));
+    }
+    ~Linha() {
+        if (conexao >= 0)
+            DisconnectOPC(conexao);
+    }
+
+    std::optional<std::string> ler(int32_t item) const {
+        OpcValue v{};
+        OpcFileTime hora = 0;
+        int32_t qualidade = 0;
+        if (ReadOPCItem(conexao, grupo, item, &v, &hora, &qualidade) != 0)
+            return std::nullopt;
+        return Texto(v);
+    }
+    bool escrever(int32_t item, const std::string& texto) const {
+        const OpcValue v = Valor(texto);
+        return WriteOPCItem(conexao, grupo, item, &v, 0) == 0;
+    }
+
+    // One reading turn as the station's: the identifier; when it is "1", the data items in
+    // order, each non-empty one a character's code. A failure is the error's text.
+    struct Leitura {
+        std::string registro;
+        std::string erro;
+    };
+    Leitura lerCaixa() const {
+        Leitura l;
+        const auto identificador = ler(ident);
+        if (!identificador)
+            return {"", "identificador ilegível"};
+        if (*identificador != "1")
+            return l;
+        for (int32_t item : dados) {
+            const auto texto = ler(item);
+            if (!texto)
+                return {l.registro, "item ilegível"};
+            if (texto->empty())
+                continue;
+            char* fim = nullptr;
+            const long codigo = std::strtol(texto->c_str(), &fim, 10);
+            if (*fim != '\0')
+                return {l.registro, "não inteiro: " + *texto};
+            l.registro += static_cast<char>(codigo);
+        }
+        return l;
+    }
+
+    // Acknowledges "1" and waits (as the station does, 250 ms at a time) until a box is offered;
+    // takes it with "0".
+    Leitura proximaCaixa() const {
+        if (!escrever(ack, "1"))
+            return {"", "escrita recusada"};
+        const auto limite = Clock::now() + 20s;
+        while (Clock::now() < limite) {
+            Leitura l = lerCaixa();
+            if (!l.erro.empty())
+                return l;
+            if (!l.registro.empty()) {
+                if (!escrever(ack, "0"))
+                    return {l.registro, "escrita recusada"};
+                return l;
+            }
+            if (WaitOPCItemChange(conexao, grupo, ident, 250) < 0)
+                return {"", "espera falhou"};
+        }
+        return {"", "nenhuma caixa"};
+    }
+};
+
+// A loopback port nobody listens on.
+int PortaLivre() {
+    const int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in endereco{};
+    endereco.sin_family = AF_INET;
+    endereco.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t tamanho = sizeof endereco;
+    bind(s, reinterpret_cast<sockaddr*>(&endereco), tamanho);
+    getsockname(s, reinterpret_cast<sockaddr*>(&endereco), &tamanho);
+    close(s);
+    return ntohs(endereco.sin_port);
+}
+
+class OpcCliente : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        if (!SemNodeOpcua())
+            sim_ = std::make_unique<AsuanSimulator>(kPadrao);
+    }
+    static void TearDownTestSuite() { sim_.reset(); }
+    void SetUp() override { SKIP_SEM_NODE_OPCUA(); }
+
+    static std::unique_ptr<AsuanSimulator> sim_;
+};
+std::unique_ptr<AsuanSimulator> OpcCliente::sim_;
+
+TEST_F(OpcCliente, ConnectsOrAnswersMinusOneWithoutHanging) {
+    {
+        Linha linha(*sim_);
+        EXPECT_GT(linha.conexao, 0);
+        EXPECT_GT(linha.grupo, 0);
+    }
+    AsuanConfig recusa = kPadrao;
+    recusa.rejectSessions = true;
+    AsuanSimulator semSessoes(recusa);
+    const std::string semServidor = "opc.tcp://127.0.0.1:" + std::to_string(PortaLivre());
+    for (const std::string& endpoint :
+         {semServidor, semSessoes.endpoint(), std::string("opc.tcp://127.0.0.1:notaport")}) {
+        const auto inicio = Clock::now();
+        EXPECT_EQ(ConnectOPC("", endpoint.c_str(), -1), -1) << endpoint;
+        // Only a hang is caught here: the library gives up within a few seconds.
+        EXPECT_LT(Clock::now() - inicio, 20s) << endpoint;
+    }
+}
+
+TEST_F(OpcCliente, KnowsTheServersItemsAndRefusesOthers) {
+    Linha linha(*sim_);
+    ASSERT_GT(linha.conexao, 0);
+    EXPECT_GT(linha.ack, 0);
+    EXPECT_GT(linha.ident, 0);
+    for (int32_t item : linha.dados)
+        EXPECT_GT(item, 0);
+    EXPECT_EQ(AddOPCItem(linha.conexao, linha.grupo, "ns=1;s=Asuan.NaoExiste"), -1);
+    EXPECT_EQ(AddOPCItem(linha.conexao, linha.grupo, "ns=0;i=85"), -1);  // the Objects folder
+    EXPECT_EQ(AddOPCItem(linha.conexao, linha.grupo + 1000, sim_->config().ackItem.c_str()), -1);
+
+    ASSERT_EQ(NumberOfOPCItems(linha.conexao), 34);
+    std::set<std::string> nomes;
+    char nome[101];
+    for (int32_t i = 0; i < 34; ++i) {
+        ASSERT_EQ(GetOPCItemName(linha.conexao, i, nome, sizeof nome), 0);
+        nomes.insert(nome);
+    }
+    EXPECT_TRUE(nomes.count(sim_->config().identItem));
+    EXPECT_TRUE(nomes.count(sim_->config().ackItem));
+    EXPECT_TRUE(nomes.count(sim_->config().dataItem + "[31]"));
+    EXPECT_NE(GetOPCItemName(linha.conexao, 34, nome, sizeof nome), 0);
+}
+
+TEST_F(OpcCliente, ReadsEachBoxAsTheStationDoesBufferedOrNot) {
+    const std::vector<std::string> registros = {
+        "0000010010001234501R1R04%18000g",  // 31 characters: the last data item empty
+        "001",                              // codes 48 48 49, then 29 empty items skipped
+        std::string("00000100100012345\xE7\xE3R1R04%9g", 29),  // Latin-1 characters
+    };
+    for (bool buffer : {true, false}) {
+        Linha linha(*sim_, buffer);
+        ASSERT_GT(linha.conexao, 0);
+        const size_t antes = sim_->exchanges().size();
+        sim_->send(registros);
+        for (const std::string& esperado : registros) {
+            const auto lida = linha.proximaCaixa();
+            EXPECT_EQ(lida.erro, "") << buffer;
+            EXPECT_EQ(lida.registro, esperado) << buffer;
+            // Taken at the "0": the identifier is "0" at once, for a buffered reader too.
+            EXPECT_EQ(linha.ler(linha.ident), "0");
+            EXPECT_EQ(linha.lerCaixa().registro, "");
+        }
+        ASSERT_TRUE(sim_->waitUntilIdle(20s));
+        const auto trocas = sim_->exchanges();
+        ASSERT_EQ(trocas.size(), antes + registros.size());
+        for (size_t i = 0; i < registros.size(); ++i)
+            EXPECT_EQ(trocas[antes + i].record, registros[i]);
+    }
+}
+
+TEST_F(OpcCliente, ValuesComeWithQualityAndTime) {
+    Linha linha(*sim_);
+    ASSERT_GT(linha.conexao, 0);
+    ASSERT_TRUE(linha.escrever(linha.ack, "0"));
+    OpcValue v{};
+    OpcFileTime hora = 0;
+    int32_t qualidade = 0;
+    ASSERT_EQ(ReadOPCItem(linha.conexao, linha.grupo, linha.ack, &v, &hora, &qualidade), 0);
+    EXPECT_EQ(v.kind, OPC_VALUE_TEXT);
+    EXPECT_STREQ(v.text, "0");
+    EXPECT_EQ(qualidade, OPC_QUALITY_GOOD);
+    double data = 0;
+    ASSERT_EQ(ConvertFileTimeToVBDate(&hora, &data), 0);
+    // The write's own time: today as days since 1899-12-30.
+    const double hoje = std::chrono::duration<double, std::ratio<86400>>(
+                            std::chrono::system_clock::now().time_since_epoch())
+                            .count() +
+                        25569.0;
+    EXPECT_NEAR(data, hoje, 1.0 / 24);
+
+    const OpcFileTime referencias[] = {0, 94353120000000000ULL,
+                                       94353120000000000ULL + 432000000000ULL};
+    const double esperadas[] = {-109205.0, 0.0, 0.5};
+    for (size_t i = 0; i < 3; ++i) {
+        ASSERT_EQ(ConvertFileTimeToVBDate(&referencias[i], &data), 0);
+        EXPECT_DOUBLE_EQ(data, esperadas[i]);
+    }
+}
+
+TEST_F(OpcCliente, NoBoxIsReadTwiceAcrossQuickBoxes) {
+    Linha linha(*sim_);
+    ASSERT_GT(linha.conexao, 0);
+    std::vector<std::string> registros;
+    for (int i = 0; i < 50; ++i)
+        registros.push_back(AsuanRecord({100100, 1000 + i, 4, 18000 + i}));
+    sim_->send(registros);
+    std::vector<std::string> lidos;
+    for (size_t i = 0; i < registros.size(); ++i) {
+        const auto lida = linha.proximaCaixa();
+        ASSERT_EQ(lida.erro, "") << i;
+        lidos.push_back(lida.registro);
+    }
+    EXPECT_EQ(lidos, registros);
+    ASSERT_TRUE(sim_->waitUntilIdle(20s));
+    ASSERT_TRUE(linha.escrever(linha.ack, "1"));
+    // Nothing more offered: the 51st turn finds the identifier "0".
+    EXPECT_EQ(linha.ler(linha.ident), "0");
+    EXPECT_TRUE(linha.escrever(linha.ack, "0"));
+}
+
+TEST_F(OpcCliente, WaitReportsTheIdentifiersChangeOrItsTimeout) {
+    Linha linha(*sim_);
+    ASSERT_GT(linha.conexao, 0);
+    ASSERT_TRUE(linha.escrever(linha.ack, "1"));
+    ASSERT_EQ(linha.ler(linha.ident), "0");
+    EXPECT_EQ(WaitOPCItemChange(linha.conexao, linha.grupo, linha.ident, 300), 0);
+    sim_->send({"001"});
+    EXPECT_EQ(WaitOPCItemChange(linha.conexao, linha.grupo, linha.ident, 20000), 1);
+    EXPECT_EQ(linha.lerCaixa().registro, "001");
+    ASSERT_TRUE(linha.escrever(linha.ack, "0"));
+    EXPECT_EQ(WaitOPCItemChange(linha.conexao, linha.grupo, linha.ident + 1000, 10), -1);
+}
+
+// The library's bridge among this process's children, or -1.
+pid_t Ponte() {
+    for (const auto& entrada : std::filesystem::directory_iterator("/proc")) {
+        std::ifstream stat(entrada.path() / "stat");
+        std::string pid, nome, estado;
+        pid_t pai = 0;
+        if (!(stat >> pid >> nome >> estado >> pai) || pai != getpid())
+            continue;
+        std::ifstream cmdline(entrada.path() / "cmdline");
+        const std::string linha((std::istreambuf_iterator<char>(cmdline)), {});
+        if (linha.find("client_bridge.js") != std::string::npos)
+            return std::stoi(pid);
+    }
+    return -1;
+}
+
+TEST_F(OpcCliente, ABridgeThatDiesFailsEveryCallWithoutHanging) {
+    auto linha = std::make_unique<Linha>(*sim_);
+    ASSERT_GT(linha->conexao, 0);
+    const pid_t ponte = Ponte();
+    ASSERT_GT(ponte, 0);
+    ASSERT_EQ(linha->ler(linha->ident), "0");
+    ASSERT_EQ(kill(ponte, SIGKILL), 0);
+    EXPECT_EQ(WaitOPCItemChange(linha->conexao, linha->grupo, linha->ident, 20000), -1);
+    EXPECT_EQ(linha->ler(linha->ident), std::nullopt);
+    EXPECT_FALSE(linha->escrever(linha->ack, "1"));
+    EXPECT_EQ(AddOPCItem(linha->conexao, linha->grupo, sim_->config().ackItem.c_str()), -1);
+    EXPECT_EQ(NumberOfOPCItems(linha->conexao), 0);
+    EXPECT_NE(RemoveOPCItem(linha->conexao, linha->grupo, linha->ack), 0);
+    EXPECT_NE(RemoveOPCGroup(linha->conexao, linha->grupo), 0);
+    EXPECT_NE(DisconnectOPC(linha->conexao), 0);
+    linha->conexao = -1;
+    // The next connection starts a bridge of its own.
+    Linha outra(*sim_);
+    EXPECT_GT(outra.conexao, 0);
+    EXPECT_NE(Ponte(), ponte);
+}
+
+TEST_F(OpcCliente, TheStationsStopLeavesTheServerWithoutSessionAndBridge) {
+    const int antes = sim_->sessions();
+    auto linha = std::make_unique<Linha>(*sim_);
+    ASSERT_GT(linha->conexao, 0);
+    ASSERT_TRUE(sim_->waitForSessions(antes + 1, 20s));
+    // The stop: acknowledge "0", every item removed, the group, then the connection.
+    EXPECT_TRUE(linha->escrever(linha->ack, "0"));
+    for (int32_t item : linha->dados)
+        EXPECT_EQ(RemoveOPCItem(linha->conexao, linha->grupo, item), 0);
+    EXPECT_EQ(RemoveOPCItem(linha->conexao, linha->grupo, linha->ack), 0);
+    EXPECT_EQ(RemoveOPCItem(linha->conexao, linha->grupo, linha->ident), 0);
+    EXPECT_NE(RemoveOPCItem(linha->conexao, linha->grupo, linha->ident), 0);  // already removed
+    EXPECT_EQ(RemoveOPCGroup(linha->conexao, linha->grupo), 0);
+    EXPECT_EQ(DisconnectOPC(linha->conexao), 0);
+    linha->conexao = -1;
+    EXPECT_TRUE(sim_->waitForSessions(antes, 20s));
+    EXPECT_EQ(Ponte(), -1);  // the last connection closed, the bridge has ended and been reaped
+}
+
+// The simulator misbehaving: a data item missing, another holding "4A".
+TEST(OpcClienteControladorDefeituoso, AMissingItemIsRefusedAndANonIntegerReadAsText) {
+    SKIP_SEM_NODE_OPCUA();
+    AsuanConfig config = kPadrao;
+    config.missingItem = config.dataItem + "[31]";
+    config.badDataItem = 2;
+    AsuanSimulator sim(config);
+    Linha linha(sim);
+    ASSERT_GT(linha.conexao, 0);
+    EXPECT_EQ(linha.dados[31], -1);
+    EXPECT_GT(linha.dados[30], 0);
+    linha.dados.pop_back();
+    sim.send({"0012"});
+    const auto lida = linha.proximaCaixa();
+    EXPECT_EQ(lida.registro, "00");
+    EXPECT_EQ(lida.erro, "não inteiro: 4A");
+    OpcValue v{};
+    ASSERT_EQ(ReadOPCItem(linha.conexao, linha.grupo, linha.dados[2], &v, nullptr, nullptr), 0);
+    EXPECT_EQ(v.kind, OPC_VALUE_TEXT);
+    EXPECT_STREQ(v.text, "4A");
+
+    AsuanConfig semIdent = kPadrao;
+    semIdent.missingItem = semIdent.identItem;
+    AsuanSimulator semIdentificador(semIdent);
+    Linha outra(semIdentificador);
+    ASSERT_GT(outra.conexao, 0);
+    EXPECT_EQ(outra.ident, -1);
+}
+
+TEST(OpcClienteSemNode, ConnectAnswersMinusOneWithOneLineWhenTheModulesAreMissing) {
+    const std::filesystem::path vazia =
+        std::filesystem::temp_directory_path() / ("wtclient-vazia-" + std::to_string(getpid()));
+    std::filesystem::create_directories(vazia);
+    setenv("PA_OPCUA_DIR", vazia.c_str(), 1);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(ConnectOPC("", "opc.tcp://127.0.0.1:4840", -1), -1);
+    const std::string saida = testing::internal::GetCapturedStderr();
+    unsetenv("PA_OPCUA_DIR");
+    std::filesystem::remove_all(vazia);
+    EXPECT_NE(saida.find("node_modules"), std::string::npos) << saida;
+    EXPECT_EQ(std::count(saida.begin(), saida.end(), '\n'), 1) << saida;
+}
+
+}  // namespace
+}  // namespace pa::sim
