@@ -78,19 +78,21 @@ struct Linha {
     int32_t conexao = -1, grupo = -1, ack = -1, ident = -1;
     std::vector<int32_t> dados;
 
-    explicit Linha(const AsuanSimulator& sim, bool buffer = true) {
-        conexao = ConnectOPC("", sim.endpoint().c_str(), buffer ? -1 : 0);
+    explicit Linha(const AsuanSimulator& sim, bool buffer = true)
+        : Linha(sim.endpoint(), sim.config(), buffer) {}
+    Linha(const std::string& endpoint, const AsuanConfig& itens, bool buffer = true) {
+        conexao = ConnectOPC("", endpoint.c_str(), buffer ? -1 : 0);
         if (conexao < 0)
             return;
         char nome[101] = "";
         int32_t taxa = 0;
         float banda = 0;
         grupo = AddOPCGroup(conexao, nome, &taxa, &banda);
-        ack = AddOPCItem(conexao, grupo, sim.config().ackItem.c_str());
-        ident = AddOPCItem(conexao, grupo, sim.config().identItem.c_str());
+        ack = AddOPCItem(conexao, grupo, itens.ackItem.c_str());
+        ident = AddOPCItem(conexao, grupo, itens.identItem.c_str());
         for (size_t i = 0; i < kAsuanDataItems; ++i)
-            dados.push_back(AddOPCItem(
-                conexao, grupo, (sim.config().dataItem + "[" + std::to_string(i) + "]").c_str()));
+            dados.push_back(AddOPCItem(conexao, grupo,
+                                       (itens.dataItem + "[" + std::to_string(i) + "]").c_str()));
     }
     ~Linha() {
         if (conexao >= 0)
@@ -403,6 +405,55 @@ TEST(OpcClienteControladorDefeituoso, AMissingItemIsRefusedAndANonIntegerReadAsT
     Linha outra(semIdentificador);
     ASSERT_GT(outra.conexao, 0);
     EXPECT_EQ(outra.ident, -1);
+}
+
+TEST(SimuladorAsuan, ThePauseHoldsTheNextBoxAfterTheAcknowledge) {
+    SKIP_SEM_NODE_OPCUA();
+    AsuanConfig config = kPadrao;
+    config.pauseMs = 400;
+    AsuanSimulator sim(config);
+    Linha linha(sim);
+    ASSERT_GT(linha.conexao, 0);
+    sim.send({"001", "002"});
+    EXPECT_EQ(linha.proximaCaixa().registro, "001");
+    ASSERT_TRUE(linha.escrever(linha.ack, "1"));
+    // The "1" is confirmed and the group read back: the next box is not there yet.
+    EXPECT_EQ(linha.ler(linha.ident), "0");
+    EXPECT_EQ(WaitOPCItemChange(linha.conexao, linha.grupo, linha.ident, 20000), 1);
+    EXPECT_EQ(linha.lerCaixa().registro, "002");
+    ASSERT_TRUE(linha.escrever(linha.ack, "0"));
+    ASSERT_TRUE(sim.waitUntilIdle(20s));
+    EXPECT_EQ(sim.boxesTaken(), 2);
+    for (const AsuanExchange& troca : sim.exchanges())
+        EXPECT_GT(troca.latency.count(), 0);
+}
+
+TEST(SimuladorAsuan, TheProgramServesItsRecordsAndEndsWhenAllAreTaken) {
+    SKIP_SEM_NODE_OPCUA();
+    const int porta = PortaLivre();
+    const std::string comando = std::string(PA_SIM_ASUAN) + " --port " + std::to_string(porta) +
+                                " --record 001 --record 0012";
+    FILE* programa = popen(comando.c_str(), "r");
+    ASSERT_NE(programa, nullptr);
+    std::string saida;
+    char texto[512];
+    // Its first line says where it listens; then the station takes the two boxes.
+    ASSERT_NE(fgets(texto, sizeof texto, programa), nullptr);
+    saida += texto;
+    {
+        Linha linha("opc.tcp://127.0.0.1:" + std::to_string(porta), kPadrao);
+        EXPECT_GT(linha.conexao, 0) << saida;
+        EXPECT_EQ(linha.proximaCaixa().registro, "001");
+        EXPECT_EQ(linha.proximaCaixa().registro, "0012");
+    }
+    while (fgets(texto, sizeof texto, programa))
+        saida += texto;
+    EXPECT_EQ(pclose(programa), 0) << saida;
+    EXPECT_NE(saida.find("listening on opc.tcp://127.0.0.1:" + std::to_string(porta)),
+              std::string::npos)
+        << saida;
+    EXPECT_NE(saida.find("0012 taken"), std::string::npos) << saida;
+    EXPECT_NE(saida.find("boxes 2, taken 2"), std::string::npos) << saida;
 }
 
 TEST(OpcClienteSemNode, ConnectAnswersMinusOneWithOneLineWhenTheModulesAreMissing) {
