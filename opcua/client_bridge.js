@@ -2,7 +2,8 @@
 // to it over stdin/stdout, one JSON object per line.
 //   request:      {"id": N, "op": "...", ...}      answered by {"id": N, "ok": true, ...}
 //                                                  or {"id": N, "ok": false, "error": "..."}
-//   notification: {"ev": "change", "changes": [{"group": G, "item": I, "value": V}, ...]}
+//   notification: {"ev": "change", "changes": [{"group": G, "item": I, "value": V}, ...]},
+//                 {"ev": "lost", "conn": C}, {"ev": "restored", "conn": C}
 // A value V is {"k": "e"} (empty), {"k": "t", "v": "text"}, {"k": "i", "v": "123"} (an integer,
 // as text so that 64 bits survive), {"k": "r", "v": 1.5}, with "ts" (the source time stamp as a
 // file time, text) and "good" (the status). Connections, groups and items are named by the
@@ -26,7 +27,7 @@ const {
     resolveNodeId,
 } = require("node-opcua");
 
-const kConnectTimeoutMs = 3000;
+const kConnectTimeoutMs = 5000;
 const kMaxNames = 100;
 const kBrowseDepth = 3;
 const kEpochDiffMs = 11644473600000n; // 1601-01-01 to 1970-01-01
@@ -154,7 +155,9 @@ const operations = {
             keepSessionAlive: true,
             requestedSessionTimeout: 60000,
         });
-        client.on("backoff", () => {}); // no endless reconnect: maxRetry above
+        // While the connection is down the library's cached values are not the server's.
+        client.on("connection_lost", () => send({ ev: "lost", conn: request.conn }));
+        client.on("connection_reestablished", () => send({ ev: "restored", conn: request.conn }));
         try {
             await withTimeout(client.connect(request.url), kConnectTimeoutMs, "connect");
             const session = await withTimeout(client.createSession(), kConnectTimeoutMs, "session");

@@ -27,15 +27,12 @@ bool Bridge::alive() const {
 }
 
 std::optional<QJsonObject> Bridge::call(const char* op, QJsonObject request,
-                                        std::chrono::milliseconds timeout, std::string* error) {
+                                        std::chrono::milliseconds timeout) {
     int64_t id;
     {
         std::lock_guard lock(mutex_);
-        if (!alive_) {
-            if (error)
-                *error = "o processo do cliente OPC UA terminou";
+        if (!alive_)
             return std::nullopt;
-        }
         id = nextId_++;
         pending_.emplace(id, std::nullopt);
     }
@@ -44,21 +41,12 @@ std::optional<QJsonObject> Bridge::call(const char* op, QJsonObject request,
     const bool sent =
         child_->writeLine(QJsonDocument(request).toJson(QJsonDocument::Compact).toStdString());
     std::unique_lock lock(mutex_);
-    const bool done = sent && answered_.wait_for(lock, timeout, [&] {
-        return !alive_ || pending_.at(id).has_value();
-    });
+    if (sent)
+        answered_.wait_for(lock, timeout, [&] { return !alive_ || pending_.at(id).has_value(); });
     std::optional<QJsonObject> answer = std::move(pending_.at(id));
     pending_.erase(id);
-    if (!answer) {
-        if (error)
-            *error = !done || !alive_ ? "o processo do cliente OPC UA não respondeu" : "";
+    if (!answer || !answer->value("ok").toBool())
         return std::nullopt;
-    }
-    if (!answer->value("ok").toBool()) {
-        if (error)
-            *error = answer->value("error").toString().toStdString();
-        return std::nullopt;
-    }
     return answer;
 }
 

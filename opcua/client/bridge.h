@@ -32,10 +32,9 @@ class Bridge {
     Bridge& operator=(const Bridge&) = delete;
 
     // Sends `request` with its operation `op` and waits for the answer. nullopt when the
-    // bridge refused it, has gone, or did not answer within `timeout`; `error` then says why.
+    // bridge refused it, has gone, or did not answer within `timeout`.
     std::optional<QJsonObject> call(const char* op, QJsonObject request,
-                                    std::chrono::milliseconds timeout,
-                                    std::string* error = nullptr);
+                                    std::chrono::milliseconds timeout);
     bool alive() const;
     pid_t pid() const { return child_->pid(); }
 

@@ -13,7 +13,8 @@ namespace pa::opcua {
 namespace {
 
 using std::chrono::milliseconds;
-constexpr milliseconds kConnectTimeout{15000};  // the bridge gives up on its own within 6 s
+// The bridge gives up on its own within 10 s; its own start (node loading node-opcua) comes first.
+constexpr milliseconds kConnectTimeout{30000};
 constexpr milliseconds kCallTimeout{10000};
 constexpr int32_t kDefaultRate = 50;  // ms, the publishing interval of a group without a rate
 
@@ -135,9 +136,16 @@ void Client::update(Item& item, const Sample& sample) {
 }
 
 void Client::onNotification(const QJsonObject& message) {
-    if (message.value("ev").toString() != "change")
-        return;
+    const QString event = message.value("ev").toString();
     std::lock_guard lock(mutex_);
+    if (event == "lost" || event == "restored") {
+        if (Connection* c = findConnection(message.value("conn").toInt()))
+            c->lost = event == "lost";
+        changed_.notify_all();
+        return;
+    }
+    if (event != "change")
+        return;
     for (const QJsonValue& change : message.value("changes").toArray()) {
         const int32_t group = change["group"].toInt();
         const int32_t item = change["item"].toInt();
@@ -287,7 +295,7 @@ bool Client::read(int32_t connection, int32_t group, int32_t item, OpcValue* val
             return false;
         const Connection& c = *findConnection(connection);
         if (c.buffered) {
-            if (!c.bridge->alive())
+            if (!c.bridge->alive() || c.lost)
                 return false;
             i->seen = i->version;
             if (value)
@@ -356,16 +364,19 @@ bool Client::write(int32_t connection, int32_t group, int32_t item, const OpcVal
 
 int32_t Client::waitChange(int32_t connection, int32_t group, int32_t item, int32_t timeoutMs) {
     std::unique_lock lock(mutex_);
-    Item* i = findItem(connection, group, item);
-    if (!i)
+    // The item, while its connection serves: nullptr once it is gone, its bridge has died or
+    // its connection is down.
+    const auto serving = [&]() -> Item* {
+        const Connection* c = findConnection(connection);
+        return c && c->bridge->alive() && !c->lost ? findItem(connection, group, item) : nullptr;
+    };
+    if (!serving())
         return -1;
-    const std::shared_ptr<Bridge> bridge = findConnection(connection)->bridge;
     const bool changed = changed_.wait_for(lock, milliseconds(std::max(timeoutMs, 0)), [&] {
-        Item* now = findItem(connection, group, item);
-        return !now || !bridge->alive() || now->version != now->seen;
+        const Item* i = serving();
+        return !i || i->version != i->seen;
     });
-    Item* now = findItem(connection, group, item);
-    if (!now || !bridge->alive())
+    if (!serving())
         return -1;
     return changed ? 1 : 0;
 }

@@ -60,6 +60,7 @@ class Client {
     struct Connection {
         std::shared_ptr<Bridge> bridge;
         bool buffered = true;
+        bool lost = false;  // the connection to the server is down: the cache is not its values
         std::map<int32_t, Group> groups;
         std::optional<std::vector<std::string>> names;  // the last browse
     };

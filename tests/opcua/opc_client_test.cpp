@@ -4,8 +4,10 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -20,6 +22,7 @@
 
 #include "opc_client.h"
 #include "opcua/client/node_script.h"
+#include "tests/opcua/bridge_process.h"
 #include "tools/sim/asuan_simulator.h"
 
 namespace pa::sim {
@@ -203,7 +206,7 @@ TEST_F(OpcCliente, ConnectsOrAnswersMinusOneWithoutHanging) {
         const auto inicio = Clock::now();
         EXPECT_EQ(ConnectOPC("", endpoint.c_str(), -1), -1) << endpoint;
         // Only a hang is caught here: the library gives up within a few seconds.
-        EXPECT_LT(Clock::now() - inicio, 20s) << endpoint;
+        EXPECT_LT(Clock::now() - inicio, 60s) << endpoint;
     }
 }
 
@@ -321,20 +324,19 @@ TEST_F(OpcCliente, WaitReportsTheIdentifiersChangeOrItsTimeout) {
     EXPECT_EQ(WaitOPCItemChange(linha.conexao, linha.grupo, linha.ident + 1000, 10), -1);
 }
 
-// The library's bridge among this process's children, or -1.
 pid_t Ponte() {
-    for (const auto& entrada : std::filesystem::directory_iterator("/proc")) {
-        std::ifstream stat(entrada.path() / "stat");
-        std::string pid, nome, estado;
-        pid_t pai = 0;
-        if (!(stat >> pid >> nome >> estado >> pai) || pai != getpid())
-            continue;
-        std::ifstream cmdline(entrada.path() / "cmdline");
-        const std::string linha((std::istreambuf_iterator<char>(cmdline)), {});
-        if (linha.find("client_bridge.js") != std::string::npos)
-            return std::stoi(pid);
-    }
-    return -1;
+    return test::BridgeOf();
+}
+
+// Waits until the process `pid` (not a child of ours) has ended.
+bool Terminou(pid_t pid, std::chrono::milliseconds limite) {
+    const int fd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+    if (fd < 0)
+        return errno == ESRCH;
+    pollfd espera{fd, POLLIN, 0};
+    const bool terminou = poll(&espera, 1, static_cast<int>(limite.count())) == 1;
+    close(fd);
+    return terminou;
 }
 
 TEST_F(OpcCliente, ABridgeThatDiesFailsEveryCallWithoutHanging) {
@@ -407,6 +409,19 @@ TEST(OpcClienteControladorDefeituoso, AMissingItemIsRefusedAndANonIntegerReadAsT
     EXPECT_EQ(outra.ident, -1);
 }
 
+// The controller gone mid-session: the cached values are not the server's any more.
+TEST(OpcClienteControladorDefeituoso, AServerThatGoesAwayFailsTheReads) {
+    SKIP_SEM_NODE_OPCUA();
+    auto sim = std::make_unique<AsuanSimulator>(kPadrao);
+    Linha linha(*sim);
+    ASSERT_GT(linha.conexao, 0);
+    ASSERT_EQ(linha.ler(linha.ident), "0");
+    sim.reset();
+    EXPECT_EQ(WaitOPCItemChange(linha.conexao, linha.grupo, linha.ident, 60000), -1);
+    EXPECT_EQ(linha.ler(linha.ident), std::nullopt);
+    EXPECT_FALSE(linha.escrever(linha.ack, "1"));
+}
+
 TEST(SimuladorAsuan, ThePauseHoldsTheNextBoxAfterTheAcknowledge) {
     SKIP_SEM_NODE_OPCUA();
     AsuanConfig config = kPadrao;
@@ -456,18 +471,65 @@ TEST(SimuladorAsuan, TheProgramServesItsRecordsAndEndsWhenAllAreTaken) {
     EXPECT_NE(saida.find("boxes 2, taken 2"), std::string::npos) << saida;
 }
 
-TEST(OpcClienteSemNode, ConnectAnswersMinusOneWithOneLineWhenTheModulesAreMissing) {
+// A host that ends without disconnecting takes its bridge along: unloaded at its exit, or killed.
+TEST_F(OpcCliente, TheBridgeEndsWithItsHost) {
+    for (const char* modo : {"exit", "wait"}) {
+        const std::string comando =
+            std::string(PA_OPC_HOST) + " " + PA_WTCLIENT + " " + sim_->endpoint() + " " + modo;
+        FILE* host = popen(comando.c_str(), "r");
+        ASSERT_NE(host, nullptr);
+        char texto[64] = "";
+        ASSERT_NE(fgets(texto, sizeof texto, host), nullptr) << modo;
+        const pid_t ponte = std::atoi(texto);
+        ASSERT_GT(ponte, 0) << modo;
+        if (std::string(modo) == "wait") {
+            // The host is the shell's child, the bridge the host's.
+            const pid_t pai = [&] {
+                std::ifstream stat("/proc/" + std::to_string(ponte) + "/stat");
+                std::string pid, nome, estado;
+                pid_t ppid = 0;
+                stat >> pid >> nome >> estado >> ppid;
+                return ppid;
+            }();
+            ASSERT_GT(pai, 0);
+            ASSERT_EQ(kill(pai, SIGKILL), 0);
+            pclose(host);
+            EXPECT_TRUE(Terminou(ponte, 20s)) << "the bridge outlived its killed host";
+        } else {
+            EXPECT_EQ(pclose(host), 0);
+            // Reaped by the library as it was unloaded, before the host ended.
+            EXPECT_NE(kill(ponte, 0), 0);
+        }
+    }
+}
+
+// Without node-opcua's modules, or without node itself: -1 and one line that says which.
+TEST(OpcClienteSemNode, ConnectAnswersMinusOneWithOneLineSayingWhatIsMissing) {
     const std::filesystem::path vazia =
         std::filesystem::temp_directory_path() / ("wtclient-vazia-" + std::to_string(getpid()));
     std::filesystem::create_directories(vazia);
-    setenv("PA_OPCUA_DIR", vazia.c_str(), 1);
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(ConnectOPC("", "opc.tcp://127.0.0.1:4840", -1), -1);
-    const std::string saida = testing::internal::GetCapturedStderr();
+    const std::string modulos = opcua::OpcuaFolder().string();
+    const std::string caminho = getenv("PATH") ? getenv("PATH") : "";
+    const struct {
+        const char* pastaOpcua;
+        const char* path;
+        const char* falta;
+    } casos[] = {
+        {vazia.c_str(), caminho.c_str(), "node_modules"},
+        {modulos.c_str(), vazia.c_str(), "node"},
+    };
+    for (const auto& caso : casos) {
+        setenv("PA_OPCUA_DIR", caso.pastaOpcua, 1);
+        setenv("PATH", caso.path, 1);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(ConnectOPC("", "opc.tcp://127.0.0.1:4840", -1), -1) << caso.falta;
+        const std::string saida = testing::internal::GetCapturedStderr();
+        EXPECT_NE(saida.find(caso.falta), std::string::npos) << saida;
+        EXPECT_EQ(std::count(saida.begin(), saida.end(), '\n'), 1) << saida;
+    }
+    setenv("PATH", caminho.c_str(), 1);
     unsetenv("PA_OPCUA_DIR");
     std::filesystem::remove_all(vazia);
-    EXPECT_NE(saida.find("node_modules"), std::string::npos) << saida;
-    EXPECT_EQ(std::count(saida.begin(), saida.end(), '\n'), 1) << saida;
 }
 
 }  // namespace
