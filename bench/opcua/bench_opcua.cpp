@@ -10,58 +10,14 @@
 #include <vector>
 
 #include "opc_client.h"
+#include "tests/opcua/linha_opc.h"
 #include "tools/sim/asuan_simulator.h"
 
 namespace {
 
 using pa::sim::AsuanConfig;
 using pa::sim::AsuanSimulator;
-
-// The station's connection: the acknowledge item, the identifier and the 32 data items.
-struct Linha {
-    int32_t conexao = -1, grupo = -1, ack = -1, ident = -1;
-    std::vector<int32_t> dados;
-
-    explicit Linha(const AsuanSimulator& sim) {
-        conexao = ConnectOPC("", sim.endpoint().c_str(), -1);
-        char nome[101] = "";
-        int32_t taxa = 0;
-        float banda = 0;
-        grupo = AddOPCGroup(conexao, nome, &taxa, &banda);
-        ack = AddOPCItem(conexao, grupo, sim.config().ackItem.c_str());
-        ident = AddOPCItem(conexao, grupo, sim.config().identItem.c_str());
-        for (size_t i = 0; i < pa::sim::kAsuanDataItems; ++i)
-            dados.push_back(AddOPCItem(
-                conexao, grupo, (sim.config().dataItem + "[" + std::to_string(i) + "]").c_str()));
-    }
-    ~Linha() { DisconnectOPC(conexao); }
-    bool pronta() const { return conexao > 0 && ident > 0 && ack > 0; }
-
-    std::string ler(int32_t item) const {
-        OpcValue v{};
-        OpcFileTime hora = 0;
-        int32_t qualidade = 0;
-        ReadOPCItem(conexao, grupo, item, &v, &hora, &qualidade);
-        return v.kind == OPC_VALUE_TEXT      ? v.text
-               : v.kind == OPC_VALUE_INTEGER ? std::string(1, static_cast<char>(v.integer))
-                                             : "";
-    }
-    void escrever(const char* texto) const {
-        OpcValue v{};
-        v.kind = OPC_VALUE_TEXT;
-        std::string(texto).copy(v.text, OPC_TEXT_SIZE - 1);
-        WriteOPCItem(conexao, grupo, ack, &v, 0);
-    }
-    // One reading turn: the identifier, then, when it is "1", the data items.
-    std::string turno() const {
-        if (ler(ident) != "1")
-            return "";
-        std::string registro;
-        for (int32_t item : dados)
-            registro += ler(item);
-        return registro;
-    }
-};
+using pa::test::Linha;
 
 std::unique_ptr<AsuanSimulator> Simulador() {
     AsuanConfig config;
@@ -72,16 +28,17 @@ std::unique_ptr<AsuanSimulator> Simulador() {
 void BM_TurnoDeLeitura(benchmark::State& state) {
     const auto sim = Simulador();
     Linha linha(*sim);
-    if (!linha.pronta())
+    if (linha.conexao < 0 || linha.ident < 0)
         return state.SkipWithError("no connection to the simulator");
     sim->send({"0000010010001234501R1R04%18000g"});
-    linha.escrever("1");
+    // The box offered and left there: every turn reads the identifier "1" and the 32 data items.
+    linha.escrever(linha.ack, "1");
     while (WaitOPCItemChange(linha.conexao, linha.grupo, linha.ident, 250) >= 0 &&
-           linha.turno().empty()) {
+           linha.lerCaixa().registro.empty()) {
     }
     for (auto _ : state)
-        benchmark::DoNotOptimize(linha.turno());
-    linha.escrever("0");
+        benchmark::DoNotOptimize(linha.lerCaixa());
+    linha.escrever(linha.ack, "0");
     state.counters["reads/s"] =
         benchmark::Counter(33.0 * state.iterations(), benchmark::Counter::kIsRate);
 }
@@ -91,7 +48,7 @@ void BM_HandshakeDeCaixa(benchmark::State& state) {
     constexpr int kCaixas = 200;
     const auto sim = Simulador();
     Linha linha(*sim);
-    if (!linha.pronta())
+    if (linha.conexao < 0 || linha.ident < 0)
         return state.SkipWithError("no connection to the simulator");
     std::vector<std::string> registros;
     for (int i = 0; i < kCaixas; ++i)
@@ -100,11 +57,8 @@ void BM_HandshakeDeCaixa(benchmark::State& state) {
     for (auto _ : state) {
         sim->send(registros);
         for (int i = 0; i < kCaixas; ++i) {
-            linha.escrever("1");
-            while (linha.turno().empty())
-                if (WaitOPCItemChange(linha.conexao, linha.grupo, linha.ident, 250) < 0)
-                    return state.SkipWithError("the library lost its bridge");
-            linha.escrever("0");
+            if (!linha.proximaCaixa().erro.empty())
+                return state.SkipWithError("a box was not read");
             ++caixas;
         }
     }
