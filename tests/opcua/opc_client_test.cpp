@@ -22,6 +22,7 @@
 
 #include "opc_client.h"
 #include "opcua/client/node_script.h"
+#include "support/fresh_erp.h"
 #include "tests/opcua/bridge_process.h"
 #include "tests/opcua/linha_opc.h"
 #include "tools/sim/asuan_simulator.h"
@@ -394,6 +395,36 @@ TEST_F(OpcCliente, TheBridgeEndsWithItsHost) {
         }
     }
 }
+
+using ProgramaAsuanComErp = pa::test::ErpTest;
+
+// sim_asuan offers the boxes of a line's pre-labels, read from the ERP on either backend.
+TEST_P(ProgramaAsuanComErp, OffersTheLinesPreLabels) {
+    SKIP_SEM_NODE_OPCUA();
+    const int porta = PortaLivre();
+    const std::string banco = erp_->location();
+    const std::string comando =
+        std::string(PA_SIM_ASUAN) + " --port " + std::to_string(porta) +
+        (GetParam() == db::BackendKind::Sqlite ? " --sqlite '" : " --pg '") + banco +
+        "' --line 2 --tare-g 500";
+    FILE* programa = popen(comando.c_str(), "r");
+    ASSERT_NE(programa, nullptr);
+    std::string saida;
+    char texto[512];
+    ASSERT_NE(fgets(texto, sizeof texto, programa), nullptr);
+    saida += texto;
+    {
+        Linha linha("opc.tcp://127.0.0.1:" + std::to_string(porta), kPadrao);
+        EXPECT_EQ(linha.proximaCaixa().registro, "0003002000002234501R1R01%15500g") << saida;
+        EXPECT_EQ(linha.proximaCaixa().registro, "0003002000002234502R1R01%15500g") << saida;
+    }
+    while (fgets(texto, sizeof texto, programa))
+        saida += texto;
+    EXPECT_EQ(pclose(programa), 0) << saida;
+    EXPECT_NE(saida.find("boxes 2, taken 2"), std::string::npos) << saida;
+}
+
+PA_BOTH_BACKENDS(ProgramaAsuanComErp);
 
 // Without node-opcua's modules, or without node itself: -1 and one line that says which.
 TEST(OpcClienteSemNode, ConnectAnswersMinusOneWithOneLineSayingWhatIsMissing) {
