@@ -20,6 +20,7 @@ const {
     AttributeIds,
     NodeClass,
     DataType,
+    VariantArrayType,
     TimestampsToReturn,
     BrowseDirection,
     MessageSecurityMode,
@@ -70,7 +71,9 @@ function encodeValue(dataValue) {
     };
     let v = variant ? variant.value : null;
     const type = variant ? variant.dataType : DataType.Null;
-    if (v === null || v === undefined || type === DataType.Null || Array.isArray(v)) {
+    // An array (not the two words of a 64-bit integer) has no place in one item's value.
+    const scalar = !variant || variant.arrayType === undefined || variant.arrayType === VariantArrayType.Scalar;
+    if (v === null || v === undefined || type === DataType.Null || !scalar) {
         out.k = "e";
     } else if (type === DataType.String || type === DataType.LocalizedText) {
         out.k = "t";
@@ -78,7 +81,10 @@ function encodeValue(dataValue) {
     } else if (kIntegerTypes.has(type)) {
         out.k = "i";
         // Int64/UInt64 come as [high, low] words.
-        if (Array.isArray(v)) v = (BigInt(v[0]) << 32n) + BigInt(v[1] >>> 0);
+        if (Array.isArray(v)) {
+            const n = (BigInt(v[0] >>> 0) << 32n) + BigInt(v[1] >>> 0);
+            v = type === DataType.Int64 ? BigInt.asIntN(64, n) : n;
+        }
         out.v = typeof v === "boolean" ? (v ? "-1" : "0") : BigInt(v).toString();
     } else if (type === DataType.Float || type === DataType.Double) {
         out.k = "r";
@@ -88,6 +94,12 @@ function encodeValue(dataValue) {
         out.v = String(v);
     }
     return out;
+}
+
+// A 64-bit integer's variant: node-opcua holds it as its two 32-bit words, high first.
+function int64Variant(dataType, text) {
+    const n = BigInt.asUintN(64, BigInt(text.trim()));
+    return { dataType, arrayType: VariantArrayType.Scalar, value: [Number(n >> 32n), Number(n & 0xffffffffn)] };
 }
 
 // A text written to a node of the given data type, as that type requires.
@@ -107,8 +119,7 @@ function variantFor(dataType, value) {
         }
         case DataType.Int64:
         case DataType.UInt64: {
-            const n = BigInt(text.trim());
-            return { dataType, value: [Number(n >> 32n) | 0, Number(n & 0xffffffffn)] };
+            return int64Variant(dataType, text);
         }
         default:
             if (kIntegerTypes.has(dataType)) {
@@ -116,7 +127,7 @@ function variantFor(dataType, value) {
                 return { dataType, value: parseInt(text, 10) };
             }
             // A node of any type takes the value as the library was given it.
-            if (value.k === "i") return { dataType: DataType.Int64, value: [Number(BigInt(text) >> 32n) | 0, Number(BigInt(text) & 0xffffffffn)] };
+            if (value.k === "i") return int64Variant(DataType.Int64, text);
             if (value.k === "r") return { dataType: DataType.Double, value: Number(value.v) };
             return { dataType: DataType.String, value: text };
     }

@@ -129,9 +129,9 @@ TEST_F(OpcCliente, KnowsTheServersItemsAndRefusesOthers) {
 
 TEST_F(OpcCliente, ReadsEachBoxAsTheStationDoesBufferedOrNot) {
     const std::vector<std::string> registros = {
-        "0000010010001234501R1R04%18000g",  // 31 characters: the last data item empty
-        "001",                              // codes 48 48 49, then 29 empty items skipped
-        std::string("00000100100012345\xE7\xE3R1R04%9g", 29),  // Latin-1 characters
+        "0000010010001234501R1R04%18000g",    // 31 characters: the last data item empty
+        "001",                                // codes 48 48 49, then 29 empty items skipped
+        "00000100100012345\xE7\xE3R1R04%9g",  // Latin-1 characters
     };
     for (bool buffer : {true, false}) {
         Linha linha(*sim_, buffer);
