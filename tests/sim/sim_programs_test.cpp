@@ -29,7 +29,7 @@ struct Programa {
 
 TEST(ProgramasSimuladores, HelpAndAnUnknownOption) {
     test::EnsureQtApp();
-    for (const char* caminho : {PA_SIM_TORFRESMA, PA_SIM_APLIPACK, PA_SIM_READER}) {
+    for (const char* caminho : {PA_SIM_TORFRESMA, PA_SIM_APLIPACK, PA_SIM_READER, PA_SIM_ASUAN}) {
         Programa ajuda(caminho, {"--help"});
         ASSERT_TRUE(ajuda.terminar());
         EXPECT_EQ(ajuda.processo.exitCode(), 0) << caminho;

@@ -1,0 +1,36 @@
+#include "opcua/client/node_script.h"
+
+#include <dlfcn.h>
+
+#include <cstdlib>
+#include <stdexcept>
+
+namespace pa::opcua {
+
+std::filesystem::path OpcuaFolder() {
+    namespace fs = std::filesystem;
+    if (const char* dir = std::getenv("PA_OPCUA_DIR"); dir && *dir)
+        return dir;
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void*>(&OpcuaFolder), &info) != 0 && info.dli_fname) {
+        std::error_code error;
+        const fs::path beside = fs::canonical(info.dli_fname, error).parent_path() / "opcua";
+        if (!error && fs::exists(beside / "client_bridge.js", error))
+            return beside;
+    }
+    return PA_OPCUA_SOURCE_DIR;
+}
+
+std::vector<std::string> NodeScript(const std::string& script,
+                                    const std::vector<std::string>& args) {
+    const std::filesystem::path folder = OpcuaFolder();
+    std::error_code error;
+    if (!std::filesystem::exists(folder / "node_modules" / "node-opcua" / "package.json", error))
+        throw std::runtime_error("falta " + (folder / "node_modules").string() +
+                                 " (instale com: npm ci --prefix " + folder.string() + ")");
+    std::vector<std::string> argv{"node", (folder / script).string()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return argv;
+}
+
+}  // namespace pa::opcua
