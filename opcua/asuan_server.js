@@ -126,6 +126,7 @@ async function main() {
             const text = String(dataValue.value.value ?? "");
             if (text === acknowledge) return;
             acknowledge = text;
+            emit({ ev: "ack", value: text });
             if (text === "0" && offered) {
                 set(ident, new Variant({ dataType: DataType.String, value: "0" }));
                 const latencyNs = (process.hrtime.bigint() - offered.at).toString();

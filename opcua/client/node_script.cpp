@@ -11,14 +11,20 @@ std::filesystem::path OpcuaFolder() {
     namespace fs = std::filesystem;
     if (const char* dir = std::getenv("PA_OPCUA_DIR"); dir && *dir)
         return dir;
+    // Beside the binary (the library, or the host in its folder); else the library's private
+    // folder seen from a program in bin/ or from a test or benchmark deeper in the build folder.
     Dl_info info{};
-    if (dladdr(reinterpret_cast<void*>(&OpcuaFolder), &info) != 0 && info.dli_fname) {
-        std::error_code error;
-        const fs::path beside = fs::canonical(info.dli_fname, error).parent_path() / "opcua";
-        if (!error && fs::exists(beside / "client_bridge.js", error))
-            return beside;
+    if (dladdr(reinterpret_cast<void*>(&OpcuaFolder), &info) == 0 || !info.dli_fname)
+        return {};
+    std::error_code error;
+    fs::path pasta = fs::canonical(info.dli_fname, error).parent_path();
+    for (int nivel = 0; !error && nivel < 4; ++nivel, pasta = pasta.parent_path()) {
+        for (const fs::path& candidata :
+             {pasta / "opcua", pasta / "lib/producao_automatizada/opcua"})
+            if (fs::exists(candidata / "client_bridge.js", error))
+                return candidata;
     }
-    return PA_OPCUA_SOURCE_DIR;
+    return {};
 }
 
 std::vector<std::string> NodeScript(const std::string& script,

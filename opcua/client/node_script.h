@@ -9,7 +9,9 @@
 namespace pa::opcua {
 
 // $PA_OPCUA_DIR; else the folder "opcua" beside the binary that holds this code (the library's
-// folder, installed or in the build tree); else the source tree's "opcua".
+// folder, installed or in the build folder), or the library's private folder,
+// lib/producao_automatizada/opcua, in the binary's folder or up to three above it (a program in
+// bin/, a test in the build folder); empty when there is none.
 std::filesystem::path OpcuaFolder();
 
 // `node <folder>/<script> args...`. Throws std::runtime_error, with a line saying what is missing

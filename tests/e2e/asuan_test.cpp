@@ -2,6 +2,7 @@
 // through the OPC client library, and answers on the acknowledge item.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <memory>
@@ -107,6 +108,26 @@ TEST_P(AsuanE2E, ADozenBoxesLeaveTheirRecordsAndLabels) {
     EXPECT_TRUE(janela_->Executando());
 }
 
+// The acknowledge item: "1" while the station waits, and "0" on the stop before the station
+// closes its session.
+TEST_P(AsuanE2E, StoppingWritesTheAcknowledgeZeroBeforeTheConnectionCloses) {
+    Controlador();
+    Biblioteca(PA_OPC_CLIENT_LIBRARY);
+    Iniciar(kLinhaAsuan);
+    ASSERT_TRUE(janela_->Executando());
+    const auto contem = [&](const std::string& evento) {
+        const auto h = controlador_->history();
+        return std::find(h.begin(), h.end(), evento) != h.end();
+    };
+    ASSERT_TRUE(Ate([&] { return contem("ack 1"); }));
+    Parar();
+    ASSERT_TRUE(Ate([&] { return contem("sessions 0"); }));
+    const auto h = controlador_->history();
+    ASSERT_GE(h.size(), 2u);
+    EXPECT_EQ(h[h.size() - 2], "ack 0");
+    EXPECT_EQ(h.back(), "sessions 0");
+}
+
 // A data item that holds no character code: the box's ERROR_9997 row, and the line runs on.
 TEST_P(AsuanE2E, ADataItemThatIsNoCharacterCodeLeavesAnError9997Row) {
     sim::AsuanConfig config;
@@ -127,21 +148,21 @@ TEST_P(AsuanE2E, ADataItemThatIsNoCharacterCodeLeavesAnError9997Row) {
 TEST_P(AsuanE2E, WithoutAServerTheStationWarnsAndStaysStopped) {
     struct Caso {
         const char* nome;
-        std::function<void(AsuanE2E&)> preparar;
+        std::function<void()> preparar;
     };
     const std::vector<Caso> casos = {
         {"no tag parameters for the workstation",
-         [](AsuanE2E&) {
+         [] {
              Executar(
                  "UPDATE ornix_pcp.parametro_balanca SET plc_tag_server = NULL, "
                  "plc_tag_identificador = NULL, plc_tag_read_item1 = NULL, "
                  "plc_tag_write_item1 = NULL");
          }},
         {"a server that takes no session",
-         [](AsuanE2E& t) {
+         [this] {
              sim::AsuanConfig config;
              config.rejectSessions = true;
-             t.Controlador(config);
+             Controlador(config);
          }},
     };
     Biblioteca(PA_OPC_CLIENT_LIBRARY);
@@ -149,7 +170,7 @@ TEST_P(AsuanE2E, WithoutAServerTheStationWarnsAndStaysStopped) {
         SCOPED_TRACE(caso.nome);
         Executar("DELETE FROM ornix_pcp.producao_automatica");
         isolada_.mensagens.clear();
-        caso.preparar(*this);
+        caso.preparar();
         if (IsSkipped())
             return;
         Iniciar(kLinhaAsuan);

@@ -181,8 +181,8 @@ void Demonstracao::ImprimirResumo() {
         imprimir(QString("caixas tomadas pela estação: %1").arg(asuan_->boxesTaken()));
     } else {
         imprimir(QString("caixas enviadas: %1").arg(controlador_->exchanges().size()));
-        imprimir(QString("respostas: %1")
-                     .arg(pa::sim::SplitReplies(controlador_->received()).size()));
+        imprimir(
+            QString("respostas: %1").arg(pa::sim::SplitReplies(controlador_->received()).size()));
     }
     imprimir(QString("lotes de entrada gravados: %1")
                  .arg(contar(db_, "select count(*) from ornix_pcp.lote_entrada")));

@@ -64,15 +64,19 @@ void AsuanSimulator::onLine(std::string_view line) {
         port_ = event.value("port").toInt();
     } else if (kind == "sessions") {
         sessions_ = event.value("count").toInt();
+        history_.push_back("sessions " + std::to_string(sessions_));
+    } else if (kind == "ack") {
+        history_.push_back("ack " + event.value("value").toString().toStdString());
     } else if (kind == "taken") {
         AsuanExchange exchange{
             Utf8ToLatin1(event.value("record").toString().toStdString()),
             std::chrono::nanoseconds(event.value("latencyNs").toString().toLongLong())};
         exchanges_.push_back(exchange);
+        const auto onExchange = config_.onExchange;
         lock.unlock();
         changed_.notify_all();
-        if (config_.onExchange)
-            config_.onExchange(exchange);
+        if (onExchange)
+            onExchange(exchange);
         return;
     } else {
         return;
@@ -116,6 +120,16 @@ std::vector<AsuanExchange> AsuanSimulator::exchanges() const {
 int AsuanSimulator::boxesTaken() const {
     std::lock_guard lock(mutex_);
     return static_cast<int>(exchanges_.size());
+}
+
+void AsuanSimulator::setOnExchange(std::function<void(const AsuanExchange&)> onExchange) {
+    std::lock_guard lock(mutex_);
+    config_.onExchange = std::move(onExchange);
+}
+
+std::vector<std::string> AsuanSimulator::history() const {
+    std::lock_guard lock(mutex_);
+    return history_;
 }
 
 int AsuanSimulator::sessions() const {

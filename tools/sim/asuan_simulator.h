@@ -67,6 +67,13 @@ class AsuanSimulator {
     std::vector<AsuanExchange> exchanges() const;
     int boxesTaken() const;
 
+    // Replaces config().onExchange (the demo knows what to do with the last box only once the
+    // station runs).
+    void setOnExchange(std::function<void(const AsuanExchange&)> onExchange);
+    // What the station did, in order: "ack 1" / "ack 0" for each change of the acknowledge item,
+    // "sessions N" for each session opened or closed.
+    std::vector<std::string> history() const;
+
     int sessions() const;  // sessions the server holds now
     bool waitForSessions(int count, std::chrono::milliseconds timeout) const;
 
@@ -81,6 +88,7 @@ class AsuanSimulator {
     bool ended_ = false;  // the server process has gone
     size_t sent_ = 0;
     std::vector<AsuanExchange> exchanges_;
+    std::vector<std::string> history_;
     int sessions_ = 0;
     std::unique_ptr<opcua::ChildProcess> server_;  // last: its thread ends before the rest
 };
