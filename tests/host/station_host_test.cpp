@@ -182,6 +182,20 @@ TEST(DemonstracaoSemTela, SendsTheBoxesLogsTheMonitorAndTheSummaryAndEnds) {
     EXPECT_TRUE(texto.contains("pa.devices: controlador conectado")) << texto.toStdString();
 }
 
+// The Asuan line's demo: the controller publishes the boxes over OPC UA, the station takes them
+// through the OPC client library beside the host, and every box is recorded and labelled.
+TEST(DemonstracaoAsuan, TheBoxesArriveOverOpcUaAndAreRecorded) {
+    Hospedeiro demo({"--demo", "--asuan", "--boxes", "5"}, {});
+    const int codigo = demo.AguardarFim();
+    if (codigo != 0 && demo.Erros().contains("node_modules"))
+        GTEST_SKIP() << "node-opcua is not installed here: " << demo.Erros().toStdString();
+    EXPECT_EQ(codigo, 0) << demo.Saida().toStdString() << demo.Erros().toStdString();
+    EXPECT_TRUE(demo.Saida().contains("linha escolhida: Linha 3 - Desossa (Asuan)"));
+    EXPECT_EQ(demo.Numero("caixas tomadas pela estação"), 5) << demo.Saida().toStdString();
+    EXPECT_EQ(demo.Numero("lotes de entrada gravados"), 5);
+    EXPECT_EQ(demo.Numero("etiquetas impressas"), 5);
+}
+
 // The build installed into a scratch root as the package installs it: the demo runs from there,
 // and no installed file names the source or the build folder.
 TEST(Instalacao, TheInstalledHostRunsTheDemoWithoutTheSourceOrBuildFolders) {
@@ -197,6 +211,12 @@ TEST(Instalacao, TheInstalledHostRunsTheDemoWithoutTheSourceOrBuildFolders) {
     Hospedeiro demo({"--demo", "--boxes", "3"}, {}, prefixo + "/bin/station_host");
     EXPECT_EQ(demo.AguardarFim(), 0) << demo.Saida().toStdString();
     ConferirResumo(demo, 3);
+    // The OPC client library and its node-opcua scripts came along.
+    if (QFile::exists(prefixo + "/lib/producao_automatizada/opcua/node_modules")) {
+        Hospedeiro asuan({"--demo", "--asuan", "--boxes", "2"}, {}, prefixo + "/bin/station_host");
+        EXPECT_EQ(asuan.AguardarFim(), 0) << asuan.Erros().toStdString();
+        EXPECT_EQ(asuan.Numero("lotes de entrada gravados"), 2) << asuan.Saida().toStdString();
+    }
 
 #ifndef PA_SANITIZED  // a sanitizer's checks carry their source locations by design
     QProcess grep;

@@ -154,21 +154,23 @@ void Demonstracao::Iniciar(const ControlesEstacao& estacao, std::function<void()
         QTimer::singleShot(0, qApp, std::move(ultimaCaixa));
         return;
     }
-    // The controller reports each exchange on its own thread; the last one is handled here.
-    auto contar = [ultimaCaixa = std::move(ultimaCaixa), total = registros_.size(),
-                   n = std::make_shared<size_t>(0)](const auto&) {
-        if (++*n == total)
-            QMetaObject::invokeMethod(qApp, ultimaCaixa, Qt::QueuedConnection);
+    // The controller reports on its own thread; the end of the last box is handled here.
+    auto aoFim = [ultimaCaixa = std::move(ultimaCaixa)] {
+        QMetaObject::invokeMethod(qApp, ultimaCaixa, Qt::QueuedConnection);
     };
     if (asuan_) {
-        asuan_->setOnExchange(std::move(contar));
+        asuan_->setOnIdle(std::move(aoFim));
         asuan_->send(registros_);
         return;
     }
     pa::sim::TorfresmaConfig config;
     config.port = porta_;
     config.pauseMs = opcoes_.intervaloMs;
-    config.onExchange = std::move(contar);
+    config.onExchange = [aoFim = std::move(aoFim), total = registros_.size(),
+                         n = std::make_shared<size_t>(0)](const pa::sim::TorfresmaExchange&) {
+        if (++*n == total)
+            aoFim();
+    };
     controlador_ = std::make_unique<pa::sim::TorfresmaSimulator>(config);
     controlador_->send(registros_);
 }

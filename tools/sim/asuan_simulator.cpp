@@ -66,17 +66,24 @@ void AsuanSimulator::onLine(std::string_view line) {
         sessions_ = event.value("count").toInt();
         history_.push_back("sessions " + std::to_string(sessions_));
     } else if (kind == "ack") {
-        history_.push_back("ack " + event.value("value").toString().toStdString());
+        const std::string value = event.value("value").toString().toStdString();
+        history_.push_back("ack " + value);
+        if (value == "1" && sent_ > 0 && exchanges_.size() >= sent_ && onIdle_) {
+            const auto onIdle = onIdle_;
+            lock.unlock();
+            changed_.notify_all();
+            onIdle();
+            return;
+        }
     } else if (kind == "taken") {
         AsuanExchange exchange{
             Utf8ToLatin1(event.value("record").toString().toStdString()),
             std::chrono::nanoseconds(event.value("latencyNs").toString().toLongLong())};
         exchanges_.push_back(exchange);
-        const auto onExchange = config_.onExchange;
         lock.unlock();
         changed_.notify_all();
-        if (onExchange)
-            onExchange(exchange);
+        if (config_.onExchange)
+            config_.onExchange(exchange);
         return;
     } else {
         return;
@@ -122,9 +129,9 @@ int AsuanSimulator::boxesTaken() const {
     return static_cast<int>(exchanges_.size());
 }
 
-void AsuanSimulator::setOnExchange(std::function<void(const AsuanExchange&)> onExchange) {
+void AsuanSimulator::setOnIdle(std::function<void()> onIdle) {
     std::lock_guard lock(mutex_);
-    config_.onExchange = std::move(onExchange);
+    onIdle_ = std::move(onIdle);
 }
 
 std::vector<std::string> AsuanSimulator::history() const {

@@ -67,9 +67,9 @@ class AsuanSimulator {
     std::vector<AsuanExchange> exchanges() const;
     int boxesTaken() const;
 
-    // Replaces config().onExchange (the demo knows what to do with the last box only once the
-    // station runs).
-    void setOnExchange(std::function<void(const AsuanExchange&)> onExchange);
+    // Called on the simulator's thread when the station, every record sent taken, writes "1"
+    // again: its last box is recorded and answered.
+    void setOnIdle(std::function<void()> onIdle);
     // What the station did, in order: "ack 1" / "ack 0" for each change of the acknowledge item,
     // "sessions N" for each session opened or closed.
     std::vector<std::string> history() const;
@@ -89,6 +89,7 @@ class AsuanSimulator {
     size_t sent_ = 0;
     std::vector<AsuanExchange> exchanges_;
     std::vector<std::string> history_;
+    std::function<void()> onIdle_;
     int sessions_ = 0;
     std::unique_ptr<opcua::ChildProcess> server_;  // last: its thread ends before the rest
 };
