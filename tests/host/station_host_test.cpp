@@ -159,8 +159,11 @@ INSTANTIATE_TEST_SUITE_P(
         CasoOpcoes{"SenhaNaUri", {"--postgres", "postgresql://u:segredo@erp/db"}, 2, "", "senha"},
         CasoOpcoes{"IniciarSemLinha", {"--sqlite", "x", "--iniciar"}, 2, "", "--linha"},
         CasoOpcoes{"LogComTela", {"--sqlite", "x", "--log", "l"}, 2, "", "--log", true},
-        CasoOpcoes{
-            "PastaSemErp", {"--sqlite", "/nao/existe", "--headless"}, 1, "", "station_host"}),
+        CasoOpcoes{"PastaSemErp",
+                   {"--sqlite", "/nao/existe", "--headless"},
+                   1,
+                   "",
+                   "crie um com: erp_create --sqlite /nao/existe"}),
     [](const auto& info) { return std::string(info.param.nome); });
 
 TEST(DemonstracaoSemTela, SendsTheBoxesLogsTheMonitorAndTheSummaryAndEnds) {
