@@ -143,10 +143,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         CasoOpcoes{"Ajuda", {"--help"}, 0, "Usage: station_host", ""},
         CasoOpcoes{"AjudaCurta", {"-h", "--sqlite", "x"}, 0, "--iniciar", ""},
+        CasoOpcoes{"Versao", {"--version"}, 0, "station_host 1.", ""},
         CasoOpcoes{"CaixasNaoNumericas", {"--demo", "--boxes", "abc"}, 2, "", "--boxes"},
         CasoOpcoes{"CaixasNegativas", {"--demo", "--boxes", "-5"}, 2, "", "'-5'"},
         CasoOpcoes{"LinhaComLetras", {"--sqlite", "x", "--linha", "1a"}, 2, "", "--linha"},
         CasoOpcoes{"IdiomaForaDaFaixa", {"--sqlite", "x", "--idioma", "4"}, 2, "", "--idioma"},
+        CasoOpcoes{"IdiomaDesconhecido", {"--sqlite", "x", "--idioma", "fr"}, 2, "", "'fr'"},
         CasoOpcoes{"IntervaloSemValor", {"--demo", "--intervalo"}, 2, "", "intervalo"},
         CasoOpcoes{"OpcaoDesconhecida", {"--sqlite", "x", "--caixas", "3"}, 2, "", "caixas"},
         CasoOpcoes{"SemBanco", {"--linha", "1"}, 2, "", "--sqlite"},

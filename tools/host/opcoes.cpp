@@ -2,6 +2,7 @@
 
 #include <QCommandLineParser>
 #include <cstdio>
+#include <map>
 #include <optional>
 
 #include "common/settings.h"
@@ -60,7 +61,9 @@ std::variant<Opcoes, FimImediato> LerOpcoes(const QStringList& argumentos) {
     p.setApplicationDescription(QString::fromUtf8(kDescricao));
     p.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     const QCommandLineOption ajuda({"h", "help"}, "Mostra estas opções.");
+    const QCommandLineOption versao("version", "Mostra a versão.");
     p.addOption(ajuda);
+    p.addOption(versao);
     p.addOptions({
         {"sqlite", "O ERP numa pasta SQLite.", "PASTA"},
         {"postgres", "O ERP num servidor PostgreSQL.", "CONNINFO"},
@@ -70,7 +73,7 @@ std::variant<Opcoes, FimImediato> LerOpcoes(const QStringList& argumentos) {
         {"iniciar", "Inicia a estação na linha de --linha."},
         {"headless", "Sem janela: log, diálogos respondidos, fim por sinal."},
         {"log", "O log de uma execução sem tela (padrão: stderr).", "ARQUIVO"},
-        {"idioma", "Idioma da sessão: 1 português, 2 espanhol, 3 inglês.", "N", "1"},
+        {"idioma", "Idioma da sessão: pt (ou 1), es (ou 2), en (ou 3).", "IDIOMA", "pt"},
         {"empresa", "Empresa padrão da sessão.", "N", "1"},
         {"nao-modal", "Abre a janela não modal."},
         {"boxes", "Caixas que o controlador da demonstração envia.", "N", "20"},
@@ -86,6 +89,10 @@ std::variant<Opcoes, FimImediato> LerOpcoes(const QStringList& argumentos) {
         QString uso = p.helpText();
         uso.replace("<executable_name>", "station_host");
         std::fputs(uso.toUtf8().constData(), stdout);
+        return FimImediato{0};
+    }
+    if (p.isSet(versao)) {
+        std::puts("station_host " PA_VERSION);
         return FimImediato{0};
     }
     if (!p.positionalArguments().isEmpty()) {
@@ -141,9 +148,14 @@ std::variant<Opcoes, FimImediato> LerOpcoes(const QStringList& argumentos) {
             destino = *n;
         return n.has_value();
     };
-    if (!numero("idioma", o.idioma, 1, 3) || !numero("empresa", o.empresa, 1, 999999) ||
-        !numero("linha", o.linha, 1, 999999) || !numero("boxes", o.caixas, 0, 10000000) ||
-        !numero("intervalo", o.intervaloMs, 0, 3600000))
+    // The language by its code as well as by the ERP's number.
+    static const std::map<QString, int> kIdiomas = {{"pt", 1}, {"es", 2}, {"en", 3}};
+    if (const auto i = kIdiomas.find(p.value("idioma").toLower()); i != kIdiomas.end())
+        o.idioma = i->second;
+    else if (!numero("idioma", o.idioma, 1, 3))
+        return FimImediato{2};
+    if (!numero("empresa", o.empresa, 1, 999999) || !numero("linha", o.linha, 1, 999999) ||
+        !numero("boxes", o.caixas, 0, 10000000) || !numero("intervalo", o.intervaloMs, 0, 3600000))
         return FimImediato{2};
     if (o.iniciar && o.linha == 0 && !o.demo) {
         Erro("--iniciar precisa de --linha ID");
