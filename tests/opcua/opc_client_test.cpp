@@ -336,30 +336,40 @@ TEST(SimuladorAsuan, ThePauseHoldsTheNextBoxAfterTheAcknowledge) {
         EXPECT_GT(troca.latency.count(), 0);
 }
 
-TEST(SimuladorAsuan, TheProgramServesItsRecordsAndEndsWhenAllAreTaken) {
-    SKIP_SEM_NODE_OPCUA();
+// Runs sim_asuan on a free port with `opcoes`, takes `registros` from it as the station does, and
+// gives its output once it has ended; `codigo` its exit code (-1: it could not be run).
+std::string RodarSimAsuan(const std::string& opcoes, const std::vector<std::string>& registros,
+                          int& codigo) {
     const int porta = PortaLivre();
-    const std::string comando = std::string(PA_SIM_ASUAN) + " --port " + std::to_string(porta) +
-                                " --record 001 --record 0012";
+    const std::string endpoint = "opc.tcp://127.0.0.1:" + std::to_string(porta);
+    const std::string comando =
+        std::string(PA_SIM_ASUAN) + " --port " + std::to_string(porta) + " " + opcoes;
+    codigo = -1;
     FILE* programa = popen(comando.c_str(), "r");
-    ASSERT_NE(programa, nullptr);
+    if (!programa)
+        return "";
     std::string saida;
     char texto[512];
-    // Its first line says where it listens; then the station takes the two boxes.
-    ASSERT_NE(fgets(texto, sizeof texto, programa), nullptr);
-    saida += texto;
+    // Its first line says where it listens; then the station takes the boxes.
+    if (fgets(texto, sizeof texto, programa))
+        saida += texto;
+    EXPECT_NE(saida.find("listening on " + endpoint), std::string::npos) << saida;
     {
-        Linha linha("opc.tcp://127.0.0.1:" + std::to_string(porta), kPadrao);
-        EXPECT_GT(linha.conexao, 0) << saida;
-        EXPECT_EQ(linha.proximaCaixa().registro, "001");
-        EXPECT_EQ(linha.proximaCaixa().registro, "0012");
+        Linha linha(endpoint, kPadrao);
+        for (const std::string& registro : registros)
+            EXPECT_EQ(linha.proximaCaixa().registro, registro) << saida;
     }
     while (fgets(texto, sizeof texto, programa))
         saida += texto;
-    EXPECT_EQ(pclose(programa), 0) << saida;
-    EXPECT_NE(saida.find("listening on opc.tcp://127.0.0.1:" + std::to_string(porta)),
-              std::string::npos)
-        << saida;
+    codigo = pclose(programa);
+    return saida;
+}
+
+TEST(SimuladorAsuan, TheProgramServesItsRecordsAndEndsWhenAllAreTaken) {
+    SKIP_SEM_NODE_OPCUA();
+    int codigo = 0;
+    const std::string saida = RodarSimAsuan("--record 001 --record 0012", {"001", "0012"}, codigo);
+    EXPECT_EQ(codigo, 0) << saida;
     EXPECT_NE(saida.find("0012 taken"), std::string::npos) << saida;
     EXPECT_NE(saida.find("boxes 2, taken 2"), std::string::npos) << saida;
 }
@@ -401,26 +411,12 @@ using ProgramaAsuanComErp = pa::test::ErpTest;
 // sim_asuan offers the boxes of a line's pre-labels, read from the ERP on either backend.
 TEST_P(ProgramaAsuanComErp, OffersTheLinesPreLabels) {
     SKIP_SEM_NODE_OPCUA();
-    const int porta = PortaLivre();
-    const std::string banco = erp_->location();
-    const std::string comando =
-        std::string(PA_SIM_ASUAN) + " --port " + std::to_string(porta) +
-        (GetParam() == db::BackendKind::Sqlite ? " --sqlite '" : " --pg '") + banco +
-        "' --line 2 --tare-g 500";
-    FILE* programa = popen(comando.c_str(), "r");
-    ASSERT_NE(programa, nullptr);
-    std::string saida;
-    char texto[512];
-    ASSERT_NE(fgets(texto, sizeof texto, programa), nullptr);
-    saida += texto;
-    {
-        Linha linha("opc.tcp://127.0.0.1:" + std::to_string(porta), kPadrao);
-        EXPECT_EQ(linha.proximaCaixa().registro, "0003002000002234501R1R01%15500g") << saida;
-        EXPECT_EQ(linha.proximaCaixa().registro, "0003002000002234502R1R01%15500g") << saida;
-    }
-    while (fgets(texto, sizeof texto, programa))
-        saida += texto;
-    EXPECT_EQ(pclose(programa), 0) << saida;
+    const std::string banco = (GetParam() == db::BackendKind::Sqlite ? "--sqlite '" : "--pg '") +
+                              erp_->location() + "' --line 2 --tare-g 500";
+    int codigo = 0;
+    const std::string saida = RodarSimAsuan(
+        banco, {"0003002000002234501R1R01%15500g", "0003002000002234502R1R01%15500g"}, codigo);
+    EXPECT_EQ(codigo, 0) << saida;
     EXPECT_NE(saida.find("boxes 2, taken 2"), std::string::npos) << saida;
 }
 
