@@ -5,6 +5,20 @@
 #include "db/connection.h"
 
 namespace pa::cli {
+namespace {
+
+// "--OPTION espera um número (kind) de MIN a MAX, não 'TEXT'".
+template <typename N>
+UsageError OutOfRange(const QString& option, const char* kind, N min, N max, const QString& text) {
+    return UsageError(QString("--%1 espera um número%2 de %3 a %4, não '%5'")
+                          .arg(option, kind)
+                          .arg(min)
+                          .arg(max)
+                          .arg(text)
+                          .toStdString());
+}
+
+}  // namespace
 
 CommandLine::CommandLine(const char* program, const QString& description) : program_(program) {
     parser_.setApplicationDescription(description);
@@ -55,12 +69,7 @@ long long CommandLine::number(const QString& option, long long min, long long ma
     bool ok = false;
     const qlonglong n = text.toLongLong(&ok);
     if (!ok || n < min || n > max)
-        throw UsageError(QString("--%1 espera um número inteiro de %2 a %3, não '%4'")
-                             .arg(option)
-                             .arg(min)
-                             .arg(max)
-                             .arg(text)
-                             .toStdString());
+        throw OutOfRange(option, " inteiro", min, max, text);
     return n;
 }
 
@@ -70,12 +79,7 @@ std::vector<double> CommandLine::decimals(const QString& option, double min, dou
         bool ok = false;
         const double n = QString(text).replace(',', '.').toDouble(&ok);
         if (!ok || n < min || n > max)
-            throw UsageError(QString("--%1 espera um número de %2 a %3, não '%4'")
-                                 .arg(option)
-                                 .arg(min)
-                                 .arg(max)
-                                 .arg(text)
-                                 .toStdString());
+            throw OutOfRange(option, "", min, max, text);
         numbers.push_back(n);
     }
     return numbers;

@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <cctype>
-#include <cstdint>
 #include <cstdio>
 
 #include "common/text_encoding.h"
@@ -45,7 +44,7 @@ int RunBoxProgram(const BoxProgram& program) {
         source.file = line.value("file").toStdString();
         for (const QString& text : line.parser().values(program.textOption))
             source.texts.push_back(text.toStdString());
-        source.filter.line = line.number("line", 1, INT64_MAX);
+        source.filter.line = line.number("line", 1, 999999999);
         source.filter.tareGrams = line.number("tare-g", 0, 1000000);
         source.filter.pendingOnly = !line.isSet("all");
         program.configure(line);
