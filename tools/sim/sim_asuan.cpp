@@ -4,7 +4,6 @@
 #include <QCoreApplication>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "common/text_encoding.h"
@@ -13,24 +12,13 @@
 
 namespace {
 
-int Usage(FILE* to, int code) {
-    std::fprintf(
-        to,
-        "usage: sim_asuan [--port PORT] [--ident NODE] [--data NODE] [--ack NODE] [--pause-ms MS]\n"
-        "                 [--missing NODE] [--bad-data INDEX] [--reject-sessions 1]\n"
-        "                 (BOXES | --record TEXT...)\n"
-        "Serves OPC UA on 127.0.0.1:PORT (default 4840): the identifier item (default\n"
-        "ns=1;s=Asuan.Ident), the data items NODE[0]..NODE[31] (default ns=1;s=Asuan.Dados)\n"
-        "and the acknowledge item (default ns=1;s=Asuan.Ack). A box is offered while the\n"
-        "station's acknowledge is \"1\" and taken at its \"0\"; --pause-ms (default 0) passes\n"
-        "before the next. Misbehaviour: --missing leaves a node out, --bad-data makes a data\n"
-        "item hold \"4A\", --reject-sessions 1 takes no session. Ends when every box is taken.\n"
-        "BOXES:\n%s"
-        "  --record TEXT                     a record as typed, at most 32 characters "
-        "(repeatable)\n",
-        pa::sim::kBoxSourceUsage);
-    return code;
-}
+constexpr const char* kDescription =
+    "Serves OPC UA on 127.0.0.1:PORT (default 4840): the identifier item (default\n"
+    "ns=1;s=Asuan.Ident), the data items NODE[0]..NODE[31] (default ns=1;s=Asuan.Dados) and\n"
+    "the acknowledge item (default ns=1;s=Asuan.Ack). A box is offered while the station's\n"
+    "acknowledge is \"1\" and taken at its \"0\"; --pause-ms (default 0) passes before the\n"
+    "next. Misbehaviour: --missing leaves a node out, --bad-data makes a data item hold \"4A\",\n"
+    "--reject-sessions 1 takes no session. Ends when every box is taken.";
 
 double Ms(std::chrono::nanoseconds d) {
     return std::chrono::duration<double, std::milli>(d).count();
@@ -62,32 +50,31 @@ int main(int argc, char** argv) {
     pa::sim::AsuanConfig config;
     return pa::sim::RunBoxProgram(
         {.name = "sim_asuan",
-         .textOption = "--record",
+         .description = kDescription,
+         .textOption = {"record", "A record as typed, at most 32 characters (repeatable).", "TEXT"},
          .textNoun = "record",
          .compose = &pa::sim::AsuanRecord,
-         .usage = &Usage,
-         .option =
-             [&](const std::string& arg, const char* value) {
-                 if (arg == "--port")
-                     config.port = std::atoi(value);
-                 else if (arg == "--ident")
-                     config.identItem = value;
-                 else if (arg == "--data")
-                     config.dataItem = value;
-                 else if (arg == "--ack")
-                     config.ackItem = value;
-                 else if (arg == "--pause-ms")
-                     config.pauseMs = std::atoi(value);
-                 else if (arg == "--missing")
-                     config.missingItem = value;
-                 else if (arg == "--bad-data")
-                     config.badDataItem = std::atoi(value);
-                 else if (arg == "--reject-sessions")
-                     config.rejectSessions = std::atoi(value) != 0;
-                 else
-                     return false;
-                 return true;
+         .options = {{"port", "The port to serve (default 4840; 0: a free one).", "PORT"},
+                     {"ident", "The identifier item.", "NODE"},
+                     {"data", "The data items' prefix.", "NODE"},
+                     {"ack", "The acknowledge item.", "NODE"},
+                     {"pause-ms", "Pause after a box is taken.", "MS"},
+                     {"missing", "A node left out.", "NODE"},
+                     {"bad-data", "The data item that holds \"4A\".", "INDEX"},
+                     {"reject-sessions", "1: no session is taken.", "0|1"}},
+         .configure =
+             [&](const pa::cli::CommandLine& line) {
+                 config.port = line.number("port", 0, 65535, config.port);
+                 if (line.isSet("ident"))
+                     config.identItem = line.value("ident").toStdString();
+                 if (line.isSet("data"))
+                     config.dataItem = line.value("data").toStdString();
+                 if (line.isSet("ack"))
+                     config.ackItem = line.value("ack").toStdString();
+                 config.pauseMs = line.number("pause-ms", 0, pa::cli::kMaxMs, config.pauseMs);
+                 config.missingItem = line.value("missing").toStdString();
+                 config.badDataItem = line.number("bad-data", 0, 31, config.badDataItem);
+                 config.rejectSessions = line.number("reject-sessions", 0, 1) == 1;
              },
-         .run = [&](const std::vector<std::string>& records) { return Servir(config, records); }},
-        argc, argv);
+         .run = [&](const std::vector<std::string>& records) { return Servir(config, records); }});
 }
