@@ -411,8 +411,9 @@ using ProgramaAsuanComErp = pa::test::ErpTest;
 // sim_asuan offers the boxes of a line's pre-labels, read from the ERP on either backend.
 TEST_P(ProgramaAsuanComErp, OffersTheLinesPreLabels) {
     SKIP_SEM_NODE_OPCUA();
-    const std::string banco = (GetParam() == db::BackendKind::Sqlite ? "--sqlite '" : "--pg '") +
-                              erp_->location() + "' --line 2 --tare-g 500";
+    const std::string banco =
+        (GetParam() == db::BackendKind::Sqlite ? "--sqlite '" : "--postgres '") + erp_->location() +
+        "' --line 2 --tare-g 500";
     int codigo = 0;
     const std::string saida = RodarSimAsuan(
         banco, {"0003002000002234501R1R01%15500g", "0003002000002234502R1R01%15500g"}, codigo);

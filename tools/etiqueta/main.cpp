@@ -41,7 +41,7 @@ int Executar(pa::cli::CommandLine& line) {
     if (arquivos.size() != 1)
         return line.refuse("informe um arquivo de registro");
     if (line.isSet("sqlite") == line.isSet("postgres"))
-        return line.refuse("informe um banco: --sqlite PASTA ou --pg CONNINFO");
+        return line.refuse("informe um banco: --sqlite PASTA ou --postgres CONNINFO");
 
     pa::labels::TEtiqueta etiqueta;
     try {
@@ -104,7 +104,7 @@ int main(int argc, char** argv) {
         "Termina com 0 quando a etiqueta foi concluída, 1 quando não, 2 em erro de uso.");
     line.parser().addOptions({
         {"sqlite", "O ERP numa pasta SQLite.", "PASTA"},
-        {{"postgres", "pg"}, "O ERP num servidor PostgreSQL.", "CONNINFO"},
+        {"postgres", "O ERP num servidor PostgreSQL.", "CONNINFO"},
         {"campo", "Muda um campo do registro (pode repetir).", "NOME=VALOR"},
     });
     line.acceptPositional("registro", "O arquivo do registro da etiqueta.");

@@ -27,9 +27,7 @@ int RunBoxProgram(const BoxProgram& program) {
     cli::CommandLine line(program.name, QString::fromUtf8(program.description) + kBoxesHelp);
     line.parser().addOptions({
         {"sqlite", "The ERP in a SQLite folder: the boxes of its pre-labels.", "FOLDER"},
-        {{"postgres", "pg"},
-         "The ERP on a PostgreSQL server: the boxes of its pre-labels.",
-         "CONNINFO"},
+        {"postgres", "The ERP on a PostgreSQL server: the boxes of its pre-labels.", "CONNINFO"},
         {"line", "Only the pre-labels of that production line.", "ID"},
         {"all", "Also the pre-labels whose box already has an entry lot."},
         {"tare-g", "Grams added to each pre-label's net weight.", "GRAMS"},
