@@ -11,7 +11,9 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The error labels' print queue and the demo's queue need CUPS; the sqlite3 shell reads the
-# embedded ERP with the extension.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "cups-client")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "cups, sqlite3")
+# embedded ERP with the extension; Node.js runs the OPC client's bridge of an Asuan line.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "cups-client, adduser")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA "${PROJECT_SOURCE_DIR}/config/postinst")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "cups, sqlite3, nodejs")
 include(CPack)

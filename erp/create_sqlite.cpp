@@ -169,7 +169,9 @@ void CreateSqlite(const std::filesystem::path& folder, bool demo) {
 
 sqlite3* OpenSqlite(const std::filesystem::path& folder, const std::string& user) {
     if (!std::filesystem::exists(folder / kMainFile))
-        throw std::runtime_error("no ERP in " + folder.string());
+        throw std::runtime_error("nenhum ERP em " + folder.string() +
+                                 " (crie um com: erp_create --sqlite " + folder.string() +
+                                 ", e --demo para os dados de demonstração)");
     return OpenFolder(folder, SQLITE_OPEN_READWRITE, user).release();
 }
 

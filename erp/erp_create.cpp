@@ -1,47 +1,34 @@
 // erp_create: builds a new ERP database, on SQLite or PostgreSQL, with or without demo data.
-#include <cstring>
-#include <exception>
+#include <QCoreApplication>
 #include <iostream>
 #include <string>
 
 #include "erp/erp.h"
-
-namespace {
-
-int Usage() {
-    std::cerr << "usage: erp_create --sqlite DIR [--demo]\n"
-                 "       erp_create --postgres CONNINFO [--demo]\n";
-    return 2;
-}
-
-}  // namespace
+#include "tools/cli/command_line.h"
 
 int main(int argc, char** argv) {
-    std::string sqlite, postgres;
-    bool demo = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--demo") {
-            demo = true;
-        } else if ((arg == "--sqlite" || arg == "--postgres") && i + 1 < argc) {
-            (arg == "--sqlite" ? sqlite : postgres) = argv[++i];
+    QCoreApplication app(argc, argv);
+    pa::cli::CommandLine line(
+        "erp_create",
+        "Cria um banco do ERP novo, numa pasta SQLite ou num servidor PostgreSQL (a senha vem de\n"
+        "PGPASSWORD ou ~/.pgpass), com os dados de demonstração se pedidos.");
+    line.parser().addOptions({
+        {"sqlite", "O ERP numa pasta SQLite.", "PASTA"},
+        {"postgres", "O ERP num servidor PostgreSQL.", "CONNINFO"},
+        {"demo", "Com os dados de demonstração."},
+    });
+    return line.run(app.arguments(), [&] {
+        if (line.isSet("sqlite") == line.isSet("postgres"))
+            throw pa::cli::UsageError("informe um banco: --sqlite PASTA ou --postgres CONNINFO");
+        const bool demo = line.isSet("demo");
+        if (line.isSet("sqlite")) {
+            const std::string folder = line.value("sqlite").toStdString();
+            erp::CreateSqlite(folder, demo);
+            std::cout << "ERP created in " << folder << (demo ? " with demo data" : "") << "\n";
         } else {
-            return Usage();
-        }
-    }
-    if (sqlite.empty() == postgres.empty())
-        return Usage();
-    try {
-        if (!sqlite.empty()) {
-            erp::CreateSqlite(sqlite, demo);
-            std::cout << "ERP created in " << sqlite << (demo ? " with demo data" : "") << "\n";
-        } else {
-            erp::CreatePostgres(postgres, demo);
+            erp::CreatePostgres(line.conninfo("postgres"), demo);
             std::cout << "ERP created" << (demo ? " with demo data" : "") << "\n";
         }
-    } catch (const std::exception& e) {
-        std::cerr << "erp_create: " << e.what() << "\n";
-        return 1;
-    }
-    return 0;
+        return 0;
+    });
 }

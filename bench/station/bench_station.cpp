@@ -1,29 +1,38 @@
 // The whole station against the Torfresma controller simulator on a fresh demo ERP, on each
 // backend: boxes per second and the reply latency (p50, p99) from the controller's record to the
 // station's reply; the reply latency of failed boxes on an empty day and on a day that already
-// holds 20,000 records; and the station's CPU time while it waits 10 s for a box. PostgreSQL needs
+// holds 20,000 records; and the station's CPU time while it waits 10 s for a box. The same on an
+// Asuan line against its OPC UA simulator (latency from the box's offer to the station's
+// acknowledge "0"; the idle CPU counts the OPC client's bridge process too). PostgreSQL needs
 // PA_TEST_PG (./dev bench sets it).
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
 #include <QApplication>
 #include <QComboBox>
 #include <QEventLoop>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTimer>
+
 #include <ctime>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <tuple>
 #include <utility>
 #include <vector>
 
+#include "common/settings.h"
 #include "db/query.h"
 #include "db/session.h"
 #include "station/ciclo_estacao.h"
 #include "station/producao_automatizada.h"
 #include "tests/support/fresh_erp.h"
+#include "tools/sim/asuan_simulator.h"
 #include "tools/sim/printer_simulator.h"
 #include "tools/sim/reading_record.h"
 #include "tools/sim/torfresma_simulator.h"
@@ -173,6 +182,99 @@ void BM_EstacaoOciosa(benchmark::State& state, pa::db::BackendKind kind) {
     state.counters["cpu_s_em_10s"] = cpu;
 }
 
+// Line 1 as an Asuan line whose controller is `sim`, through the project's OPC client library.
+std::function<void()> LinhaAsuan(const pa::sim::AsuanSimulator& sim) {
+    return [&sim] {
+        ::setenv("PA_OPC_CLIENT_LIBRARY", PA_OPC_CLIENT_LIBRARY, 1);
+        pa::ReloadSettings();
+        Exec(
+            "update ornix_pcp.linha_producao set fornecedor_esteira_automat = 'Asuan' "
+            "where id_linha_producao = 1");
+        Exec("update ornix_pcp.parametro_balanca set plc_tag_server = '" + sim.endpoint() + "'");
+    };
+}
+
+std::unique_ptr<pa::sim::AsuanSimulator> SimuladorAsuan() {
+    pa::sim::AsuanConfig config;
+    config.port = 0;
+    return std::make_unique<pa::sim::AsuanSimulator>(config);
+}
+
+void BM_EstacaoAsuan(benchmark::State& state, pa::db::BackendKind kind) {
+    const auto sim = SimuladorAsuan();
+    Estacao estacao(kind, LinhaAsuan(*sim));
+    std::vector<std::string> registros;
+    for (int i = 0; i < kCaixas; ++i)
+        registros.push_back(pa::sim::AsuanRecord({123456, kPrimeiraPreEtiqueta + i, 4, 18930}));
+    double segundos = 0;
+    for (auto _ : state) {
+        QEventLoop laco;
+        sim->setOnIdle(
+            [&laco] { QMetaObject::invokeMethod(&laco, &QEventLoop::quit, Qt::QueuedConnection); });
+        const auto inicio = std::chrono::steady_clock::now();
+        sim->send(registros);
+        laco.exec();
+        segundos = std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
+        state.SetIterationTime(segundos);
+    }
+    state.counters["caixas/s"] = kCaixas / segundos;
+    const auto ms = [](std::optional<std::chrono::nanoseconds> d) {
+        return d ? std::chrono::duration<double, std::milli>(*d).count() : -1.0;
+    };
+    state.counters["p50_ms"] = ms(pa::sim::LatencyPercentile(sim->exchanges(), 0.5));
+    state.counters["p99_ms"] = ms(pa::sim::LatencyPercentile(sim->exchanges(), 0.99));
+}
+
+// CPU seconds of the OPC client's bridge (the node child process of this one), from /proc.
+double CpuPonte() {
+    double total = 0;
+    const long tique = sysconf(_SC_CLK_TCK);
+    for (const auto& entrada : std::filesystem::directory_iterator("/proc")) {
+        std::ifstream cmd(entrada.path() / "cmdline");
+        std::string linha;
+        std::getline(cmd, linha, '\0');
+        std::string resto((std::istreambuf_iterator<char>(cmd)), {});
+        if (resto.find("client_bridge.js") == std::string::npos)
+            continue;
+        std::ifstream stat(entrada.path() / "stat");
+        std::string texto((std::istreambuf_iterator<char>(stat)), {});
+        std::istringstream campos(texto.substr(texto.rfind(')') + 2));
+        std::string campo;
+        long ppid = 0, utime = 0, stime = 0;
+        for (int i = 3; i <= 15 && campos >> campo; ++i) {
+            if (i == 4)
+                ppid = std::stol(campo);
+            if (i == 14)
+                utime = std::stol(campo);
+            if (i == 15)
+                stime = std::stol(campo);
+        }
+        if (ppid == getpid())
+            total += static_cast<double>(utime + stime) / static_cast<double>(tique);
+    }
+    return total;
+}
+
+void BM_EstacaoAsuanOciosa(benchmark::State& state, pa::db::BackendKind kind) {
+    const auto sim = SimuladorAsuan();
+    Estacao estacao(kind, LinhaAsuan(*sim));
+    // The bridge's start (node-opcua's module loading, its certificate, the session) is over.
+    QEventLoop assentar;
+    QTimer::singleShot(5000, &assentar, &QEventLoop::quit);
+    assentar.exec();
+    double cpu = 0, ponte = 0;
+    for (auto _ : state) {
+        QEventLoop laco;
+        QTimer::singleShot(10000, &laco, &QEventLoop::quit);
+        const double antes = CpuSegundos(), ponteAntes = CpuPonte();
+        laco.exec();
+        cpu = CpuSegundos() - antes;
+        ponte = CpuPonte() - ponteAntes;
+    }
+    state.counters["cpu_s_em_10s"] = cpu;
+    state.counters["ponte_cpu_s_em_10s"] = ponte;
+}
+
 BENCHMARK_CAPTURE(BM_EstacaoTorfresma, sqlite, pa::db::BackendKind::Sqlite)
     ->Iterations(1)
     ->UseManualTime()
@@ -194,6 +296,17 @@ BENCHMARK_CAPTURE(BM_EstacaoDiaCheio, postgres, pa::db::BackendKind::Postgres)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_EstacaoOciosa, sqlite, pa::db::BackendKind::Sqlite)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_EstacaoAsuan, sqlite, pa::db::BackendKind::Sqlite)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_EstacaoAsuan, postgres, pa::db::BackendKind::Postgres)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_EstacaoAsuanOciosa, sqlite, pa::db::BackendKind::Sqlite)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 

@@ -205,7 +205,8 @@ INSERT INTO ornix_pcp.linha_producao (id_linha_producao, codigo_empresa, descric
     (1, 1, 'Linha 1 - Desossa (Torfresma)', 1, 1, 'Torfresma', 1, 'D', '7', 0, 2, 1, 7000,
      '127.0.0.1', 2000),
     (2, 1, 'Linha 2 - Miúdos (balança serial)', 1, 2, 'Serial', 1, 'M', '7', 0, 2, 0, 3000,
-     NULL, NULL);
+     NULL, NULL),
+    (3, 1, 'Linha 3 - Desossa (Asuan)', 1, 1, 'Asuan', 1, 'D', '7', 0, 2, 1, 7000, NULL, NULL);
 
 INSERT INTO ornix_pcp.usuario_linha_producao (id_linha_producao, usuario)
     SELECT id_linha_producao, u.usuario
@@ -216,7 +217,8 @@ INSERT INTO ornix_pcp.linha_producao_processo (id_linha_producao_processo, id_li
                                                pesagem_saida, agrupar, imprimir_etiqueta,
                                                codigo_almoxarifado) VALUES
     (1, 1, 1, 1, 'A', 'A', 1, 1, 1),
-    (2, 2, 2, 1, 'A', 'M', 1, 1, 2);
+    (2, 2, 2, 1, 'A', 'M', 1, 1, 2),
+    (3, 3, 1, 1, 'A', 'A', 1, 1, 1);
 
 INSERT INTO ornix_pcp.turno_linha_producao (id_turno, id_linha_producao, descricao, hora_inicio,
                                             hora_fim) VALUES
@@ -234,7 +236,8 @@ INSERT INTO ornix_pcp.tabela_pcp (id_tabela_pcp, codigo_empresa, descricao, id_l
     (121, 1, 'Maminha do cliente com controle por O.P', 1, NULL, 'A', trunc(sysdate()), 1, 'P',
      NULL, sysdate()),
     (122, 1, 'Maminha do cliente, começada mais cedo', 1, NULL, 'A', trunc(sysdate()), 2, 'P',
-     NULL, sysdate());
+     NULL, sysdate()),
+    (301, 1, 'Desossa do dia - Asuan', 3, NULL, 'A', trunc(sysdate()), 1, 'P', NULL, sysdate());
 
 INSERT INTO ornix_pcp.item_tabela_pcp (id_item_tabela_pcp, id_tabela_pcp, sequencial_produto,
                                        situacao, id_processo, prioridade_producao,
@@ -247,7 +250,8 @@ INSERT INTO ornix_pcp.item_tabela_pcp (id_item_tabela_pcp, id_tabela_pcp, sequen
     (2011, 201, 1003, 'A', 2, 1, 40, 0, 'U', 365, 1, 2, 14.000, 17.000, 1, 'M'),
     (1201, 120, 1004, 'A', 1, 1, 60, 0, 'U', 60, 1, 6, 0, 0, 1, 'M'),
     (1211, 121, 1005, 'A', 1, 1, 40, 0, 'U', 60, 1, 6, 0, 0, 1, 'M'),
-    (1221, 122, 1005, 'A', 1, 1, 40, 0, 'U', 60, 1, 6, 0, 0, 1, 'M');
+    (1221, 122, 1005, 'A', 1, 1, 40, 0, 'U', 60, 1, 6, 0, 0, 1, 'M'),
+    (3011, 301, 1001, 'A', 1, 1, 50, 5, 'U', 60, 1, 6, 0, 0, 1, 'M');
 
 UPDATE ornix_pcp.item_tabela_pcp SET id_ordem_venda = 1 WHERE id_item_tabela_pcp = 1201;
 UPDATE ornix_pcp.item_tabela_pcp SET id_ordem_venda = 2
@@ -260,7 +264,8 @@ INSERT INTO ornix_pcp.historico_horas_tabela_pcp (id_historico_horas, id_tabela_
     (3, 201, trunc(sysdate()), 'A', 'ORNIX'),
     (4, 120, trunc(sysdate()), 'S', 'ORNIX'),
     (5, 121, trunc(sysdate()), 'S', 'ORNIX'),
-    (6, 122, trunc(sysdate()), 'S', 'ORNIX');
+    (6, 122, trunc(sysdate()), 'S', 'ORNIX'),
+    (7, 301, trunc(sysdate()), 'S', 'ORNIX');
 
 INSERT INTO ornix_pcp.pre_etiqueta (id_pre_etiqueta, id_linha_producao, sequencial_produto,
                                     id_tabela_pcp, id_item_tabela_pcp, quantidade,
@@ -272,6 +277,17 @@ INSERT INTO ornix_pcp.pre_etiqueta (id_pre_etiqueta, id_linha_producao, sequenci
     (1234505, 1, 1002, 102, 1021, 6, 10.000, 'S', sysdate(), 'ORNIX'),
     (2234501, 2, 1003, 201, 2011, 1, 15.000, 'N', sysdate(), 'ORNIX'),
     (2234502, 2, 1003, 201, 2011, 1, 15.000, 'N', sysdate(), 'ORNIX');
+
+-- Line 3's boxes: the Asuan controller offers them over OPC.
+INSERT INTO ornix_pcp.pre_etiqueta (id_pre_etiqueta, id_linha_producao, sequencial_produto,
+                                    id_tabela_pcp, id_item_tabela_pcp, quantidade,
+                                    peso_liquido, amostra, data_criacao, usuario_criacao)
+    SELECT 3234500 + n, 3, 1001, 301, 3011, 4, 18.000, 'N', sysdate(), 'ORNIX'
+      FROM (SELECT 1 n FROM dual UNION ALL SELECT 2 FROM dual UNION ALL SELECT 3 FROM dual
+            UNION ALL SELECT 4 FROM dual UNION ALL SELECT 5 FROM dual UNION ALL SELECT 6 FROM dual
+            UNION ALL SELECT 7 FROM dual UNION ALL SELECT 8 FROM dual UNION ALL SELECT 9 FROM dual
+            UNION ALL SELECT 10 FROM dual UNION ALL SELECT 11 FROM dual
+            UNION ALL SELECT 12 FROM dual) asuan;
 
 -- The boxes of the lot-separating customers on line 1: alcatra into lots of 50 kg with samples,
 -- and one maminha box of order 121, refused (ERROR_0022) while order 122, started earlier today
@@ -336,7 +352,7 @@ UPDATE ornix.config_ornix SET utiliza_rendimento = 0, versao_banco = '1-demo';
 -- Every box of the demo lines prints: the order items name their layouts, and the workstation's
 -- printer (the printer simulator's raw port) is a 203 dpi one.
 UPDATE ornix_pcp.item_tabela_pcp SET id_layout_exp = 1
- WHERE id_item_tabela_pcp IN (1011, 1021, 1201, 1211, 1221);
+ WHERE id_item_tabela_pcp IN (1011, 1021, 1201, 1211, 1221, 3011);
 UPDATE ornix_pcp.item_tabela_pcp SET id_layout_exp = 3 WHERE id_item_tabela_pcp = 2011;
 UPDATE ornix_pcp.parametro_balanca SET resolucao_impressora_zebra = '1'
  WHERE id_parametro_balanca = 1;
@@ -390,3 +406,10 @@ INSERT INTO ornix_pec.registro_abate (id_registro_abate, id_lote_abate, sequenci
     (1, 1, 1, trunc(sysdate()), 'M', 1, '0001-A', 0, 0),
     (2, 1, 1, trunc(sysdate()), 'M', 1, '0001-B', 0, 0),
     (3, 2, 2, trunc(sysdate()), 'F', 1, '0002-A', 0, 0);
+
+-- The workstation's OPC items for line 3 (Asuan): the controller's OPC UA endpoint and the node
+-- ids of its identifier, data and acknowledge items.
+UPDATE ornix_pcp.parametro_balanca SET plc_comunicacao = 'OPC UA',
+       plc_tag_server = 'opc.tcp://127.0.0.1:4840', plc_tag_identificador = 'ns=1;s=Asuan.Ident',
+       plc_tag_read_item1 = 'ns=1;s=Asuan.Dados', plc_tag_write_item1 = 'ns=1;s=Asuan.Ack'
+ WHERE id_parametro_balanca = 1;

@@ -713,6 +713,13 @@ CREATE TABLE ornix_pcp.parametro_balanca (
     porta_impressora_2 VARCHAR2(100),
     terminal_dif NUMBER(1),
     resolucao_impressora_zebra VARCHAR2(1),
+    -- An Asuan line's OPC items: the server (an OPC UA endpoint), the identifier item, the base
+    -- name of the 32 data items and the acknowledge item.
+    plc_comunicacao VARCHAR2(10),
+    plc_tag_server VARCHAR2(100),
+    plc_tag_identificador VARCHAR2(100),
+    plc_tag_read_item1 VARCHAR2(100),
+    plc_tag_write_item1 VARCHAR2(100),
     PRIMARY KEY (id_parametro_balanca),
     UNIQUE (codigo_empresa, estacao)
 );

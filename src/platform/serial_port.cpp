@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "common/ini_file.h"
+#include "common/text_encoding.h"
 #include "platform/serial_port_map.h"
 #include "platform/station_log.h"
 
@@ -115,8 +116,17 @@ void SerialPort::applyLineSettings() {
 void SerialPort::open() {
     close();
     const auto device = SerialDeviceOf(name_);
-    if (!device)
-        throw SerialPortError("Porta serial inexistente: " + name_);
+    if (!device) {
+        // Which device the name led to, and where to point it at another.
+        const auto caminho = SerialDevicePath(name_);
+        std::string detalhe;
+        if (caminho && name_.front() != '/')
+            detalhe = " (" + *caminho +
+                      ", que não existe nesta máquina; indique o dispositivo na "
+                      "chave ports/" +
+                      UpperCase(name_) + " das configurações)";
+        throw SerialPortError("Porta serial inexistente: " + name_ + detalhe);
+    }
     port_.setPortName(QString::fromStdString(*device));
     if (!port_.open(QIODevice::ReadWrite)) {
         const std::string erro = "Não foi possível abrir a porta serial " + name_ + ": " +

@@ -12,14 +12,9 @@
 #include "production/ambiente_ciclo.h"
 #include "production/dados_caixa.h"
 #include "production/etapas_externas.h"
+#include "production/registro_producao.h"
 
 namespace pa::production {
-
-// One production record (ornix_pcp.producao_automatica); Null columns stay Null.
-struct TRegistroProducao {
-    Value id_linha_producao, id_pre_etiqueta, id_lote_entrada, data_producao, id_tabela_pcp;
-    std::string mensagem_erro;
-};
 
 class TCicloProducao {
   public:

@@ -159,7 +159,8 @@ void TCicloProducao::VerificaQuantidadeProduzida() {
     concluir.execSQL();
 }
 
-double TCicloProducao::InserirProducaoAutomatica(const TRegistroProducao& r) {
+double InserirProducaoAutomatica(db::Query& q, const TRegistroProducao& r,
+                                 const std::string& string_plc) {
     using db::ParamType;
     db::Query seq(db::kDataBase,
                   "select ornix_pcp.sq_producao_automatica.nextval id_producao_automatica "
@@ -167,18 +168,21 @@ double TCicloProducao::InserirProducaoAutomatica(const TRegistroProducao& r) {
     seq.open();
     const double chave = seq.fieldByName("id_producao_automatica").asFloat();
 
-    auto& q = Q_InsereProducao_Automatica;
     q.close();
     q.param("id_producao_automatica").setAsFloat(chave);
     q.param("id_linha_producao").setValue(ParamType::Float, r.id_linha_producao);
     q.param("id_pre_etiqueta").setValue(ParamType::Float, r.id_pre_etiqueta);
     q.param("id_lote_entrada").setValue(ParamType::Float, r.id_lote_entrada);
     q.param("data_producao").setValue(ParamType::DateTime, r.data_producao);
-    q.param("string_plc").setAsString(caixa.FRetorno);
+    q.param("string_plc").setAsString(string_plc);
     q.param("mensagem_erro").setAsString(r.mensagem_erro);
     q.param("id_tabela_pcp").setValue(ParamType::Float, r.id_tabela_pcp);
     q.execSQL();
     return chave;
+}
+
+double TCicloProducao::InserirProducaoAutomatica(const TRegistroProducao& r) {
+    return production::InserirProducaoAutomatica(Q_InsereProducao_Automatica, r, caixa.FRetorno);
 }
 
 }  // namespace pa::production

@@ -7,13 +7,27 @@
 
 #include <string>
 
+#include "common/value.h"
+#include "db/query.h"
+
 namespace pa::production {
+
+// One production record (ornix_pcp.producao_automatica); Null columns stay Null.
+struct TRegistroProducao {
+    Value id_linha_producao, id_pre_etiqueta, id_lote_entrada, data_producao, id_tabela_pcp;
+    std::string mensagem_erro;
+};
 
 // Q_InsereLoteEntrada: one entry lot (ornix_pcp.lote_entrada) with every column of a recorded
 // box.
 extern const char* const kSqlInsereLoteEntrada;
 // Q_InsereProducao_Automatica: one production record (ornix_pcp.producao_automatica).
 extern const char* const kSqlInsereProducaoAutomatica;
+
+// Takes a new key from ornix_pcp.sq_producao_automatica and inserts the record with `q` (a query
+// of kSqlInsereProducaoAutomatica); returns the key.
+double InserirProducaoAutomatica(db::Query& q, const TRegistroProducao& registro,
+                                 const std::string& string_plc);
 
 // The box number from the sequence value n: n with the picture (an empty picture is
 // "00000000"), followed by the factory code as three digits when imprime_empresa; throws

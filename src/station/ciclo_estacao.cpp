@@ -51,7 +51,13 @@ void CicloEstacao::Preparar(TThreadLeitura& thread) {
 
     switch (thread.vEsteira) {
         case FornecedorEsteira::Asuan:
-            return;  // the OPC link prepares itself
+            opc_ = std::make_unique<LinkOPC>(
+                thread, LinhaOPC{selecao_.codigo_empresa, selecao_.id_linha_producao,
+                                 selecao_.nome_estacao});
+            thread.EscreverItemReconhecimento = [opc = opc_.get()](const std::string& valor) {
+                opc->EscreverItemOPC(LinkOPC::kSlotReconhecimento, valor);
+            };
+            return;
         case FornecedorEsteira::Aplipack:
             socket_ = std::make_unique<SocketControlador>(janela_);
             socket_->PrepararAplipack(config_);
@@ -84,10 +90,14 @@ void CicloEstacao::Desconectar(TThreadLeitura& thread) {
         perifericos_.pesagem.pesagemAtiva = false;
     if (socket_)
         socket_->Fechar();
+    if (opc_)
+        opc_->Desconectar();
     perifericos_.Fechar();
 }
 
 std::string CicloEstacao::LeituraEsteira(production::TDadosCaixa& caixa) {
+    if (opc_)
+        return opc_->LeituraEsteira(caixa);
     if (!link_)
         throw std::logic_error("the conveyor link of this vendor is not available");
     return link_->LeituraEsteira(caixa);

@@ -12,6 +12,7 @@
 #include "production/ambiente_ciclo.h"
 #include "station/ciclo_leitura.h"
 #include "station/link_esteira.h"
+#include "station/link_opc.h"
 #include "station/perifericos_estacao.h"
 
 namespace pa::station {
@@ -55,6 +56,7 @@ class CicloEstacao : public CicloLeitura, public production::TAmbienteCiclo {
     std::unique_ptr<SocketControlador> socket_;
     PerifericosEstacao perifericos_;
     std::unique_ptr<LinkEsteira> link_;
+    std::unique_ptr<LinkOPC> opc_;  // an Asuan line's
     // Read from the window at the preparation: what the cycle needs of it.
     production::TSelecaoEstacao selecao_;
     labels::TEstacaoEtiqueta estacaoEtiqueta_;

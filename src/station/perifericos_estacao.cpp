@@ -4,6 +4,7 @@
 
 #include "dialogs/handler_guard.h"
 #include "platform/operator_messages.h"
+#include "platform/station_log.h"
 #include "station/producao_automatizada.h"
 #include "weighing/deteccao_porta.h"
 #include "weighing/portas.h"
@@ -108,8 +109,14 @@ void PerifericosEstacao::VerificarPerifericos(TF_ProducaoAutomatizada& janela,
     Q_Balanca.param("NOME_ESTACAO").setAsString(estacao.nomeTerminal);
     Q_Balanca.param("CODIGO_EMPRESA").setAsInteger(estacao.codigoEmpresa);
     Q_Balanca.open();
-    if (Q_Balanca.isEmpty())
+    if (Q_Balanca.isEmpty()) {
+        // The operator's message stays the ERP's; plant IT's log says where to look.
+        qCWarning(platform::lcDevices).noquote()
+            << "nenhuma balança para a estação" << estacao.nomeTerminal.c_str() << "da empresa"
+            << estacao.codigoEmpresa
+            << "em ornix_pcp.parametro_balanca / ornix_pcp.parametro_balanca_item";
         Abortar("ATENÇÃO! Não existem balanças parametrizadas. Por favor verifique.");
+    }
 
     DataPacketBalanca = std::make_unique<platform::PacketSplitter>();
     QObject::connect(DataPacketBalanca.get(), &platform::PacketSplitter::packet, &janela,

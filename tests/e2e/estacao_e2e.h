@@ -35,6 +35,7 @@ namespace pa::test {
 
 inline constexpr const char* kLinhaTorfresma = "Linha 1 - Desossa (Torfresma)";
 inline constexpr const char* kLinhaSerial = "Linha 2 - Miúdos (balança serial)";
+inline constexpr const char* kLinhaAsuan = "Linha 3 - Desossa (Asuan)";
 inline constexpr const char* kAguardando = "ERP Disponível - Aguardando...";
 
 // Processes events until `cond` holds; false only when it never does (a hang, not slowness).

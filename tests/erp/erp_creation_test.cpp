@@ -119,15 +119,15 @@ TEST_P(ErpDemo, SeedHoldsTodaysProduction) {
     EXPECT_EQ(Scalar("select count(*) n from ornix_pcp.linha_producao where ativa = 1 and "
                      "utiliza_esteira_automatizada = 1")
                   .asInt(),
-              2);
+              3);
     EXPECT_EQ(Scalar("select count(*) n from ornix_pcp.tabela_pcp where data_programacao = "
                      "TRUNC(SYSDATE) and situacao = 'A'")
                   .asInt(),
-              6);
+              7);
     EXPECT_EQ(Scalar("select count(*) n from ornix_pcp.pre_etiqueta p join ornix_ven.produto pr "
                      "on pr.sequencial_produto = p.sequencial_produto")
                   .asInt(),
-              24);
+              36);
     EXPECT_EQ(Scalar("select to_char(hora_inicio_dia, 'HH24:MI') h from ornix_pcp.parametros "
                      "where codigo_empresa = 1")
                   .asText(),

@@ -288,7 +288,7 @@ TEST_P(ErpRoutines, UserSeesThePermittedCompanies) {
                      "(select codigo_empresa from ornix.empresas_permitidas) and exists (select 1 "
                      "from ornix_pcp.usuario_linha_producao u where u.usuario = TRIM(USER))")
                   .asInt(),
-              2);
+              3);
 }
 
 PA_BOTH_BACKENDS(ErpRoutines);

@@ -143,10 +143,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         CasoOpcoes{"Ajuda", {"--help"}, 0, "Usage: station_host", ""},
         CasoOpcoes{"AjudaCurta", {"-h", "--sqlite", "x"}, 0, "--iniciar", ""},
+        CasoOpcoes{"Versao", {"--version"}, 0, "station_host 1.", ""},
         CasoOpcoes{"CaixasNaoNumericas", {"--demo", "--boxes", "abc"}, 2, "", "--boxes"},
         CasoOpcoes{"CaixasNegativas", {"--demo", "--boxes", "-5"}, 2, "", "'-5'"},
         CasoOpcoes{"LinhaComLetras", {"--sqlite", "x", "--linha", "1a"}, 2, "", "--linha"},
         CasoOpcoes{"IdiomaForaDaFaixa", {"--sqlite", "x", "--idioma", "4"}, 2, "", "--idioma"},
+        CasoOpcoes{"IdiomaDesconhecido", {"--sqlite", "x", "--idioma", "fr"}, 2, "", "'fr'"},
         CasoOpcoes{"IntervaloSemValor", {"--demo", "--intervalo"}, 2, "", "intervalo"},
         CasoOpcoes{"OpcaoDesconhecida", {"--sqlite", "x", "--caixas", "3"}, 2, "", "caixas"},
         CasoOpcoes{"SemBanco", {"--linha", "1"}, 2, "", "--sqlite"},
@@ -159,8 +161,11 @@ INSTANTIATE_TEST_SUITE_P(
         CasoOpcoes{"SenhaNaUri", {"--postgres", "postgresql://u:segredo@erp/db"}, 2, "", "senha"},
         CasoOpcoes{"IniciarSemLinha", {"--sqlite", "x", "--iniciar"}, 2, "", "--linha"},
         CasoOpcoes{"LogComTela", {"--sqlite", "x", "--log", "l"}, 2, "", "--log", true},
-        CasoOpcoes{
-            "PastaSemErp", {"--sqlite", "/nao/existe", "--headless"}, 1, "", "station_host"}),
+        CasoOpcoes{"PastaSemErp",
+                   {"--sqlite", "/nao/existe", "--headless"},
+                   1,
+                   "",
+                   "crie um com: erp_create --sqlite /nao/existe"}),
     [](const auto& info) { return std::string(info.param.nome); });
 
 TEST(DemonstracaoSemTela, SendsTheBoxesLogsTheMonitorAndTheSummaryAndEnds) {
@@ -182,6 +187,20 @@ TEST(DemonstracaoSemTela, SendsTheBoxesLogsTheMonitorAndTheSummaryAndEnds) {
     EXPECT_TRUE(texto.contains("pa.devices: controlador conectado")) << texto.toStdString();
 }
 
+// The Asuan line's demo: the controller publishes the boxes over OPC UA, the station takes them
+// through the OPC client library beside the host, and every box is recorded and labelled.
+TEST(DemonstracaoAsuan, TheBoxesArriveOverOpcUaAndAreRecorded) {
+    Hospedeiro demo({"--demo", "--asuan", "--boxes", "5"}, {});
+    const int codigo = demo.AguardarFim();
+    if (codigo != 0 && demo.Erros().contains("node_modules"))
+        GTEST_SKIP() << "node-opcua is not installed here: " << demo.Erros().toStdString();
+    EXPECT_EQ(codigo, 0) << demo.Saida().toStdString() << demo.Erros().toStdString();
+    EXPECT_TRUE(demo.Saida().contains("linha escolhida: Linha 3 - Desossa (Asuan)"));
+    EXPECT_EQ(demo.Numero("caixas tomadas pela estação"), 5) << demo.Saida().toStdString();
+    EXPECT_EQ(demo.Numero("lotes de entrada gravados"), 5);
+    EXPECT_EQ(demo.Numero("etiquetas impressas"), 5);
+}
+
 // The build installed into a scratch root as the package installs it: the demo runs from there,
 // and no installed file names the source or the build folder.
 TEST(Instalacao, TheInstalledHostRunsTheDemoWithoutTheSourceOrBuildFolders) {
@@ -197,6 +216,12 @@ TEST(Instalacao, TheInstalledHostRunsTheDemoWithoutTheSourceOrBuildFolders) {
     Hospedeiro demo({"--demo", "--boxes", "3"}, {}, prefixo + "/bin/station_host");
     EXPECT_EQ(demo.AguardarFim(), 0) << demo.Saida().toStdString();
     ConferirResumo(demo, 3);
+    // The OPC client library and its node-opcua scripts came along.
+    if (QFile::exists(prefixo + "/lib/producao_automatizada/opcua/node_modules")) {
+        Hospedeiro asuan({"--demo", "--asuan", "--boxes", "2"}, {}, prefixo + "/bin/station_host");
+        EXPECT_EQ(asuan.AguardarFim(), 0) << asuan.Erros().toStdString();
+        EXPECT_EQ(asuan.Numero("lotes de entrada gravados"), 2) << asuan.Saida().toStdString();
+    }
 
 #ifndef PA_SANITIZED  // a sanitizer's checks carry their source locations by design
     QProcess grep;

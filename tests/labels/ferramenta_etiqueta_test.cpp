@@ -27,7 +27,7 @@ class FerramentaEtiqueta : public EtapasTest {
     Saida Executar(QStringList argumentos, bool noErp = true) {
         if (noErp) {
             argumentos.prepend(QString::fromStdString(erp_->location()));
-            argumentos.prepend(GetParam() == db::BackendKind::Sqlite ? "--sqlite" : "--pg");
+            argumentos.prepend(GetParam() == db::BackendKind::Sqlite ? "--sqlite" : "--postgres");
         }
         QProcess processo;
         processo.setProcessChannelMode(QProcess::MergedChannels);
@@ -83,8 +83,8 @@ TEST_P(FerramentaEtiqueta, UsageErrorsEndWithTwo) {
         {{}, "informe um arquivo de registro"},
         {{PA_CAIXA_DEMO, "--campo", "bogus=1"}, "campo desconhecido: bogus"},
         {{PA_CAIXA_DEMO, "--campo", "qtdPC=quatro"}, "qtdPC: número inválido: \"quatro\""},
-        {{PA_CAIXA_DEMO}, "informe um banco: --sqlite PASTA ou --pg CONNINFO", false},
-        {{PA_CAIXA_DEMO, "--pg", "host=x password=segredo"},
+        {{PA_CAIXA_DEMO}, "informe um banco: --sqlite PASTA ou --postgres CONNINFO", false},
+        {{PA_CAIXA_DEMO, "--postgres", "host=x password=segredo"},
          "a senha não vai na linha de comando: use PGPASSWORD ou ~/.pgpass",
          false},
     };

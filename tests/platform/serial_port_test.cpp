@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "common/ini_file.h"
+#include "common/settings.h"
 #include "tests/platform/pty_pair.h"
 #include "tests/platform/qt_app.h"
 
@@ -78,6 +79,24 @@ TEST_F(PortaSerial, ABusyOrMissingPortDoesNotOpen) {
 
     dona.close();
     EXPECT_NO_THROW(outra.open());
+}
+
+// A COMn name whose device is missing says which device it led to and which key moves it.
+TEST_F(PortaSerial, AMissingComPortNamesItsDeviceAndItsKey) {
+    ::setenv("PA_PORTS_COM7", "/dev/nao-existe-7", 1);
+    ReloadSettings();
+    SerialPort com;
+    com.setPortName("COM7");
+    try {
+        com.open();
+        ADD_FAILURE() << "COM7 opened";
+    } catch (const SerialPortError& e) {
+        EXPECT_STREQ(e.what(),
+                     "Porta serial inexistente: COM7 (/dev/nao-existe-7, que não existe nesta "
+                     "máquina; indique o dispositivo na chave ports/COM7 das configurações)");
+    }
+    ::unsetenv("PA_PORTS_COM7");
+    ReloadSettings();
 }
 
 TEST_F(PortaSerial, SettingsRoundTripThroughTheIniFile) {

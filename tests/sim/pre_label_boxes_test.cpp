@@ -48,8 +48,10 @@ TEST_P(CaixasDasPreEtiquetas, OneBoxPerPendingPreLabel) {
     const auto todas = BoxesFromPreLabels();
     std::vector<int64_t> esperadas = Linha1DesDe(1234501);
     esperadas.insert(esperadas.end(), {2234501, 2234502});
+    for (int64_t n = 3234501; n <= 3234512; ++n)
+        esperadas.push_back(n);
     EXPECT_EQ(PreLabels(todas), esperadas);
-    ASSERT_EQ(todas.size(), 24u);
+    ASSERT_EQ(todas.size(), 36u);
     EXPECT_EQ(todas[0], (BoxReading{123456, 1234501, 4, 18000}));
     EXPECT_EQ(todas[3], (BoxReading{200100, 1234504, 6, 10000}));
     EXPECT_EQ(todas[5], (BoxReading{400100, 1234506, 4, 15000}));

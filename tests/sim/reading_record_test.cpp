@@ -60,6 +60,11 @@ TEST(RegistroTorfresma, AFieldThatDoesNotFitIsRefused) {
     EXPECT_THROW(ReaderCode({1, 1, -1, 1}), std::invalid_argument);
 }
 
+TEST(RegistroAsuan, TheTorfresmaRecordWhileItFitsTheDataItems) {
+    EXPECT_EQ(AsuanRecord({100100, 12345, 4, 999999}), "0001001000000012345R1R04%999999g");
+    EXPECT_THROW(AsuanRecord({100100, 12345, 4, 1000000}), std::invalid_argument);  // 33
+}
+
 TEST(LinhasDeArquivo, BytesAsTheyAreWithoutLineEnds) {
     test::TempDir dir;
     const auto file = dir.write("registros.txt", "primeiro\r\n\nS\xE3o\xFF\nultimo");

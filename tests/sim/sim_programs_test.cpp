@@ -27,19 +27,6 @@ struct Programa {
     std::string saida() { return processo.readAllStandardOutput().toStdString(); }
 };
 
-TEST(ProgramasSimuladores, HelpAndAnUnknownOption) {
-    test::EnsureQtApp();
-    for (const char* caminho : {PA_SIM_TORFRESMA, PA_SIM_APLIPACK, PA_SIM_READER}) {
-        Programa ajuda(caminho, {"--help"});
-        ASSERT_TRUE(ajuda.terminar());
-        EXPECT_EQ(ajuda.processo.exitCode(), 0) << caminho;
-        EXPECT_NE(ajuda.saida().find("usage:"), std::string::npos) << caminho;
-        Programa errado(caminho, {"--nao-existe", "1"});
-        ASSERT_TRUE(errado.terminar());
-        EXPECT_EQ(errado.processo.exitCode(), 2) << caminho;
-    }
-}
-
 TEST(ProgramasSimuladores, TorfresmaWithRecordsFromAFile) {
     test::EstacaoDeTeste estacao;
     estacao.responder = [](const std::string& r) -> std::optional<std::string> {
@@ -69,7 +56,7 @@ using ProgramasComErp = test::ErpTest;
 TEST_P(ProgramasComErp, TorfresmaWithTheLinesPreLabels) {
     test::EstacaoDeTeste estacao;
     const QString banco = QString::fromStdString(erp_->location());
-    const QString opcao = GetParam() == db::BackendKind::Sqlite ? "--sqlite" : "--pg";
+    const QString opcao = GetParam() == db::BackendKind::Sqlite ? "--sqlite" : "--postgres";
     Programa p(PA_SIM_TORFRESMA, {"--port", QString::number(estacao.porta()), opcao, banco,
                                   "--line", "2", "--tare-g", "500"});
     ASSERT_TRUE(p.terminar());

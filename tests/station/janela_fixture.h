@@ -27,6 +27,7 @@ namespace pa::test {
 
 inline constexpr const char* kLinha1 = "Linha 1 - Desossa (Torfresma)";
 inline constexpr const char* kLinha2 = "Linha 2 - Miúdos (balança serial)";
+inline constexpr const char* kLinha3 = "Linha 3 - Desossa (Asuan)";
 
 // Processes events until `cond` holds; false only when it never does (a hang, not slowness).
 inline bool Ate(const std::function<bool()>& cond) {

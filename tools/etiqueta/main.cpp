@@ -1,6 +1,5 @@
 // etiqueta: one label run from a record file against an ERP database, step by step, so that a
 // layout, a check or a manual box can be tried without the ERP's screens.
-#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <cstdio>
 #include <fstream>
@@ -11,6 +10,7 @@
 #include "erp/erp.h"
 #include "labels/gera_etiqueta.h"
 #include "platform/operator_messages.h"
+#include "tools/cli/command_line.h"
 #include "tools/etiqueta/registro_etiqueta.h"
 
 namespace {
@@ -34,72 +34,40 @@ class MensagensConsole : public pa::platform::OperatorMessages {
     }
 };
 
-int Uso(const QCommandLineParser& parser, const QString& erro) {
-    std::fprintf(stderr, "etiqueta: %s\n\n%s", erro.toUtf8().constData(),
-                 parser.helpText().toUtf8().constData());
-    return 2;
-}
-
-}  // namespace
-
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName("etiqueta");
-    QCommandLineParser parser;
-    parser.setApplicationDescription(
-        "Executa uma impressão de etiqueta (validação, lote de entrada, lotes de abate, "
-        "prateleira, impressão) a partir de um arquivo de registro, com os campos da etiqueta "
-        "pelos seus nomes (\"nome = valor\", um por linha), e mostra o que cada etapa fez.\n"
-        "A senha do PostgreSQL vem de PGPASSWORD ou ~/.pgpass, nunca da linha de comando.\n"
-        "Termina com 0 quando a etiqueta foi concluída, 1 quando não, 2 em erro de uso.");
-    parser.addHelpOption();
-    parser.addOptions({
-        {"sqlite", "O ERP numa pasta SQLite.", "PASTA"},
-        {"pg", "O ERP num servidor PostgreSQL.", "CONNINFO"},
-        {"campo", "Muda um campo do registro (pode repetir).", "NOME=VALOR"},
-    });
-    parser.addPositionalArgument("registro", "O arquivo do registro da etiqueta.");
-    parser.process(app);
-
-    const QStringList arquivos = parser.positionalArguments();
+// The label run of the command line: 0 when the label was completed, 1 when not.
+int Executar(pa::cli::CommandLine& line) {
+    const std::string conninfo = line.conninfo("postgres");
+    const QStringList arquivos = line.parser().positionalArguments();
     if (arquivos.size() != 1)
-        return Uso(parser, "informe um arquivo de registro");
-    if (parser.isSet("sqlite") == parser.isSet("pg"))
-        return Uso(parser, "informe um banco: --sqlite PASTA ou --pg CONNINFO");
-    const std::string conninfo = parser.value("pg").toStdString();
-    if (conninfo.find("password") != std::string::npos)
-        return Uso(parser, "a senha não vai na linha de comando: use PGPASSWORD ou ~/.pgpass");
+        return line.refuse("informe um arquivo de registro");
+    if (line.isSet("sqlite") == line.isSet("postgres"))
+        return line.refuse("informe um banco: --sqlite PASTA ou --postgres CONNINFO");
 
     pa::labels::TEtiqueta etiqueta;
     try {
         std::ifstream arquivo(arquivos[0].toStdString(), std::ios::binary);
         if (!arquivo)
-            return Uso(parser, "arquivo não encontrado: " + arquivos[0]);
+            return line.refuse("arquivo não encontrado: " + arquivos[0]);
         std::stringstream texto;
         texto << arquivo.rdbuf();
         etiqueta = pa::ferramenta::LerRegistro(texto.str());
-        for (const QString& campo : parser.values("campo")) {
+        for (const QString& campo : line.parser().values("campo")) {
             const qsizetype igual = campo.indexOf('=');
             if (igual < 0)
-                return Uso(parser, "esperado --campo NOME=VALOR: " + campo);
+                return line.refuse("esperado --campo NOME=VALOR: " + campo);
             pa::ferramenta::DefinirCampo(etiqueta, campo.left(igual).trimmed().toStdString(),
                                          campo.mid(igual + 1).trimmed().toStdString());
         }
     } catch (const pa::ferramenta::ErroRegistro& e) {
-        return Uso(parser, QString::fromStdString(e.what()));
+        return line.refuse(QString::fromStdString(e.what()));
     }
 
-    try {
-        auto& sessao = pa::db::Session::instance();
-        if (parser.isSet("sqlite"))
-            sessao.attach(pa::db::kDataBase,
-                          pa::db::OwnSqlite(erp::OpenSqlite(parser.value("sqlite").toStdString())));
-        else
-            sessao.attach(pa::db::kDataBase, pa::db::OpenPostgres(conninfo));
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "etiqueta: %s\n", e.what());
-        return 1;
-    }
+    auto& sessao = pa::db::Session::instance();
+    if (line.isSet("sqlite"))
+        sessao.attach(pa::db::kDataBase,
+                      pa::db::OwnSqlite(erp::OpenSqlite(line.value("sqlite").toStdString())));
+    else
+        sessao.attach(pa::db::kDataBase, pa::db::OpenPostgres(conninfo));
 
     MensagensConsole mensagens;
     pa::platform::ScopedOperatorMessages escopo(mensagens);
@@ -121,4 +89,24 @@ int main(int argc, char** argv) {
                                                 : "etiqueta não concluída");
     pa::db::Session::instance().clear();
     return concluida ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    pa::cli::CommandLine line(
+        "etiqueta",
+        "Executa uma impressão de etiqueta (validação, lote de entrada, lotes de abate, "
+        "prateleira, impressão) a partir de um arquivo de registro, com os campos da etiqueta "
+        "pelos seus nomes (\"nome = valor\", um por linha), e mostra o que cada etapa fez.\n"
+        "A senha do PostgreSQL vem de PGPASSWORD ou ~/.pgpass, nunca da linha de comando.\n"
+        "Termina com 0 quando a etiqueta foi concluída, 1 quando não, 2 em erro de uso.");
+    line.parser().addOptions({
+        {"sqlite", "O ERP numa pasta SQLite.", "PASTA"},
+        {"postgres", "O ERP num servidor PostgreSQL.", "CONNINFO"},
+        {"campo", "Muda um campo do registro (pode repetir).", "NOME=VALOR"},
+    });
+    line.acceptPositional("registro", "O arquivo do registro da etiqueta.");
+    return line.run(app.arguments(), [&] { return Executar(line); });
 }

@@ -12,6 +12,7 @@
 #include <stdexcept>
 
 #include "tools/host/opcoes.h"
+#include "tools/sim/asuan_simulator.h"
 #include "tools/sim/printer_simulator.h"
 #include "tools/sim/reading_record.h"
 #include "tools/sim/sim_cli.h"
@@ -80,7 +81,7 @@ FilaEtiquetasErro::~FilaEtiquetasErro() {
 
 Demonstracao::Demonstracao(sqlite3* db, const std::filesystem::path& pasta,
                            OpcoesDemonstracao opcoes)
-    : db_(db), pasta_(pasta), opcoes_(opcoes) {
+    : db_(db), pasta_(pasta), opcoes_(opcoes), linha_(opcoes.asuan ? kLinhaAsuan : kLinha) {
     const auto pastaEtiquetas = pasta_ / "etiquetas";
     std::filesystem::create_directories(pastaEtiquetas);
     impressora_ = std::make_unique<pa::sim::PrinterSimulator>(pastaEtiquetas, 0);
@@ -96,8 +97,19 @@ Demonstracao::Demonstracao(sqlite3* db, const std::filesystem::path& pasta,
         consultar(db_, "update ornix_pcp.linha_producao set imprime_etiqueta_erro = 0");
     }
     ::setenv("ClientName", kEstacaoDemo, 0);
-    porta_ = portaLivre();
-    ::setenv("PA_CONVEYOR_TORFRESMA_PORT", std::to_string(porta_).c_str(), 1);
+    if (opcoes_.asuan) {
+        // The controller's OPC UA server listens before the station connects to it.
+        pa::sim::AsuanConfig config;
+        config.port = 0;
+        config.pauseMs = opcoes_.intervaloMs;
+        asuan_ = std::make_unique<pa::sim::AsuanSimulator>(config);
+        consultar(db_, "update ornix_pcp.parametro_balanca set plc_tag_server = '" +
+                           asuan_->endpoint() + "'");
+        imprimir(QString::fromStdString("controlador Asuan em " + asuan_->endpoint()));
+    } else {
+        porta_ = portaLivre();
+        ::setenv("PA_CONVEYOR_TORFRESMA_PORT", std::to_string(porta_).c_str(), 1);
+    }
     PrepararCaixas(opcoes_.caixas);
 }
 
@@ -110,19 +122,23 @@ void Demonstracao::PrepararCaixas(int caixas) {
         return;
     const int existentes =
         contar(db_, "select count(*) from ornix_pcp.pre_etiqueta where id_linha_producao = " +
-                        std::to_string(kLinha));
+                        std::to_string(linha_));
+    // The first order item of each demo line: order, item.
+    const char* const item = linha_ == kLinhaAsuan ? "301, 3011" : "101, 1011";
     for (int i = existentes; i < caixas; ++i)
         consultar(db_,
                   "insert into ornix_pcp.pre_etiqueta (id_pre_etiqueta, id_linha_producao,"
                   " sequencial_produto, id_tabela_pcp, id_item_tabela_pcp, quantidade,"
                   " peso_liquido, amostra, data_criacao, usuario_criacao)"
                   " values (" +
-                      std::to_string(1235000 + i) + ", " + std::to_string(kLinha) +
-                      ", 1001, 101, 1011, 1, 18.000, 'N', sysdate(), 'ORNIX')");
+                      std::to_string(linha_ * 1000000 + 235000 + i) + ", " +
+                      std::to_string(linha_) + ", 1001, " + item +
+                      ", 1, 18.000, 'N', sysdate(), 'ORNIX')");
     pa::sim::BoxSource origem;
     origem.sqliteFolder = pasta_.string();
-    origem.filter.line = kLinha;
-    registros_ = pa::sim::LoadTexts(origem, &pa::sim::TorfresmaRecord);
+    origem.filter.line = linha_;
+    registros_ = pa::sim::LoadTexts(
+        origem, linha_ == kLinhaAsuan ? &pa::sim::AsuanRecord : &pa::sim::TorfresmaRecord);
     if (registros_.size() > static_cast<size_t>(caixas))
         registros_.resize(static_cast<size_t>(caixas));
 }
@@ -138,25 +154,38 @@ void Demonstracao::Iniciar(const ControlesEstacao& estacao, std::function<void()
         QTimer::singleShot(0, qApp, std::move(ultimaCaixa));
         return;
     }
+    // The controller reports on its own thread; the end of the last box is handled here.
+    auto aoFim = [ultimaCaixa = std::move(ultimaCaixa)] {
+        QMetaObject::invokeMethod(qApp, ultimaCaixa, Qt::QueuedConnection);
+    };
+    if (asuan_) {
+        asuan_->setOnIdle(std::move(aoFim));
+        asuan_->send(registros_);
+        return;
+    }
     pa::sim::TorfresmaConfig config;
     config.port = porta_;
     config.pauseMs = opcoes_.intervaloMs;
-    // The controller reports each exchange on its own thread; the last one is handled here.
-    config.onExchange = [ultimaCaixa = std::move(ultimaCaixa), total = registros_.size(),
+    config.onExchange = [aoFim = std::move(aoFim), total = registros_.size(),
                          n = std::make_shared<size_t>(0)](const pa::sim::TorfresmaExchange&) {
         if (++*n == total)
-            QMetaObject::invokeMethod(qApp, ultimaCaixa, Qt::QueuedConnection);
+            aoFim();
     };
     controlador_ = std::make_unique<pa::sim::TorfresmaSimulator>(config);
     controlador_->send(registros_);
 }
 
 void Demonstracao::ImprimirResumo() {
-    if (resumoImpresso_ || !controlador_)
+    if (resumoImpresso_ || (!controlador_ && !asuan_))
         return;
     resumoImpresso_ = true;
-    imprimir(QString("caixas enviadas: %1").arg(controlador_->exchanges().size()));
-    imprimir(QString("respostas: %1").arg(pa::sim::SplitReplies(controlador_->received()).size()));
+    if (asuan_) {
+        imprimir(QString("caixas tomadas pela estação: %1").arg(asuan_->boxesTaken()));
+    } else {
+        imprimir(QString("caixas enviadas: %1").arg(controlador_->exchanges().size()));
+        imprimir(
+            QString("respostas: %1").arg(pa::sim::SplitReplies(controlador_->received()).size()));
+    }
     imprimir(QString("lotes de entrada gravados: %1")
                  .arg(contar(db_, "select count(*) from ornix_pcp.lote_entrada")));
     imprimir("registros de erro por código:");

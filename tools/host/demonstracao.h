@@ -12,6 +12,7 @@
 #include "tools/host/estacao.h"
 
 namespace pa::sim {
+class AsuanSimulator;
 class PrinterSimulator;
 class TorfresmaSimulator;
 }  // namespace pa::sim
@@ -33,12 +34,14 @@ class FilaEtiquetasErro {
 struct OpcoesDemonstracao {
     int caixas = 20;      // boxes the controller sends
     int intervaloMs = 0;  // pause after each box's reply before the next box
+    bool asuan = false;   // the Asuan line, its controller an OPC UA server
 };
 
 class Demonstracao {
   public:
-    // The demo seed's Torfresma line, where the demonstration runs.
+    // The demo seed's Torfresma line, where the demonstration runs, and its Asuan line.
     static constexpr int kLinha = 1;
+    static constexpr int kLinhaAsuan = 3;
 
     // On the demo ERP `db` (folder `pasta`): the label printer, a private print queue for the
     // error labels, the controller's port for the station and the boxes from the demo line's
@@ -63,7 +66,9 @@ class Demonstracao {
     OpcoesDemonstracao opcoes_;
     std::unique_ptr<pa::sim::PrinterSimulator> impressora_;
     std::unique_ptr<FilaEtiquetasErro> filaErros_;
+    int linha_ = kLinha;
     std::unique_ptr<pa::sim::TorfresmaSimulator> controlador_;
+    std::unique_ptr<pa::sim::AsuanSimulator> asuan_;
     std::vector<std::string> registros_;
     int porta_ = 0;
     bool resumoImpresso_ = false;

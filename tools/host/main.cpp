@@ -195,7 +195,7 @@ int main(int argc, char** argv) {
         o.modal = false;
     }
     if (o.demo) {
-        o.linha = Demonstracao::kLinha;
+        o.linha = o.asuan ? Demonstracao::kLinhaAsuan : Demonstracao::kLinha;
         o.iniciar = true;
     }
     QApplication app(argc, argv);
@@ -225,7 +225,8 @@ int main(int argc, char** argv) {
             demo = std::make_unique<Demonstracao>(
                 conexao->sqlite(), o.sqlite,
                 OpcoesDemonstracao{o.caixas,
-                                   o.intervaloMs >= 0 ? o.intervaloMs : (o.headless ? 0 : 1000)});
+                                   o.intervaloMs >= 0 ? o.intervaloMs : (o.headless ? 0 : 1000),
+                                   o.asuan});
         conexao->gravarSessao({{"LANGUAGE", std::to_string(o.idioma)},
                                {"DEFAULT COMPANY", std::to_string(o.empresa)}});
         if (o.linha) {

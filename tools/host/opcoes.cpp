@@ -2,6 +2,7 @@
 
 #include <QCommandLineParser>
 #include <cstdio>
+#include <map>
 #include <optional>
 
 #include "common/settings.h"
@@ -20,7 +21,8 @@ constexpr const char* kDescricao =
     "--demo: um ERP de demonstração novo, o controlador Torfresma enviando --boxes caixas\n"
     "(padrão 20), uma a cada --intervalo ms após a resposta anterior (padrão 1000 com tela,\n"
     "0 sem), e a estação iniciada na linha de demonstração; sem tela a execução termina após\n"
-    "a última caixa e imprime um resumo.";
+    "a última caixa e imprime um resumo. Com --asuan, a linha Asuan, cujo controlador publica\n"
+    "as caixas por OPC UA.";
 
 void Erro(const QString& texto) {
     std::fprintf(stderr, "station_host: %s\nUse --help para ver as opções.\n",
@@ -59,16 +61,19 @@ std::variant<Opcoes, FimImediato> LerOpcoes(const QStringList& argumentos) {
     p.setApplicationDescription(QString::fromUtf8(kDescricao));
     p.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     const QCommandLineOption ajuda({"h", "help"}, "Mostra estas opções.");
+    const QCommandLineOption versao("version", "Mostra a versão.");
     p.addOption(ajuda);
+    p.addOption(versao);
     p.addOptions({
         {"sqlite", "O ERP numa pasta SQLite.", "PASTA"},
         {"postgres", "O ERP num servidor PostgreSQL.", "CONNINFO"},
         {"demo", "Um ERP de demonstração novo, com os dispositivos simulados."},
+        {"asuan", "A demonstração na linha Asuan: as caixas chegam por OPC UA."},
         {"linha", "A linha de produção escolhida ao abrir a janela.", "ID"},
         {"iniciar", "Inicia a estação na linha de --linha."},
         {"headless", "Sem janela: log, diálogos respondidos, fim por sinal."},
         {"log", "O log de uma execução sem tela (padrão: stderr).", "ARQUIVO"},
-        {"idioma", "Idioma da sessão: 1 português, 2 espanhol, 3 inglês.", "N", "1"},
+        {"idioma", "Idioma da sessão: pt (ou 1), es (ou 2), en (ou 3).", "IDIOMA", "pt"},
         {"empresa", "Empresa padrão da sessão.", "N", "1"},
         {"nao-modal", "Abre a janela não modal."},
         {"boxes", "Caixas que o controlador da demonstração envia.", "N", "20"},
@@ -86,6 +91,10 @@ std::variant<Opcoes, FimImediato> LerOpcoes(const QStringList& argumentos) {
         std::fputs(uso.toUtf8().constData(), stdout);
         return FimImediato{0};
     }
+    if (p.isSet(versao)) {
+        std::puts("station_host " PA_VERSION);
+        return FimImediato{0};
+    }
     if (!p.positionalArguments().isEmpty()) {
         Erro("argumento inesperado: " + p.positionalArguments().first());
         return FimImediato{2};
@@ -95,6 +104,11 @@ std::variant<Opcoes, FimImediato> LerOpcoes(const QStringList& argumentos) {
     o.postgres = p.value("postgres").toStdString();
     o.biblioteca = p.value("biblioteca").toStdString();
     o.demo = p.isSet("demo");
+    o.asuan = p.isSet("asuan");
+    if (o.asuan && !o.demo) {
+        Erro("--asuan vale para a demonstração (--demo)");
+        return FimImediato{2};
+    }
     o.iniciar = p.isSet("iniciar");
     o.headless = p.isSet("headless");
     o.modal = !p.isSet("nao-modal");
@@ -134,9 +148,14 @@ std::variant<Opcoes, FimImediato> LerOpcoes(const QStringList& argumentos) {
             destino = *n;
         return n.has_value();
     };
-    if (!numero("idioma", o.idioma, 1, 3) || !numero("empresa", o.empresa, 1, 999999) ||
-        !numero("linha", o.linha, 1, 999999) || !numero("boxes", o.caixas, 0, 10000000) ||
-        !numero("intervalo", o.intervaloMs, 0, 3600000))
+    // The language by its code as well as by the ERP's number.
+    static const std::map<QString, int> kIdiomas = {{"pt", 1}, {"es", 2}, {"en", 3}};
+    if (const auto i = kIdiomas.find(p.value("idioma").toLower()); i != kIdiomas.end())
+        o.idioma = i->second;
+    else if (!numero("idioma", o.idioma, 1, 3))
+        return FimImediato{2};
+    if (!numero("empresa", o.empresa, 1, 999999) || !numero("linha", o.linha, 1, 999999) ||
+        !numero("boxes", o.caixas, 0, 10000000) || !numero("intervalo", o.intervaloMs, 0, 3600000))
         return FimImediato{2};
     if (o.iniciar && o.linha == 0 && !o.demo) {
         Erro("--iniciar precisa de --linha ID");

@@ -16,6 +16,7 @@ struct Opcoes {
     std::string sqlite, postgres, biblioteca = BibliotecaPadrao();
     int idioma = 1, empresa = 1;
     bool demo = false, modal = true, headless = false;
+    bool asuan = false;    // --asuan: the demo on the Asuan line, its boxes over OPC UA
     int linha = 0;         // --linha: the line picked when the window opens (0: none)
     bool iniciar = false;  // --iniciar: the station started on that line, as F10 starts it
     std::string log;       // --log: where a headless run writes its log (empty: stderr)

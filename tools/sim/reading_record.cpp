@@ -29,6 +29,14 @@ std::string TorfresmaRecord(const BoxReading& box) {
     return ReaderCode(box) + std::to_string(box.grams) + "g";
 }
 
+std::string AsuanRecord(const BoxReading& box) {
+    std::string record = TorfresmaRecord(box);
+    if (record.size() > kAsuanDataItems)
+        throw std::invalid_argument(
+            fmt::format("record {} does not fit in {} data items", record, kAsuanDataItems));
+    return record;
+}
+
 std::string AplipackMessage(const BoxReading& box) {
     const double kg = static_cast<double>(box.grams) / 1000.0;
     // Two decimals while they fit in five characters, then one.

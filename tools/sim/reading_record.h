@@ -27,6 +27,13 @@ std::string ReaderCode(const BoxReading& box);
 // The reader code followed by the weight in grams and "g": "0000010010001234501R1R04%18000g".
 std::string TorfresmaRecord(const BoxReading& box);
 
+// An Asuan controller's data items: one character of the record each.
+inline constexpr size_t kAsuanDataItems = 32;
+
+// The record an Asuan controller publishes: the Torfresma record, at most kAsuanDataItems
+// characters. Throws std::invalid_argument when it does not fit.
+std::string AsuanRecord(const BoxReading& box);
+
 // "xx", pre-label (7 digits), "x", product code (6 digits), "R", pieces (2 digits), "x", weight in
 // kilograms in 5 characters with "." as decimal point ("12.34", "123.4"):
 // "xx1234567x123456R02x12.34". Throws std::invalid_argument when a field does not fit.

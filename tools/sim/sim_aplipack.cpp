@@ -2,8 +2,6 @@
 // then ends once every message has gone.
 #include <QCoreApplication>
 #include <cstdio>
-#include <cstdlib>
-#include <exception>
 #include <string>
 
 #include "tools/sim/aplipack_simulator.h"
@@ -11,17 +9,9 @@
 
 namespace {
 
-int Usage(FILE* to, int code) {
-    std::fprintf(
-        to,
-        "usage: sim_aplipack [--port PORT] [--interval-ms MS] (BOXES | --message TEXT...)\n"
-        "Listens on 127.0.0.1:PORT (default 2000; 0 picks a free port) and, once the\n"
-        "station connects, sends each message --interval-ms apart (default 200).\n"
-        "BOXES:\n%s"
-        "  --message TEXT                    a message as typed (repeatable)\n",
-        pa::sim::kBoxSourceUsage);
-    return code;
-}
+constexpr const char* kDescription =
+    "Listens on 127.0.0.1:PORT (default 2000; 0 picks a free port) and, once the station\n"
+    "connects, sends each message --interval-ms apart (default 200).";
 
 }  // namespace
 
@@ -30,19 +20,17 @@ int main(int argc, char** argv) {
     pa::sim::AplipackConfig config;
     return pa::sim::RunBoxProgram(
         {.name = "sim_aplipack",
-         .textOption = "--message",
+         .description = kDescription,
+         .textOption = {"message", "A message as typed (repeatable).", "TEXT"},
          .textNoun = "message",
          .compose = &pa::sim::AplipackMessage,
-         .usage = &Usage,
-         .option =
-             [&](const std::string& arg, const char* value) {
-                 if (arg == "--port")
-                     config.port = std::atoi(value);
-                 else if (arg == "--interval-ms")
-                     config.intervalMs = std::atoi(value);
-                 else
-                     return false;
-                 return true;
+         .options = {{"port", "The port to listen on (default 2000; 0: a free one).", "PORT"},
+                     {"interval-ms", "Pause between two messages (default 200).", "MS"}},
+         .configure =
+             [&](const pa::cli::CommandLine& line) {
+                 config.port = line.number("port", 0, 65535, config.port);
+                 config.intervalMs =
+                     line.number("interval-ms", 0, pa::cli::kMaxMs, config.intervalMs);
              },
          .run =
              [&](const std::vector<std::string>& messages) {
@@ -54,6 +42,5 @@ int main(int argc, char** argv) {
                  std::printf("messages sent %zu, connections %d\n", controller.sentCount(),
                              controller.connections());
                  return 0;
-             }},
-        argc, argv);
+             }});
 }

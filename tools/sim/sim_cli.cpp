@@ -1,8 +1,8 @@
 #include "tools/sim/sim_cli.h"
 
+#include <QCoreApplication>
 #include <cctype>
-#include <cstdlib>
-#include <stdexcept>
+#include <cstdio>
 
 #include "common/text_encoding.h"
 #include "db/connection.h"
@@ -16,61 +16,43 @@ bool IsHex(char c) {
     return std::isxdigit(static_cast<unsigned char>(c)) != 0;
 }
 
-// Consumes the option at argv[i] (and its value) when it is one of BoxSource's; false when it is
-// not one of them; throws std::invalid_argument when its value is missing.
-bool ParseBoxSourceOption(int argc, char** argv, int& i, BoxSource& source) {
-    const std::string arg = argv[i];
-    if (arg == "--all") {
-        source.filter.pendingOnly = false;
-        return true;
-    }
-    std::string* text = arg == "--sqlite" ? &source.sqliteFolder
-                        : arg == "--pg"   ? &source.pgConninfo
-                        : arg == "--file" ? &source.file
-                                          : nullptr;
-    if (!text && arg != "--line" && arg != "--tare-g")
-        return false;
-    if (i + 1 >= argc)
-        throw std::invalid_argument(arg + " needs a value");
-    const std::string value = argv[++i];
-    if (text)
-        *text = value;
-    else if (arg == "--line")
-        source.filter.line = std::atoll(value.c_str());
-    else
-        source.filter.tareGrams = std::atoll(value.c_str());
-    return true;
-}
+constexpr const char* kBoxesHelp =
+    "\nThe boxes: those of the ERP's pre-labels (--sqlite or --postgres, with --line, --all and\n"
+    "--tare-g; the password comes from PGPASSWORD or ~/.pgpass), the lines of --file, or texts\n"
+    "given one by one.";
 
 }  // namespace
 
-int RunBoxProgram(const BoxProgram& program, int argc, char** argv) {
-    BoxSource source;
-    try {
-        for (int i = 1; i < argc; ++i) {
-            const std::string arg = argv[i];
-            if (arg == "--help" || arg == "-h")
-                return program.usage(stdout, 0);
-            if (ParseBoxSourceOption(argc, argv, i, source))
-                continue;
-            if (i + 1 >= argc)
-                return program.usage(stderr, 2);
-            const char* value = argv[++i];
-            if (arg == program.textOption)
-                source.texts.push_back(value);
-            else if (!program.option(arg, value))
-                return program.usage(stderr, 2);
-        }
+int RunBoxProgram(const BoxProgram& program) {
+    cli::CommandLine line(program.name, QString::fromUtf8(program.description) + kBoxesHelp);
+    line.parser().addOptions({
+        {"sqlite", "The ERP in a SQLite folder: the boxes of its pre-labels.", "FOLDER"},
+        {"postgres", "The ERP on a PostgreSQL server: the boxes of its pre-labels.", "CONNINFO"},
+        {"line", "Only the pre-labels of that production line.", "ID"},
+        {"all", "Also the pre-labels whose box already has an entry lot."},
+        {"tare-g", "Grams added to each pre-label's net weight.", "GRAMS"},
+        {"file", "One text per line, sent as its bytes (Latin-1).", "FILE"},
+        program.textOption,
+    });
+    line.parser().addOptions(program.options);
+    return line.run(QCoreApplication::arguments(), [&] {
+        BoxSource source;
+        source.sqliteFolder = line.value("sqlite").toStdString();
+        source.pgConninfo = line.conninfo("postgres");
+        source.file = line.value("file").toStdString();
+        for (const QString& text : line.parser().values(program.textOption))
+            source.texts.push_back(text.toStdString());
+        source.filter.line = line.number("line", 1, 999999999);
+        source.filter.tareGrams = line.number("tare-g", 0, 1000000);
+        source.filter.pendingOnly = !line.isSet("all");
+        program.configure(line);
         const std::vector<std::string> texts = LoadTexts(source, program.compose);
         if (texts.empty()) {
             std::fprintf(stderr, "%s: no %s to send\n", program.name, program.textNoun);
             return 1;
         }
         return program.run(texts);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "%s: %s\n", program.name, e.what());
-        return 1;
-    }
+    });
 }
 
 std::vector<std::string> LoadTexts(const BoxSource& source,

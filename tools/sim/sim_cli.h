@@ -2,11 +2,12 @@
 // command line.
 #pragma once
 
-#include <cstdio>
+#include <QCommandLineOption>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "tools/cli/command_line.h"
 #include "tools/sim/pre_label_boxes.h"
 
 namespace pa::sim {
@@ -23,33 +24,28 @@ struct BoxSource {
     bool fromErp() const { return !sqliteFolder.empty() || !pgConninfo.empty(); }
 };
 
-inline constexpr const char* kBoxSourceUsage =
-    "  --sqlite FOLDER | --pg CONNINFO   the boxes of the ERP's pre-labels\n"
-    "      --line ID                     only the pre-labels of that line\n"
-    "      --all                         also those whose box already has an entry lot\n"
-    "      --tare-g GRAMS                added to each pre-label's net weight\n"
-    "  --file FILE                       one text per line, sent as its bytes (Latin-1)\n";
-
 // The texts to send: `compose` applied to each pre-label's box, the file's lines, or the texts
 // converted to Latin-1. Throws std::runtime_error or pa::db::DatabaseError.
 std::vector<std::string> LoadTexts(const BoxSource& source,
                                    std::string (*compose)(const BoxReading&));
 
-// The frame every box-sending program shares: the box source's options (--sqlite, --pg, --file,
-// --line, --tare-g, --all), `textOption` for texts typed one by one, the program's own options
-// (`option` takes each with its value and says whether it knows it), then `run` with the texts to
-// send. A usage error prints `usage` and gives 2; nothing to send, or a run that throws, prints
-// why after `name` and gives 1; otherwise `run`'s result.
+// The frame every box-sending program shares, on the program's QCoreApplication: the box
+// source's options (--sqlite, --postgres, --file, --line, --tare-g, --all), `textOption` for texts
+// typed one by one, and the program's own `options`. `configure` reads the program's own from the
+// command line (pa::cli::CommandLine::number... throw pa::cli::UsageError), then `run` gets the
+// texts to send. Help and version give 0 and a usage error 2; nothing to send, or a run that
+// throws, prints why after `name` and gives 1; otherwise `run`'s result.
 struct BoxProgram {
-    const char* name;        // "sim_torfresma"
-    const char* textOption;  // "--record"
-    const char* textNoun;    // "record", for "no record to send"
+    const char* name;               // "sim_torfresma"
+    const char* description;        // what the program does, for its --help
+    QCommandLineOption textOption;  // {"record", "A record as typed (repeatable).", "TEXT"}
+    const char* textNoun;           // "record", for "no record to send"
     std::string (*compose)(const BoxReading&);
-    int (*usage)(FILE* to, int code);
-    std::function<bool(const std::string& option, const char* value)> option;
+    QList<QCommandLineOption> options;
+    std::function<void(const pa::cli::CommandLine&)> configure;
     std::function<int(const std::vector<std::string>& texts)> run;
 };
-int RunBoxProgram(const BoxProgram& program, int argc, char** argv);
+int RunBoxProgram(const BoxProgram& program);
 
 // C-style escapes (\r, \n, \t, \\, \xHH) turned into their bytes: "\x02" for STX.
 std::string Unescape(const std::string& text);

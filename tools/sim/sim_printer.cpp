@@ -1,40 +1,38 @@
-// The network label printer simulator: sim_printer [--port N] [--dir FOLDER]. Keeps each job it
-// receives as a file in FOLDER (default ./labels) until interrupted.
+// The network label printer simulator: keeps each job it receives as a file in a folder until it
+// is interrupted.
+#include <QCoreApplication>
 #include <csignal>
-#include <cstdlib>
 #include <iostream>
 #include <string>
 
+#include "tools/cli/command_line.h"
 #include "tools/sim/printer_simulator.h"
 
 int main(int argc, char** argv) {
-    uint16_t port = 9100;
-    std::string folder = "labels";
-    for (int i = 1; i + 1 < argc; i += 2) {
-        const std::string option = argv[i];
-        if (option == "--port")
-            port = static_cast<uint16_t>(std::stoi(argv[i + 1]));
-        else if (option == "--dir")
-            folder = argv[i + 1];
-        else {
-            std::cerr << "usage: sim_printer [--port N] [--dir FOLDER]\n";
-            return 2;
-        }
-    }
-    sigset_t signals;
-    sigemptyset(&signals);
-    sigaddset(&signals, SIGINT);
-    sigaddset(&signals, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
-    try {
+    QCoreApplication app(argc, argv);
+    pa::cli::CommandLine line(
+        "sim_printer",
+        "Listens on 127.0.0.1:PORT (default 9100; 0 picks a free port) as a network label\n"
+        "printer and keeps each job it receives as a file in FOLDER (default ./labels) until\n"
+        "SIGINT or SIGTERM.");
+    line.parser().addOptions({
+        {"port", "The port to listen on.", "PORT"},
+        {"dir", "The folder of the jobs.", "FOLDER"},
+    });
+    return line.run(app.arguments(), [&] {
+        const auto port = static_cast<uint16_t>(line.number("port", 0, 65535, 9100));
+        const std::string folder =
+            line.isSet("dir") ? line.value("dir").toStdString() : std::string("labels");
+        sigset_t endSignals;
+        sigemptyset(&endSignals);
+        sigaddset(&endSignals, SIGINT);
+        sigaddset(&endSignals, SIGTERM);
+        pthread_sigmask(SIG_BLOCK, &endSignals, nullptr);
         pa::sim::PrinterSimulator printer(folder, port);
         std::cout << "sim_printer: listening on 127.0.0.1:" << printer.port() << ", labels in "
                   << folder << std::endl;
         int received = 0;
-        sigwait(&signals, &received);
-    } catch (const std::exception& e) {
-        std::cerr << e.what() << '\n';
-        return 1;
-    }
-    return 0;
+        sigwait(&endSignals, &received);
+        return 0;
+    });
 }

@@ -3,8 +3,6 @@
 #include <QCoreApplication>
 #include <QTimer>
 #include <cstdio>
-#include <cstdlib>
-#include <exception>
 #include <string>
 
 #include "common/text_encoding.h"
@@ -13,18 +11,11 @@
 
 namespace {
 
-int Usage(FILE* to, int code) {
-    std::fprintf(to,
-                 "usage: sim_reader (--serial DEVICE | --tcp PORT) [--start TEXT] [--stop TEXT]\n"
-                 "                  [--interval-ms MS] (BOXES | --code TEXT...)\n"
-                 "Writes each code between the start (default none) and stop (default \\r)\n"
-                 "strings, which take C escapes (\\x02, \\r, \\n), --interval-ms apart (default\n"
-                 "1000). Codes of the ERP's pre-labels are their 25 characters.\n"
-                 "BOXES:\n%s"
-                 "  --code TEXT                       a code as typed (repeatable)\n",
-                 pa::sim::kBoxSourceUsage);
-    return code;
-}
+constexpr const char* kDescription =
+    "Writes each code on a serial device (--serial) or to the clients of a TCP port (--tcp),\n"
+    "between the start (default none) and stop (default \\r) strings, which take C escapes\n"
+    "(\\x02, \\r, \\n), --interval-ms apart (default 1000). Codes of the ERP's pre-labels are\n"
+    "their 25 characters.";
 
 }  // namespace
 
@@ -34,30 +25,29 @@ int main(int argc, char** argv) {
     int intervalMs = 1000;
     return pa::sim::RunBoxProgram(
         {.name = "sim_reader",
-         .textOption = "--code",
+         .description = kDescription,
+         .textOption = {"code", "A code as typed (repeatable).", "TEXT"},
          .textNoun = "code",
          .compose = &pa::sim::ReaderCode,
-         .usage = &Usage,
-         .option =
-             [&](const std::string& arg, const char* value) {
-                 if (arg == "--serial")
-                     config.serialDevice = value;
-                 else if (arg == "--tcp")
-                     config.tcpPort = std::atoi(value);
-                 else if (arg == "--start")
-                     config.start = pa::sim::Unescape(value);
-                 else if (arg == "--stop")
-                     config.stop = pa::sim::Unescape(value);
-                 else if (arg == "--interval-ms")
-                     intervalMs = std::atoi(value);
-                 else
-                     return false;
-                 return true;
+         .options = {{"serial", "The serial device to write on.", "DEVICE"},
+                     {"tcp", "The TCP port to serve (0: a free one).", "PORT"},
+                     {"start", "Written before each code.", "TEXT"},
+                     {"stop", "Written after each code (default \\r).", "TEXT"},
+                     {"interval-ms", "Pause between two codes (default 1000).", "MS"}},
+         .configure =
+             [&](const pa::cli::CommandLine& line) {
+                 config.serialDevice = line.value("serial").toStdString();
+                 config.tcpPort = line.number("tcp", 0, 65535, config.tcpPort);
+                 if (config.serialDevice.empty() && config.tcpPort < 0)
+                     throw pa::cli::UsageError("informe --serial DEVICE ou --tcp PORT");
+                 if (line.isSet("start"))
+                     config.start = pa::sim::Unescape(line.value("start").toStdString());
+                 if (line.isSet("stop"))
+                     config.stop = pa::sim::Unescape(line.value("stop").toStdString());
+                 intervalMs = line.number("interval-ms", 0, pa::cli::kMaxMs, intervalMs);
              },
          .run =
              [&](const std::vector<std::string>& codes) {
-                 if (config.serialDevice.empty() && config.tcpPort < 0)
-                     return Usage(stderr, 2);
                  pa::sim::ReaderSimulator reader(config);
                  if (config.tcpPort >= 0)
                      std::printf("listening on port %d\n", reader.tcpPort());
@@ -76,6 +66,5 @@ int main(int argc, char** argv) {
                  });
                  pace.start(intervalMs);
                  return app.exec();
-             }},
-        argc, argv);
+             }});
 }

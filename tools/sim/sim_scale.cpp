@@ -2,76 +2,61 @@
 // or to the clients of a TCP port, until it is killed.
 #include <QCoreApplication>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <string>
 
+#include "tools/cli/command_line.h"
 #include "tools/sim/scale_simulator.h"
 
 namespace {
 
-int Usage() {
-    std::fprintf(
-        stderr,
-        "usage: sim_scale (--serial DEVICE | --tcp PORT) [--layout fixed|sequence|bracketed]\n"
-        "                 [--weight KG]... [--frames-per-weight N] [--interval-ms MS]"
-        " [--moving]\n");
-    return 2;
+constexpr const char* kDescription =
+    "Sends weighing frames on a serial device (--serial) or to the clients of a TCP port\n"
+    "(--tcp): each --weight in turn (default 1.25 kg), --frames-per-weight times (default 5),\n"
+    "--interval-ms apart (default 100), until it is ended.";
+
+pa::sim::ScaleLayout Layout(const QString& name) {
+    if (name == "fixed")
+        return pa::sim::ScaleLayout::Fixed;
+    if (name == "sequence")
+        return pa::sim::ScaleLayout::Sequence;
+    if (name == "bracketed")
+        return pa::sim::ScaleLayout::Bracketed;
+    throw pa::cli::UsageError(
+        ("--layout espera fixed, sequence ou bracketed, não '" + name + "'").toStdString());
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    pa::sim::ScaleConfig config;
-    config.weightsKg.clear();
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
-        if (arg == "--moving") {
-            config.stable = false;
-            continue;
-        }
-        if (!value)
-            return Usage();
-        ++i;
-        if (arg == "--serial") {
-            config.serialDevice = value;
-        } else if (arg == "--tcp") {
-            config.tcpPort = std::atoi(value);
-        } else if (arg == "--layout") {
-            const std::string layout = value;
-            if (layout == "fixed") {
-                config.layout = pa::sim::ScaleLayout::Fixed;
-            } else if (layout == "sequence") {
-                config.layout = pa::sim::ScaleLayout::Sequence;
-            } else if (layout == "bracketed") {
-                config.layout = pa::sim::ScaleLayout::Bracketed;
-            } else {
-                return Usage();
-            }
-        } else if (arg == "--weight") {
-            config.weightsKg.push_back(std::strtod(value, nullptr));
-        } else if (arg == "--frames-per-weight") {
-            config.framesPerWeight = std::atoi(value);
-        } else if (arg == "--interval-ms") {
-            config.intervalMs = std::atoi(value);
-        } else {
-            return Usage();
-        }
-    }
-    if (config.weightsKg.empty())
-        config.weightsKg.push_back(1.25);
-    if (config.serialDevice.empty() && config.tcpPort < 0)
-        return Usage();
-    try {
+    pa::cli::CommandLine line("sim_scale", kDescription);
+    line.parser().addOptions({
+        {"serial", "The serial device to write on.", "DEVICE"},
+        {"tcp", "The TCP port to serve (0: a free one).", "PORT"},
+        {"layout", "The frame layout (default fixed).", "fixed|sequence|bracketed"},
+        {"weight", "A weight in kg (repeatable).", "KG"},
+        {"frames-per-weight", "Frames sent of each weight.", "N"},
+        {"interval-ms", "Pause between two frames.", "MS"},
+        {"moving", "The frames say the weight is not stable."},
+    });
+    return line.run(app.arguments(), [&] {
+        pa::sim::ScaleConfig config;
+        config.serialDevice = line.value("serial").toStdString();
+        config.tcpPort = line.number("tcp", 0, 65535, config.tcpPort);
+        if (config.serialDevice.empty() && config.tcpPort < 0)
+            throw pa::cli::UsageError("informe --serial DEVICE ou --tcp PORT");
+        if (line.isSet("layout"))
+            config.layout = Layout(line.value("layout"));
+        if (line.isSet("weight"))
+            config.weightsKg = line.decimals("weight", -99999, 99999);
+        config.framesPerWeight =
+            line.number("frames-per-weight", 1, 1000000, config.framesPerWeight);
+        config.intervalMs = line.number("interval-ms", 1, pa::cli::kMaxMs, config.intervalMs);
+        config.stable = !line.isSet("moving");
         pa::sim::ScaleSimulator scale(config);
         if (config.tcpPort >= 0)
             std::printf("listening on port %d\n", scale.tcpPort());
         std::fflush(stdout);
         return app.exec();
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "sim_scale: %s\n", e.what());
-        return 1;
-    }
+    });
 }

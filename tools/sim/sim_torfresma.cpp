@@ -2,8 +2,6 @@
 // box, waits for each reply and prints it with its latency, then a summary.
 #include <QCoreApplication>
 #include <cstdio>
-#include <cstdlib>
-#include <exception>
 #include <string>
 
 #include "common/text_encoding.h"
@@ -12,21 +10,11 @@
 
 namespace {
 
-int Usage(FILE* to, int code) {
-    std::fprintf(
-        to,
-        "usage: sim_torfresma [--host HOST] [--port PORT] [--quiet-ms MS]\n"
-        "                     [--reply-timeout-ms MS] [--connect-timeout-ms MS] [--pause-ms MS]\n"
-        "                     (BOXES | --record TEXT...)\n"
-        "Connects to the station's server (default 127.0.0.1:2000), sends each record and\n"
-        "waits for its reply: a reply ends after --quiet-ms (default 20) without bytes; a\n"
-        "box without a byte of reply within --reply-timeout-ms (default 5000) has none;\n"
-        "--pause-ms (default 0) passes after each box before the next.\n"
-        "BOXES:\n%s"
-        "  --record TEXT                     a record as typed (repeatable)\n",
-        pa::sim::kBoxSourceUsage);
-    return code;
-}
+constexpr const char* kDescription =
+    "Connects to the station's server (default 127.0.0.1:2000), sends each record and waits for\n"
+    "its reply: a reply ends after --quiet-ms (default 20) without bytes; a box without a byte\n"
+    "of reply within --reply-timeout-ms (default 5000) has none; --pause-ms (default 0) passes\n"
+    "after each box before the next.";
 
 double Ms(std::chrono::nanoseconds d) {
     return std::chrono::duration<double, std::milli>(d).count();
@@ -67,28 +55,27 @@ int main(int argc, char** argv) {
     pa::sim::TorfresmaConfig config;
     return pa::sim::RunBoxProgram(
         {.name = "sim_torfresma",
-         .textOption = "--record",
+         .description = kDescription,
+         .textOption = {"record", "A record as typed (repeatable).", "TEXT"},
          .textNoun = "record",
          .compose = &pa::sim::TorfresmaRecord,
-         .usage = &Usage,
-         .option =
-             [&](const std::string& arg, const char* value) {
-                 if (arg == "--host")
-                     config.host = value;
-                 else if (arg == "--port")
-                     config.port = std::atoi(value);
-                 else if (arg == "--quiet-ms")
-                     config.quietMs = std::atoi(value);
-                 else if (arg == "--reply-timeout-ms")
-                     config.replyTimeoutMs = std::atoi(value);
-                 else if (arg == "--connect-timeout-ms")
-                     config.connectTimeoutMs = std::atoi(value);
-                 else if (arg == "--pause-ms")
-                     config.pauseMs = std::atoi(value);
-                 else
-                     return false;
-                 return true;
+         .options = {{"host", "The station's host (default 127.0.0.1).", "HOST"},
+                     {"port", "The station's port (default 2000).", "PORT"},
+                     {"quiet-ms", "Silence that ends a reply.", "MS"},
+                     {"reply-timeout-ms", "Wait for a reply's first byte.", "MS"},
+                     {"connect-timeout-ms", "Wait for the station to accept a connection.", "MS"},
+                     {"pause-ms", "Pause after each box.", "MS"}},
+         .configure =
+             [&](const pa::cli::CommandLine& line) {
+                 if (line.isSet("host"))
+                     config.host = line.value("host").toStdString();
+                 config.port = line.number("port", 1, 65535, config.port);
+                 config.quietMs = line.number("quiet-ms", 1, pa::cli::kMaxMs, config.quietMs);
+                 config.replyTimeoutMs =
+                     line.number("reply-timeout-ms", 1, pa::cli::kMaxMs, config.replyTimeoutMs);
+                 config.connectTimeoutMs =
+                     line.number("connect-timeout-ms", 0, pa::cli::kMaxMs, config.connectTimeoutMs);
+                 config.pauseMs = line.number("pause-ms", 0, pa::cli::kMaxMs, config.pauseMs);
              },
-         .run = [&](const std::vector<std::string>& records) { return Enviar(config, records); }},
-        argc, argv);
+         .run = [&](const std::vector<std::string>& records) { return Enviar(config, records); }});
 }

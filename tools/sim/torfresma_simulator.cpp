@@ -3,11 +3,11 @@
 #include <QTcpSocket>
 #include <QTimer>
 #include <algorithm>
-#include <cmath>
 #include <deque>
 #include <memory>
 
 #include "common/text_encoding.h"
+#include "tools/sim/percentile.h"
 
 namespace pa::sim {
 
@@ -323,12 +323,7 @@ std::optional<std::chrono::nanoseconds> LatencyPercentile(
     for (const TorfresmaExchange& e : exchanges)
         if (e.latency)
             latencies.push_back(*e.latency);
-    if (latencies.empty())
-        return std::nullopt;
-    std::sort(latencies.begin(), latencies.end());
-    const double rank = std::ceil(std::clamp(fraction, 0.0, 1.0) * latencies.size());
-    const size_t index = static_cast<size_t>(std::max(rank, 1.0)) - 1;
-    return latencies[std::min(index, latencies.size() - 1)];
+    return Percentile(std::move(latencies), fraction);
 }
 
 }  // namespace pa::sim

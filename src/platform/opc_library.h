@@ -1,0 +1,33 @@
+// The OPC client library of an Asuan line (include/opc_client.h), loaded at run time from the
+// folder of the host's executable and kept loaded until the process ends.
+#pragma once
+
+#include <string>
+
+#include "opc_client.h"
+
+namespace pa::platform {
+
+struct OpcLibrary {
+    // The library named fileName (setting opc/client_library; a relative name is looked up in
+    // the folder of the executable), loaded on its first use. Throws std::runtime_error with
+    // "Ocorreu uma falha na carga da biblioteca dinâmica "NAME"!" when the file does not exist,
+    // with the system's message when it does not load, and when an entry point is missing.
+    static const OpcLibrary& Load(const std::string& fileName);
+
+    decltype(&::ConnectOPC) ConnectOPC;
+    decltype(&::AddOPCGroup) AddOPCGroup;
+    decltype(&::NumberOfOPCItems) NumberOfOPCItems;
+    decltype(&::GetOPCItemName) GetOPCItemName;
+    decltype(&::AddOPCItem) AddOPCItem;
+    decltype(&::ReadOPCItem) ReadOPCItem;
+    decltype(&::ConvertFileTimeToVBDate) ConvertFileTimeToVBDate;
+    decltype(&::WriteOPCItem) WriteOPCItem;
+    decltype(&::RemoveOPCItem) RemoveOPCItem;
+    decltype(&::RemoveOPCGroup) RemoveOPCGroup;
+    decltype(&::DisconnectOPC) DisconnectOPC;
+    // Null when the library does not offer it.
+    decltype(&::WaitOPCItemChange) WaitOPCItemChange;
+};
+
+}  // namespace pa::platform

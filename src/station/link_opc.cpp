@@ -1,0 +1,243 @@
+#include "station/link_opc.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <exception>
+#include <stdexcept>
+
+#include "common/number_text.h"
+#include "common/settings.h"
+#include "platform/opc_library.h"
+#include "platform/operator_messages.h"
+#include "production/dados_caixa.h"
+#include "production/mensagens_erro.h"
+#include "production/registro_producao.h"
+#include "station/canais_estacao.h"
+#include "station/thread_leitura.h"
+
+namespace pa::station {
+namespace {
+
+using namespace std::chrono_literals;
+
+// While the identifier is not "1" a turn waits this long for it to change; a stop is seen
+// within it.
+constexpr auto kEsperaIdentificador = 250ms;
+// After a turn whose reading failed, the next one waits this long: an item that stays unreadable
+// leaves one error row a second, not one per turn.
+constexpr auto kPausaAposFalha = 1s;
+
+// Fills `destino` (101 characters) with zeros and copies at most 100 characters of `texto`,
+// each as the low byte of its character code.
+void CopiarNome(char (&destino)[101], const std::string& texto) {
+    std::memset(destino, 0, sizeof destino);
+    std::memcpy(destino, texto.data(), std::min<size_t>(texto.size(), 100));
+}
+
+std::string Texto(const OpcValue& v) {
+    switch (v.kind) {
+        case OPC_VALUE_TEXT:
+            return std::string(v.text, strnlen(v.text, sizeof v.text));
+        case OPC_VALUE_INTEGER:
+            return std::to_string(v.integer);
+        case OPC_VALUE_REAL:
+            return FloatToStr(v.real);
+        default:
+            return {};
+    }
+}
+
+const char* const kSqlParametrosPLC =
+    "select plc_comunicacao, plc_tag_server, plc_tag_identificador, plc_tag_read_item1,"
+    "       plc_tag_write_item1"
+    "  from ornix_pcp.parametro_balanca"
+    " where codigo_empresa = :codigo_empresa"
+    "   and estacao = :estacao";
+
+}  // namespace
+
+LinkOPC::LinkOPC(TThreadLeitura& thread, const LinhaOPC& linha)
+    : thread_(thread), Q_ParametrosPLC(db::kDataBase, kSqlParametrosPLC) {
+    QtdeTagLeitura = 31;
+    try {
+        biblioteca_ = &platform::OpcLibrary::Load(Setting("opc/client_library", "libwtclient.so"));
+        LerParametros(linha);
+    } catch (const std::exception&) {
+        // The failure's own text is not shown: the grid shows the code.
+        Falhar(production::kErro9994, true, linha.id_linha_producao);
+    }
+    ConectarServidorOPC(TagServer);
+    AdicionarItemOPC(TagWrite, kSlotReconhecimento);
+    AdicionarItemOPC(TagIdent, kSlotIdentificador);
+    try {
+        for (int i = 0; i <= QtdeTagLeitura; ++i)
+            AdicionarItemOPC(TagRead + "[" + std::to_string(i) + "]", i);
+    } catch (const std::exception&) {
+        Falhar(production::kErro9993, true, linha.id_linha_producao);
+    }
+}
+
+LinkOPC::~LinkOPC() {
+    try {
+        Desconectar();
+    } catch (...) {
+        // The library's own failure on the way out; nothing is left to release.
+    }
+}
+
+void LinkOPC::Falhar(const char* mensagem, bool registrar, double linha) {
+    vERRO = mensagem;
+    thread_.Canais().SetErroThread(true);
+    thread_.Canais().SetReiniciaThread(false);
+    if (!registrar)
+        return;
+    production::TRegistroProducao registro;
+    registro.id_linha_producao = Value(linha);
+    registro.mensagem_erro = vERRO;
+    db::Query insere(db::kDataBase, production::kSqlInsereProducaoAutomatica);
+    production::InserirProducaoAutomatica(insere, registro, {});
+}
+
+void LinkOPC::LerParametros(const LinhaOPC& linha) {
+    Q_ParametrosPLC.close();
+    Q_ParametrosPLC.param("codigo_empresa").setAsFloat(linha.codigo_empresa);
+    Q_ParametrosPLC.param("estacao").setAsString(linha.estacao);
+    Q_ParametrosPLC.open();
+    if (Q_ParametrosPLC.eof())
+        return;
+    TagServer = Q_ParametrosPLC.fieldByName("plc_tag_server").asString();
+    TagIdent = Q_ParametrosPLC.fieldByName("plc_tag_identificador").asString();
+    TagRead = Q_ParametrosPLC.fieldByName("plc_tag_read_item1").asString();
+    TagWrite = Q_ParametrosPLC.fieldByName("plc_tag_write_item1").asString();
+}
+
+void LinkOPC::ConectarServidorOPC(const std::string& servidor) {
+    try {
+        if (!biblioteca_)
+            throw std::runtime_error("no OPC library");
+        CopiarNome(mysvrname, servidor);
+        myenablebuf = true;
+        mybuffer = 100;
+        myrate = 0;
+        mydeadband = 0;
+        std::memset(mygroupname, 0, sizeof mygroupname);
+        myconnectionhandle =
+            biblioteca_->ConnectOPC(mymachinename, mysvrname, myenablebuf ? -1 : 0);
+        mygrouphandle =
+            biblioteca_->AddOPCGroup(myconnectionhandle, mygroupname, &myrate, &mydeadband);
+        const int n = std::min(biblioteca_->NumberOfOPCItems(myconnectionhandle), 100);
+        myitemlist.clear();
+        for (int k = 1; k <= n; ++k) {
+            biblioteca_->GetOPCItemName(myconnectionhandle, k - 1, myitemname, mybuffer);
+            myitemlist.emplace_back(myitemname, strnlen(myitemname, sizeof myitemname));
+        }
+        if (myconnectionhandle == -1) {
+            platform::operatorMessages().show(platform::MessageKind::Warning,
+                                              platform::kCaptionAdvertencia, production::kErro9995);
+            throw std::runtime_error("connection refused");
+        }
+    } catch (const std::exception&) {
+        Falhar(production::kErro9995, false, 0);
+    }
+}
+
+void LinkOPC::AdicionarItemOPC(const std::string& nome, int slot) {
+    ++mynumselecteditems;
+    try {
+        if (!biblioteca_)
+            throw std::runtime_error("no OPC library");
+        CopiarNome(myitemname, nome);
+        const int32_t item = biblioteca_->AddOPCItem(myconnectionhandle, mygrouphandle, myitemname);
+        if (item == -1)
+            throw std::runtime_error("item not registered");
+        itens_[slot] = item;
+    } catch (const std::exception&) {
+        // At preparation time no box has named its line yet.
+        Falhar(production::kErro9996, true, 0);
+    }
+}
+
+void LinkOPC::EscreverItemOPC(int slot, const std::string& texto) {
+    OpcValue valor{};
+    valor.kind = OPC_VALUE_TEXT;
+    std::memcpy(valor.text, texto.data(), std::min(texto.size(), sizeof valor.text - 1));
+    const auto item = itens_.find(slot);
+    if (!biblioteca_ || item == itens_.end() ||
+        biblioteca_->WriteOPCItem(myconnectionhandle, mygrouphandle, item->second, &valor, 0) != 0)
+        thread_.Monitoragem("Falha ao escrever \"" + texto + "\" no item de reconhecimento");
+}
+
+std::string LinkOPC::LerItem(int slot) {
+    const auto item = itens_.find(slot);
+    if (item == itens_.end())
+        throw std::runtime_error("item not registered");
+    OpcValue& valor = myitemdata_[slot];
+    OpcFileTime horario = 0;
+    if (biblioteca_->ReadOPCItem(myconnectionhandle, mygrouphandle, item->second, &valor, &horario,
+                                 &myquality) != 0 ||
+        biblioteca_->ConvertFileTimeToVBDate(&horario, &mytimestamp) != 0)
+        throw std::runtime_error("item not read");
+    return Texto(valor);
+}
+
+std::string LinkOPC::LeituraEsteira(production::TDadosCaixa& caixa) {
+    std::string identificador = "0";
+    try {
+        identificador = LerItem(kSlotIdentificador);
+    } catch (const std::exception&) {
+        caixa.vERRO = production::kErro9996;
+    }
+    if (identificador != "1") {
+        AguardarIdentificador(!caixa.vERRO.empty());
+        return {};
+    }
+    std::string registro;
+    try {
+        for (int i = 0; i <= QtdeTagLeitura; ++i) {
+            const std::string texto = LerItem(i);
+            if (texto.empty())
+                continue;
+            const auto codigo = TryStrToInt(texto);
+            if (!codigo || *codigo < 0 || *codigo > 255)
+                throw std::runtime_error("not a character code");
+            registro += static_cast<char>(*codigo);
+        }
+    } catch (const std::exception&) {
+        caixa.vERRO = production::kErro9997;
+        AguardarIdentificador(true);
+    }
+    return registro;
+}
+
+void LinkOPC::AguardarIdentificador(bool falhou) {
+    const auto& canais = thread_.Canais();
+    if (falhou) {
+        canais.AguardarParada(thread_.SinalParada(), kPausaAposFalha);
+        return;
+    }
+    const auto item = itens_.find(kSlotIdentificador);
+    const bool aguardou =
+        biblioteca_->WaitOPCItemChange && item != itens_.end() &&
+        biblioteca_->WaitOPCItemChange(
+            myconnectionhandle, mygrouphandle, item->second,
+            std::chrono::duration_cast<std::chrono::milliseconds>(kEsperaIdentificador).count()) >=
+            0;
+    // A library without the wait, or whose wait failed: a pause that a stop cuts short.
+    if (!aguardou)
+        canais.AguardarParada(thread_.SinalParada(), kEsperaIdentificador);
+}
+
+void LinkOPC::Desconectar() {
+    if (myconnectionhandle == -1 || !biblioteca_)
+        return;
+    for (const auto& [slot, item] : itens_)
+        biblioteca_->RemoveOPCItem(myconnectionhandle, mygrouphandle, item);
+    biblioteca_->RemoveOPCGroup(myconnectionhandle, mygrouphandle);
+    biblioteca_->DisconnectOPC(myconnectionhandle);
+    itens_.clear();
+    mynumselecteditems = 0;
+    myconnectionhandle = -1;
+}
+
+}  // namespace pa::station

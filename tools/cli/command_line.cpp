@@ -1,0 +1,103 @@
+#include "tools/cli/command_line.h"
+
+#include <cstdio>
+
+#include "db/connection.h"
+
+namespace pa::cli {
+namespace {
+
+// "--OPTION espera um número (kind) de MIN a MAX, não 'TEXT'".
+template <typename N>
+UsageError OutOfRange(const QString& option, const char* kind, N min, N max, const QString& text) {
+    return UsageError(QString("--%1 espera um número%2 de %3 a %4, não '%5'")
+                          .arg(option, kind)
+                          .arg(min)
+                          .arg(max)
+                          .arg(text)
+                          .toStdString());
+}
+
+}  // namespace
+
+CommandLine::CommandLine(const char* program, const QString& description) : program_(program) {
+    parser_.setApplicationDescription(description);
+    parser_.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    parser_.addOption(help_);
+    parser_.addOption(version_);
+}
+
+void CommandLine::acceptPositional(const QString& name, const QString& description) {
+    parser_.addPositionalArgument(name, description);
+    positional_ = true;
+}
+
+int CommandLine::run(const QStringList& arguments, const std::function<int()>& body) {
+    if (!parser_.parse(arguments))
+        return refuse(parser_.errorText());
+    if (parser_.isSet(help_)) {
+        // "Usage: PATH [options]...": the program is shown by its name, not by how it was started.
+        QString usage = parser_.helpText();
+        const QString& path = arguments.constFirst();
+        const qsizetype at = usage.indexOf(' ') + 1;
+        if (usage.mid(at).startsWith(path))
+            usage.replace(at, path.size(), program_);
+        std::fputs(usage.toUtf8().constData(), stdout);
+        return 0;
+    }
+    if (parser_.isSet(version_)) {
+        std::printf("%s %s\n", program_, PA_VERSION);
+        return 0;
+    }
+    if (!positional_ && !parser_.positionalArguments().isEmpty())
+        return refuse("argumento inesperado: " + parser_.positionalArguments().constFirst());
+    try {
+        return body();
+    } catch (const UsageError& e) {
+        return refuse(QString::fromStdString(e.what()));
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s: %s\n", program_, e.what());
+        return 1;
+    }
+}
+
+long long CommandLine::number(const QString& option, long long min, long long max,
+                              long long fallback) const {
+    if (!parser_.isSet(option))
+        return fallback;
+    const QString text = parser_.value(option);
+    bool ok = false;
+    const qlonglong n = text.toLongLong(&ok);
+    if (!ok || n < min || n > max)
+        throw OutOfRange(option, " inteiro", min, max, text);
+    return n;
+}
+
+std::vector<double> CommandLine::decimals(const QString& option, double min, double max) const {
+    std::vector<double> numbers;
+    for (const QString& text : parser_.values(option)) {
+        bool ok = false;
+        const double n = QString(text).replace(',', '.').toDouble(&ok);
+        if (!ok || n < min || n > max)
+            throw OutOfRange(option, "", min, max, text);
+        numbers.push_back(n);
+    }
+    return numbers;
+}
+
+std::string CommandLine::conninfo(const QString& option) const {
+    const std::string conninfo = parser_.value(option).toStdString();
+    if (pa::db::ConninfoHasPassword(conninfo))
+        throw UsageError(
+            "a senha não vai na linha de comando: use PGPASSWORD ou ~/.pgpass (outros usuários "
+            "veem a linha de comando)");
+    return conninfo;
+}
+
+int CommandLine::refuse(const QString& message) const {
+    std::fprintf(stderr, "%s: %s\nUse --help para ver as opções.\n", program_,
+                 message.toUtf8().constData());
+    return 2;
+}
+
+}  // namespace pa::cli
