@@ -38,8 +38,8 @@ TEST_P(Janela, ShownWithNoLineIsGreyUntilALineIsPicked) {
     QStringList linhas;
     for (int i = 0; i < Controle<QComboBox>(janela_.get(), "DBLookupComboBox1")->count(); ++i)
         linhas << Controle<QComboBox>(janela_.get(), "DBLookupComboBox1")->itemText(i);
-    EXPECT_EQ(linhas, QStringList({kLinha1, QString::fromUtf8(kLinha2),
-                                   QString::fromUtf8(kLinha3), "TODAS"}));
+    EXPECT_EQ(linhas, QStringList({kLinha1, QString::fromUtf8(kLinha2), QString::fromUtf8(kLinha3),
+                                   "TODAS"}));
     EXPECT_EQ(Painel(), TF_ProducaoAutomatizada::kCorCinza);
     EXPECT_FALSE(Controle<QFrame>(janela_.get(), "pnInicio")->isEnabled());
     EXPECT_EQ(Status(), "Aguardando iniciar o processo...");
