@@ -13,6 +13,13 @@ namespace {
 // error when it failed.
 std::string Shell(const QString& pasta, const std::string& comandos, bool* ok) {
     QProcess shell;
+#ifdef PA_ASAN_RUNTIME
+    // The sanitized build's extension loads into the plain shell with the sanitizer's run time.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("LD_PRELOAD", PA_ASAN_RUNTIME);
+    env.insert("ASAN_OPTIONS", "detect_leaks=0");
+    shell.setProcessEnvironment(env);
+#endif
     shell.start("sqlite3", {"-bail", pasta + "/erp.db"});
     shell.write(comandos.c_str());
     shell.closeWriteChannel();
