@@ -9,6 +9,8 @@
 #include <iterator>
 #include <sstream>
 
+#include "bench/proc_stat.h"
+
 namespace {
 
 // Records in a row without a reply after which the station counts as not answering.
@@ -134,22 +136,8 @@ double EstacaoTurno::RssMb() const {
 }
 
 double EstacaoTurno::CpuSegundos() const {
-    std::ifstream stat("/proc/" + std::to_string(processo_.processId()) + "/stat");
-    std::string texto((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    // The fields after the command's closing parenthesis: utime and stime are the 12th and 13th.
-    const auto fim = texto.rfind(')');
-    if (fim == std::string::npos)
-        return 0;
-    std::istringstream campos(texto.substr(fim + 1));
-    std::string campo;
-    double utime = 0, stime = 0;
-    for (int i = 1; i <= 13 && campos >> campo; ++i) {
-        if (i == 12)
-            utime = std::stod(campo);
-        if (i == 13)
-            stime = std::stod(campo);
-    }
-    return (utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+    const auto stat = pa::bench::LerProcStat(static_cast<pid_t>(processo_.processId()));
+    return stat ? stat->cpuSeconds : 0;
 }
 
 void EstacaoTurno::Reiniciar() {

@@ -20,12 +20,12 @@
 #include <fstream>
 #include <functional>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <tuple>
 #include <utility>
 #include <vector>
 
+#include "bench/proc_stat.h"
 #include "common/settings.h"
 #include "db/query.h"
 #include "db/session.h"
@@ -116,7 +116,9 @@ std::pair<std::vector<pa::sim::TorfresmaExchange>, double> Enviar(
     return {controlador.exchanges(), segundos};
 }
 
-void Latencias(benchmark::State& state, const std::vector<pa::sim::TorfresmaExchange>& trocas) {
+// p50 and p99 of the controller's latencies (Torfresma or Asuan exchanges).
+template <typename Troca>
+void Latencias(benchmark::State& state, const std::vector<Troca>& trocas) {
     const auto ms = [](std::optional<std::chrono::nanoseconds> d) {
         return d ? std::chrono::duration<double, std::milli>(*d).count() : -1.0;
     };
@@ -218,39 +220,21 @@ void BM_EstacaoAsuan(benchmark::State& state, pa::db::BackendKind kind) {
         state.SetIterationTime(segundos);
     }
     state.counters["caixas/s"] = kCaixas / segundos;
-    const auto ms = [](std::optional<std::chrono::nanoseconds> d) {
-        return d ? std::chrono::duration<double, std::milli>(*d).count() : -1.0;
-    };
-    state.counters["p50_ms"] = ms(pa::sim::LatencyPercentile(sim->exchanges(), 0.5));
-    state.counters["p99_ms"] = ms(pa::sim::LatencyPercentile(sim->exchanges(), 0.99));
+    Latencias(state, sim->exchanges());
 }
 
 // CPU seconds of the OPC client's bridge (the node child process of this one), from /proc.
 double CpuPonte() {
     double total = 0;
-    const long tique = sysconf(_SC_CLK_TCK);
     for (const auto& entrada : std::filesystem::directory_iterator("/proc")) {
         std::ifstream cmd(entrada.path() / "cmdline");
-        std::string linha;
-        std::getline(cmd, linha, '\0');
-        std::string resto((std::istreambuf_iterator<char>(cmd)), {});
-        if (resto.find("client_bridge.js") == std::string::npos)
+        const std::string linha((std::istreambuf_iterator<char>(cmd)), {});
+        if (linha.find("client_bridge.js") == std::string::npos)
             continue;
-        std::ifstream stat(entrada.path() / "stat");
-        std::string texto((std::istreambuf_iterator<char>(stat)), {});
-        std::istringstream campos(texto.substr(texto.rfind(')') + 2));
-        std::string campo;
-        long ppid = 0, utime = 0, stime = 0;
-        for (int i = 3; i <= 15 && campos >> campo; ++i) {
-            if (i == 4)
-                ppid = std::stol(campo);
-            if (i == 14)
-                utime = std::stol(campo);
-            if (i == 15)
-                stime = std::stol(campo);
-        }
-        if (ppid == getpid())
-            total += static_cast<double>(utime + stime) / static_cast<double>(tique);
+        const auto stat = pa::bench::LerProcStat(
+            static_cast<pid_t>(std::atol(entrada.path().filename().c_str())));
+        if (stat && stat->ppid == getpid())
+            total += stat->cpuSeconds;
     }
     return total;
 }

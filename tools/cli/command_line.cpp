@@ -20,6 +20,14 @@ UsageError OutOfRange(const QString& option, const char* kind, N min, N max, con
 
 }  // namespace
 
+long long WholeNumber(const QString& option, const QString& text, long long min, long long max) {
+    bool ok = false;
+    const qlonglong n = text.toLongLong(&ok);
+    if (!ok || n < min || n > max)
+        throw OutOfRange(option, " inteiro", min, max, text);
+    return n;
+}
+
 CommandLine::CommandLine(const char* program, const QString& description) : program_(program) {
     parser_.setApplicationDescription(description);
     parser_.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
@@ -65,12 +73,7 @@ long long CommandLine::number(const QString& option, long long min, long long ma
                               long long fallback) const {
     if (!parser_.isSet(option))
         return fallback;
-    const QString text = parser_.value(option);
-    bool ok = false;
-    const qlonglong n = text.toLongLong(&ok);
-    if (!ok || n < min || n > max)
-        throw OutOfRange(option, " inteiro", min, max, text);
-    return n;
+    return WholeNumber(option, parser_.value(option), min, max);
 }
 
 std::vector<double> CommandLine::decimals(const QString& option, double min, double max) const {

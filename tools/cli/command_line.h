@@ -20,6 +20,10 @@ struct UsageError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// `text`, the value of --`option`, as a whole number within [min, max]; a UsageError naming the
+// option, the range and the text otherwise.
+long long WholeNumber(const QString& option, const QString& text, long long min, long long max);
+
 class CommandLine {
   public:
     CommandLine(const char* program, const QString& description);

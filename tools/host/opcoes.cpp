@@ -7,6 +7,7 @@
 
 #include "common/settings.h"
 #include "db/connection.h"
+#include "tools/cli/command_line.h"
 
 namespace {
 
@@ -32,18 +33,12 @@ void Erro(const QString& texto) {
 // The option's value as a whole number within [minimo, maximo]; nullopt (explained) otherwise.
 std::optional<int> Numero(const QCommandLineParser& p, const QString& nome, int minimo,
                           int maximo) {
-    const QString texto = p.value(nome);
-    bool ok = false;
-    const qlonglong n = texto.toLongLong(&ok);
-    if (!ok || n < minimo || n > maximo) {
-        Erro(QString("--%1 espera um número inteiro de %2 a %3, não '%4'")
-                 .arg(nome)
-                 .arg(minimo)
-                 .arg(maximo)
-                 .arg(texto));
+    try {
+        return static_cast<int>(pa::cli::WholeNumber(nome, p.value(nome), minimo, maximo));
+    } catch (const pa::cli::UsageError& e) {
+        Erro(QString::fromStdString(e.what()));
         return std::nullopt;
     }
-    return static_cast<int>(n);
 }
 
 }  // namespace
