@@ -9,7 +9,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
@@ -22,6 +21,7 @@
 #include "bench/shift/banco_turno.h"
 #include "bench/shift/estacao_turno.h"
 #include "bench/shift/invariantes.h"
+#include "tools/sim/free_port.h"
 #include "tools/sim/printer_simulator.h"
 #include "tools/sim/reading_record.h"
 
@@ -140,12 +140,6 @@ double Ms(std::optional<std::chrono::nanoseconds> d) {
     return d ? std::chrono::duration<double, std::milli>(*d).count() : -1;
 }
 
-int PortaLivre() {
-    QTcpServer s;
-    s.listen(QHostAddress::LocalHost, 0);
-    return s.serverPort();
-}
-
 class Turno {
   public:
     Turno(const Opcoes& o, const QString& pasta) : o_(o), pasta_(pasta) {}
@@ -155,13 +149,13 @@ class Turno {
                     o_.caixas, o_.estacoes, o_.postgres ? "PostgreSQL" : "SQLite", o_.reinicio);
         std::fflush(stdout);
         banco_ = std::make_unique<BancoTurno>(o_.postgres, pasta_);
-        portaImpressora_ = PortaLivre();
+        portaImpressora_ = pa::sim::FreeLoopbackPort();
         banco_->Preparar(o_.estacoes, o_.caixas, portaImpressora_);
         marco_ = LerMarco();
         LigarImpressora();
         for (int k = 1; k <= o_.estacoes; ++k)
             estacoes_.push_back(std::make_unique<EstacaoTurno>(
-                EstacaoTurno::Config{k, BancoTurno::Linha(k), PortaLivre(),
+                EstacaoTurno::Config{k, BancoTurno::Linha(k), pa::sim::FreeLoopbackPort(),
                                      banco_->ArgumentosHost(), pasta_},
                 [this] { Mudou(); }));
         inicio_ = Clock::now();

@@ -11,7 +11,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QEventLoop>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -33,6 +32,7 @@
 #include "station/producao_automatizada.h"
 #include "tests/support/fresh_erp.h"
 #include "tools/sim/asuan_simulator.h"
+#include "tools/sim/free_port.h"
 #include "tools/sim/printer_simulator.h"
 #include "tools/sim/reading_record.h"
 #include "tools/sim/torfresma_simulator.h"
@@ -45,12 +45,6 @@ constexpr long kPrimeiraPreEtiqueta = 3000000;
 void Exec(const std::string& sql) {
     pa::db::Query q(pa::db::kDataBase, sql);
     q.execSQL();
-}
-
-int PortaLivre() {
-    QTcpServer s;
-    s.listen(QHostAddress::LocalHost, 0);
-    return s.serverPort();
 }
 
 double CpuSegundos() {
@@ -71,7 +65,7 @@ struct Estacao {
             preparar();
         Exec("update ornix_pcp.parametro_balanca set porta_impressora_1 = '127.0.0.1:" +
              std::to_string(impressora.port()) + "'");
-        config.portaTorfresma = PortaLivre();
+        config.portaTorfresma = pa::sim::FreeLoopbackPort();
         janela.nomeTerminal = [] { return std::string("ESTACAO01"); };
         janela.fabricaCiclo = [this] {
             return std::make_unique<pa::station::CicloEstacao>(janela, config);

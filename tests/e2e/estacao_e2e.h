@@ -6,7 +6,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
@@ -27,6 +26,7 @@
 #include "tests/platform/pty_pair.h"
 #include "tests/station/controles.h"
 #include "tests/weighing/portas_fixture.h"
+#include "tools/sim/free_port.h"
 #include "tools/sim/printer_simulator.h"
 #include "tools/sim/reading_record.h"
 #include "tools/sim/torfresma_simulator.h"
@@ -43,12 +43,6 @@ inline bool Ate(const std::function<bool()>& cond, int ms = 60000) {
     return QTest::qWaitFor(cond, ms);
 }
 
-inline int PortaLivre() {
-    QTcpServer s;
-    s.listen(QHostAddress::LocalHost, 0);
-    return s.serverPort();
-}
-
 class EstacaoE2E : public ErpTest {
   protected:
     // The private CUPS lives for the whole program, outside the per-test temporary folders.
@@ -61,8 +55,8 @@ class EstacaoE2E : public ErpTest {
         impressora_ = std::make_unique<sim::PrinterSimulator>(etiquetas_.path().toStdString(), 0);
         Executar("UPDATE ornix_pcp.parametro_balanca SET porta_impressora_1 = '127.0.0.1:" +
                  std::to_string(impressora_->port()) + "'");
-        config_.portaTorfresma = PortaLivre();
-        config_.portaAplipack = PortaLivre();
+        config_.portaTorfresma = sim::FreeLoopbackPort();
+        config_.portaAplipack = sim::FreeLoopbackPort();
     }
     void TearDown() override {
         Parar();

@@ -26,6 +26,7 @@
 #include "tests/opcua/bridge_process.h"
 #include "tests/opcua/linha_opc.h"
 #include "tools/sim/asuan_simulator.h"
+#include "tools/sim/free_port.h"
 
 namespace pa::sim {
 namespace {
@@ -58,19 +59,6 @@ std::optional<std::string> SemNodeOpcua() {
             GTEST_SKIP() << *motivo;            \
     } while (false)
 
-// A loopback port nobody listens on.
-int PortaLivre() {
-    const int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in endereco{};
-    endereco.sin_family = AF_INET;
-    endereco.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t tamanho = sizeof endereco;
-    bind(s, reinterpret_cast<sockaddr*>(&endereco), tamanho);
-    getsockname(s, reinterpret_cast<sockaddr*>(&endereco), &tamanho);
-    close(s);
-    return ntohs(endereco.sin_port);
-}
-
 class OpcCliente : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
@@ -93,7 +81,8 @@ TEST_F(OpcCliente, ConnectsOrAnswersMinusOneWithoutHanging) {
     AsuanConfig recusa = kPadrao;
     recusa.rejectSessions = true;
     AsuanSimulator semSessoes(recusa);
-    const std::string semServidor = "opc.tcp://127.0.0.1:" + std::to_string(PortaLivre());
+    const std::string semServidor =
+        "opc.tcp://127.0.0.1:" + std::to_string(sim::FreeLoopbackPort());
     for (const std::string& endpoint :
          {semServidor, semSessoes.endpoint(), std::string("opc.tcp://127.0.0.1:notaport")}) {
         const auto inicio = Clock::now();
@@ -340,7 +329,7 @@ TEST(SimuladorAsuan, ThePauseHoldsTheNextBoxAfterTheAcknowledge) {
 // gives its output once it has ended; `codigo` its exit code (-1: it could not be run).
 std::string RodarSimAsuan(const std::string& opcoes, const std::vector<std::string>& registros,
                           int& codigo) {
-    const int porta = PortaLivre();
+    const int porta = sim::FreeLoopbackPort();
     const std::string endpoint = "opc.tcp://127.0.0.1:" + std::to_string(porta);
     const std::string comando =
         std::string(PA_SIM_ASUAN) + " --port " + std::to_string(porta) + " " + opcoes;

@@ -1,29 +1,17 @@
 #include "tests/labels/cups/cups_teste.h"
 
-#include <netinet/in.h>
 #include <poll.h>
 #include <stdlib.h>
 #include <sys/inotify.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <fstream>
 #include <stdexcept>
 
+#include "tools/sim/free_port.h"
+
 namespace pa::test {
 namespace {
-
-int PortaLivre() {
-    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t n = sizeof a;
-    ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &n);
-    ::close(s);
-    return ntohs(a.sin_port);
-}
 
 std::string Ler(const std::filesystem::path& arquivo) {
     std::ifstream in(arquivo, std::ios::binary);
@@ -42,7 +30,7 @@ CupsTeste::CupsTeste() {
     if (!::mkdtemp(modelo.data()))
         throw std::runtime_error("mkdtemp failed");
     pasta_ = modelo;
-    const int porta = PortaLivre();
+    const int porta = sim::FreeLoopbackPort();
     const std::string comando = std::string(PA_SOURCE_DIR) + "/scripts/test-cups start '" +
                                 pasta_.string() + "' " + std::to_string(porta);
     if (std::system(comando.c_str()) != 0)
