@@ -4,10 +4,14 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLibrary>
+#include <algorithm>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
+
+#include "common/number_text.h"
 
 namespace pa::platform {
 namespace {
@@ -64,6 +68,26 @@ const OpcLibrary& OpcLibrary::Load(const std::string& fileName) {
     if (!l)
         l = Carregar(caminho, fileName);
     return l->funcoes;
+}
+
+std::string OpcText(const OpcValue& value) {
+    switch (value.kind) {
+        case OPC_VALUE_TEXT:
+            return std::string(value.text, strnlen(value.text, sizeof value.text));
+        case OPC_VALUE_INTEGER:
+            return std::to_string(value.integer);
+        case OPC_VALUE_REAL:
+            return FloatToStr(value.real);
+        default:
+            return {};
+    }
+}
+
+OpcValue OpcTextValue(const std::string& text) {
+    OpcValue value{};
+    value.kind = OPC_VALUE_TEXT;
+    std::memcpy(value.text, text.data(), std::min(text.size(), sizeof value.text - 1));
+    return value;
 }
 
 }  // namespace pa::platform

@@ -30,4 +30,10 @@ struct OpcLibrary {
     decltype(&::WaitOPCItemChange) WaitOPCItemChange;
 };
 
+// An item's value as the station reads it: text as it stands, numbers in the station's format,
+// nothing for an empty value.
+std::string OpcText(const OpcValue& value);
+// A text value for a write; what does not fit the value's text is cut.
+OpcValue OpcTextValue(const std::string& text);
+
 }  // namespace pa::platform

@@ -35,19 +35,6 @@ void CopiarNome(char (&destino)[101], const std::string& texto) {
     std::memcpy(destino, texto.data(), std::min<size_t>(texto.size(), 100));
 }
 
-std::string Texto(const OpcValue& v) {
-    switch (v.kind) {
-        case OPC_VALUE_TEXT:
-            return std::string(v.text, strnlen(v.text, sizeof v.text));
-        case OPC_VALUE_INTEGER:
-            return std::to_string(v.integer);
-        case OPC_VALUE_REAL:
-            return FloatToStr(v.real);
-        default:
-            return {};
-    }
-}
-
 const char* const kSqlParametrosPLC =
     "select plc_comunicacao, plc_tag_server, plc_tag_identificador, plc_tag_read_item1,"
     "       plc_tag_write_item1"
@@ -159,9 +146,7 @@ void LinkOPC::AdicionarItemOPC(const std::string& nome, int slot) {
 }
 
 void LinkOPC::EscreverItemOPC(int slot, const std::string& texto) {
-    OpcValue valor{};
-    valor.kind = OPC_VALUE_TEXT;
-    std::memcpy(valor.text, texto.data(), std::min(texto.size(), sizeof valor.text - 1));
+    const OpcValue valor = platform::OpcTextValue(texto);
     const auto item = itens_.find(slot);
     if (!biblioteca_ || item == itens_.end() ||
         biblioteca_->WriteOPCItem(myconnectionhandle, mygrouphandle, item->second, &valor, 0) != 0)
@@ -178,7 +163,7 @@ std::string LinkOPC::LerItem(int slot) {
                                  &myquality) != 0 ||
         biblioteca_->ConvertFileTimeToVBDate(&horario, &mytimestamp) != 0)
         throw std::runtime_error("item not read");
-    return Texto(valor);
+    return platform::OpcText(valor);
 }
 
 std::string LinkOPC::LeituraEsteira(production::TDadosCaixa& caixa) {

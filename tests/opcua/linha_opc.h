@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "opc_client.h"
+#include "platform/opc_library.h"
 #include "tools/sim/asuan_simulator.h"
 
 namespace pa::test {
@@ -17,26 +18,6 @@ namespace pa::test {
 using sim::AsuanConfig;
 using sim::AsuanSimulator;
 using sim::kAsuanDataItems;
-
-inline std::string Texto(const OpcValue& v) {
-    switch (v.kind) {
-        case OPC_VALUE_TEXT:
-            return v.text;
-        case OPC_VALUE_INTEGER:
-            return std::to_string(v.integer);
-        case OPC_VALUE_REAL:
-            return std::to_string(v.real);
-        default:
-            return "";
-    }
-}
-
-inline OpcValue Valor(const std::string& text) {
-    OpcValue v{};
-    v.kind = OPC_VALUE_TEXT;
-    text.copy(v.text, OPC_TEXT_SIZE - 1);
-    return v;
-}
 
 // One connection with the station's group and items: the acknowledge item, the identifier and the
 // 32 data items, registered as the station registers them.
@@ -71,10 +52,10 @@ struct Linha {
         int32_t qualidade = 0;
         if (ReadOPCItem(conexao, grupo, item, &v, &hora, &qualidade) != 0)
             return std::nullopt;
-        return Texto(v);
+        return platform::OpcText(v);
     }
     bool escrever(int32_t item, const std::string& texto) const {
-        const OpcValue v = Valor(texto);
+        const OpcValue v = platform::OpcTextValue(texto);
         return WriteOPCItem(conexao, grupo, item, &v, 0) == 0;
     }
 
