@@ -9,13 +9,13 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <map>
 
 #include "db/query.h"
 #include "support/fresh_erp.h"
 #include "tests/platform/qt_app.h"
+#include "tools/sim/free_port.h"
 #include "tools/sim/printer_simulator.h"
 #include "tools/sim/reading_record.h"
 #include "tools/sim/torfresma_simulator.h"
@@ -273,9 +273,7 @@ class EstacaoSemTela : public pa::test::ErpTest {
                  std::to_string(impressora_.port()) + "'");
         // Error labels would go to the machine's default print queue.
         Executar("update ornix_pcp.linha_producao set imprime_etiqueta_erro = 0");
-        QTcpServer livre;
-        livre.listen(QHostAddress::LocalHost, 0);
-        porta_ = livre.serverPort();
+        porta_ = pa::sim::FreeLoopbackPort();
     }
 
     static void Executar(const std::string& sql) {

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QTcpServer>
 #include <QTest>
 #include <string>
 #include <vector>
@@ -23,6 +22,7 @@
 #include "tests/labels/cups/cups_teste.h"
 #include "tests/platform/recorded_messages.h"
 #include "tests/production/roteiro.h"
+#include "tools/sim/free_port.h"
 #include "tools/sim/printer_simulator.h"
 
 namespace pa::labels {
@@ -225,12 +225,7 @@ TEST_P(EtapaEtiqueta, AnUnreachablePrinterRecordsTheFailureWithoutHoldingTheLine
     char nome[] = "labels_cycle_tests";
     char* argv[] = {nome};
     QCoreApplication interface(argc, argv);  // this thread is the user-interface thread
-    int livre = 0;
-    {
-        QTcpServer ninguem;
-        ASSERT_TRUE(ninguem.listen(QHostAddress::LocalHost, 0));
-        livre = ninguem.serverPort();
-    }
+    const int livre = sim::FreeLoopbackPort();
     const std::string impressora = "127.0.0.1:" + std::to_string(livre);
     auto& cups = test::CupsTeste::instancia();
     const size_t antes = cups.Impresso().size();

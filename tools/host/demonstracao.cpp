@@ -4,7 +4,6 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QProcess>
-#include <QTcpServer>
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +12,7 @@
 
 #include "tools/host/opcoes.h"
 #include "tools/sim/asuan_simulator.h"
+#include "tools/sim/free_port.h"
 #include "tools/sim/printer_simulator.h"
 #include "tools/sim/reading_record.h"
 #include "tools/sim/sim_cli.h"
@@ -26,12 +26,6 @@ constexpr const char* kEstacaoDemo = "ESTACAO01";
 void imprimir(const QString& texto) {
     std::printf("%s\n", texto.toUtf8().constData());
     std::fflush(stdout);
-}
-
-int portaLivre() {
-    QTcpServer s;
-    s.listen(QHostAddress::LocalHost, 0);
-    return s.serverPort();
 }
 
 // Runs `sql` on the demo's database; rows go to `linha`.
@@ -64,7 +58,7 @@ QString scriptFila() {
 }  // namespace
 
 FilaEtiquetasErro::FilaEtiquetasErro(const std::filesystem::path& pasta) : pasta_(pasta) {
-    const int porta = portaLivre();
+    const int porta = pa::sim::FreeLoopbackPort();
     QProcess script;
     script.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     script.start(scriptFila(),
@@ -107,7 +101,7 @@ Demonstracao::Demonstracao(sqlite3* db, const std::filesystem::path& pasta,
                            asuan_->endpoint() + "'");
         imprimir(QString::fromStdString("controlador Asuan em " + asuan_->endpoint()));
     } else {
-        porta_ = portaLivre();
+        porta_ = pa::sim::FreeLoopbackPort();
         ::setenv("PA_CONVEYOR_TORFRESMA_PORT", std::to_string(porta_).c_str(), 1);
     }
     PrepararCaixas(opcoes_.caixas);
