@@ -256,20 +256,26 @@ TEST_P(LinkSobFalhas, TheReplyOfAnAbandonedBoxIsDroppedNotGivenToTheNextConnecti
     ASSERT_TRUE(janela_->Executando());
     const std::unique_ptr<QTcpSocket> abandonada = Conectar();
     const std::unique_ptr<QTcpSocket> controlador = Conectar();
-    const size_t lotes = LotesEntrada();
-    // The controller sends its box and goes before the station answers.
-    Enviar(*abandonada, NovoRegistro());
+    const size_t registros = Registros().size();
+    // The controller sends a box without its "g" and goes: its bytes become its last message as
+    // the station sees it go, so the station always answers after the connection has gone. (A
+    // whole box followed at once by the close may be answered before the station has read the
+    // close; that reply is lost with the connection, as TCP loses it.)
+    std::string parcial = NovoRegistro();
+    parcial.pop_back();
+    Enviar(*abandonada, parcial);
     abandonada->disconnectFromHost();
 
-    // The box is recorded all the same; its reply has nowhere to go and the monitor says so.
-    const QString descartada =
-        QString::fromStdString(station::kRespostaDescartada + std::string(kOk));
+    // The message is recorded all the same; its reply has nowhere to go and the monitor says so.
+    const std::string resposta = production::kPrefixoRespostaErro + Recusado(parcial);
+    const QString descartada = QString::fromStdString(station::kRespostaDescartada + resposta);
     ASSERT_TRUE(Ate([&] {
         return Controle<QTextEdit>(janela_.get(), "mmMonitorar")
             ->toPlainText()
             .contains(descartada);
     }));
-    EXPECT_EQ(LotesEntrada(), lotes + 1);
+    ASSERT_EQ(Registros().size(), registros + 1);
+    EXPECT_EQ(Registros().back(), Recusado(parcial));
     EXPECT_EQ(controlador->bytesAvailable(), 0);
     CaixaValidaRespondida(*controlador);
 }
