@@ -135,10 +135,6 @@ std::shared_ptr<const Snapshot> Current() {
     return current;
 }
 
-}  // namespace
-
-namespace {
-
 // A constant, not a path object: the library reads its settings while it is being loaded, before
 // this file's objects are constructed.
 constexpr const char* kRelative = "producao_automatizada/station.ini";
@@ -152,12 +148,6 @@ std::filesystem::path UserFile() {
 }
 
 }  // namespace
-
-std::filesystem::path SettingsFilePath() {
-    if (auto config = EnvOrEmpty("PA_CONFIG"); !config.empty())
-        return config;
-    return UserFile();
-}
 
 std::vector<std::filesystem::path> SettingsFiles() {
     std::vector<std::filesystem::path> files;

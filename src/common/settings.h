@@ -22,9 +22,8 @@ namespace pa {
 std::optional<std::string> Setting(std::string_view key);
 std::string Setting(std::string_view key, std::string_view fallback);
 
-// The most specific settings file: PA_CONFIG's, else the user's (it may not exist).
-std::filesystem::path SettingsFilePath();
-// Every file read, the machine's first; those that do not exist are left out.
+// Every file read, the machine's first and the most specific (PA_CONFIG's, else the user's)
+// last; those that do not exist are left out.
 std::vector<std::filesystem::path> SettingsFiles();
 // What the last reading found wrong: unknown keys and sections, secrets in readable files.
 std::vector<std::string> SettingsWarnings();

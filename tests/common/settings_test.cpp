@@ -63,7 +63,7 @@ class SettingsTest : public testing::Test {
 };
 
 TEST_F(SettingsTest, ReadsTheFile) {
-    EXPECT_EQ(SettingsFilePath(), file_);
+    EXPECT_EQ(SettingsFiles().back(), file_);
     EXPECT_EQ(Setting("database/backend"), "postgresql");
     EXPECT_EQ(Setting("Database/User"), "estacao");
     EXPECT_EQ(Setting("database/password"), "s3nha;#forte");  // no comments after a value
@@ -116,12 +116,12 @@ TEST_F(SettingsTest, FindsTheFileInTheConfigFolders) {
     setenv("HOME", (dir_.path() / "home").c_str(), 1);
     setenv("XDG_CONFIG_HOME", (dir_.path() / "xdg").c_str(), 1);
     ReloadSettings();
-    EXPECT_EQ(SettingsFilePath(), xdgFile);
+    EXPECT_EQ(SettingsFiles().back(), xdgFile);
     EXPECT_EQ(Setting("sound/error"), "/xdg/erro.wav");
 
     setenv("XDG_CONFIG_HOME", "", 1);
     ReloadSettings();
-    EXPECT_EQ(SettingsFilePath(), homeFile);
+    EXPECT_EQ(SettingsFiles().back(), homeFile);
     EXPECT_EQ(Setting("sound/error"), "/home/erro.wav");
 }
 
