@@ -40,7 +40,7 @@ const std::map<std::string, std::vector<std::string>>& KnownKeys() {
         {"opc", {"client_library"}},
         {"log", {"file", "max_kb", "files"}},
         {"ports", {"*"}},
-        {"station", {"sound_file"}},
+        {"station", {"sound_file", "name"}},
     };
     return known;
 }

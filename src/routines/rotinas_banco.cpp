@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "common/settings.h"
 #include "common/text_encoding.h"
 #include "db/errors.h"
 #include "db/query.h"
@@ -134,6 +135,10 @@ std::string LerParametrosSessao() {
 }
 
 std::string NomeTerminal() {
+    // A station PC's service names its workstation in its settings; the desktop's rule is the
+    // fallback.
+    if (const std::string nome = Trim(pa::Setting("station/name", "")); !nome.empty())
+        return UpperCase(nome);
     const char* env = std::getenv("ClientName");
     std::string v = env ? env : "";
     const std::string t = Trim(v);

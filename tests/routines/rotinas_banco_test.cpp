@@ -6,6 +6,7 @@
 #include <QString>
 #include <cstdlib>
 
+#include "common/settings.h"
 #include "db/query.h"
 #include "support/fresh_erp.h"
 
@@ -163,6 +164,30 @@ TEST(NomeTerminal, UsesTheClientNameOnlyWhenUsable) {
         EXPECT_EQ(NomeTerminal(), c.expected) << (c.clientName ? c.clientName : "(unset)");
     }
     unsetenv("ClientName");
+}
+
+TEST(NomeTerminal, TheStationNameSettingWinsOverTheDesktopsRule) {
+    setenv("ClientName", "caixa-07", 1);
+    struct Case {
+        const char* setting;
+        const char* expected;
+    } cases[] = {
+        {"linha-3", "LINHA-3"},
+        {"  Estacao01 ", "ESTACAO01"},
+        {"   ", "CAIXA-07"},  // blank: as if unset
+        {nullptr, "CAIXA-07"},
+    };
+    for (const auto& c : cases) {
+        if (c.setting)
+            setenv("PA_STATION_NAME", c.setting, 1);
+        else
+            unsetenv("PA_STATION_NAME");
+        pa::ReloadSettings();
+        EXPECT_EQ(NomeTerminal(), c.expected) << (c.setting ? c.setting : "(unset)");
+    }
+    unsetenv("PA_STATION_NAME");
+    unsetenv("ClientName");
+    pa::ReloadSettings();
 }
 
 TEST(DecodificarHexUnicode, PairsOfBytesLowFirst) {
