@@ -2,8 +2,13 @@
 
 #include <fmt/core.h>
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -19,7 +24,7 @@ namespace {
 struct File {
     std::filesystem::path path;
     IniFile ini;
-    bool isPrivate = false;  // nobody but the owner can read it
+    bool holdsSecrets = false;  // no other user can read it, nor its group change it
 };
 
 struct Snapshot {
@@ -69,11 +74,19 @@ bool IsSecret(std::string_view key) {
     return false;
 }
 
-bool IsPrivate(const std::filesystem::path& path) {
+// Secrets are taken from a file that other users cannot read and its group cannot change: mode
+// 0600, or 0640 with the service's group (root:producao), as /etc keeps its secrets.
+bool HoldsSecrets(const std::filesystem::path& path) {
     std::error_code ec;
     const auto perms = std::filesystem::status(path, ec).permissions();
     using std::filesystem::perms;
-    return !ec && (perms & (perms::group_all | perms::others_all)) == perms::none;
+    return !ec && (perms & (perms::group_write | perms::others_all)) == perms::none;
+}
+
+std::string UserName() {
+    if (const passwd* p = getpwuid(geteuid()))
+        return p->pw_name;
+    return std::to_string(geteuid());
 }
 
 std::string EnvOrEmpty(const char* name) {
@@ -98,19 +111,28 @@ void Check(const File& file, std::vector<std::string>& warnings) {
             std::find(keys.begin(), keys.end(), LowerCase(e.key)) == keys.end())
             warnings.push_back(
                 fmt::format("{}: chave desconhecida {}/{}", where, e.section, e.key));
-        if (!file.isPrivate && IsSecret(e.key))
+        if (!file.holdsSecrets && IsSecret(e.key))
             ignored += (ignored.empty() ? "" : ", ") + e.section + '/' + e.key;
     }
     if (!ignored.empty())
         warnings.push_back(
-            fmt::format("{} pode ser lido por outros usuários; {} ignorado(s) (use chmod 600)",
+            fmt::format("{} pode ser lido por outros usuários; {} ignorado(s) (use chmod 600, "
+                        "ou chmod 640 com o grupo do serviço)",
                         file.path.string(), ignored));
 }
 
 std::shared_ptr<const Snapshot> Load() {
     auto snapshot = std::make_shared<Snapshot>();
     for (const auto& path : SettingsFiles()) {
-        File file{path, IniFile::load(path), IsPrivate(path)};
+        if (access(path.c_str(), R_OK) != 0) {
+            const int erro = errno;
+            snapshot->warnings.push_back(
+                fmt::format("{}: o usuário {} não pode ler o arquivo ({}); "
+                            "suas configurações foram ignoradas",
+                            path.string(), UserName(), std::strerror(erro)));
+            continue;
+        }
+        File file{path, IniFile::load(path), HoldsSecrets(path)};
         Check(file, snapshot->warnings);
         snapshot->files.push_back(std::move(file));
     }
@@ -167,9 +189,11 @@ std::vector<std::filesystem::path> SettingsFiles() {
     files.push_back(UserFile());
     if (auto config = EnvOrEmpty("PA_CONFIG"); !config.empty())
         files.push_back(config);
-    std::error_code ec;
-    std::erase_if(files,
-                  [&](const auto& f) { return f.empty() || !std::filesystem::exists(f, ec); });
+    // A file whose folder this user cannot search stays, to be named as unreadable.
+    std::erase_if(files, [](const auto& f) {
+        std::error_code ec;
+        return f.empty() || (!std::filesystem::exists(f, ec) && ec.value() != EACCES);
+    });
     return files;
 }
 
@@ -184,7 +208,7 @@ std::optional<std::string> Setting(std::string_view key) {
         return it->second;
     const auto [section, name] = SplitKey(key);
     for (auto file = snapshot->files.rbegin(); file != snapshot->files.rend(); ++file) {
-        if (IsSecret(key) && !file->isPrivate)
+        if (IsSecret(key) && !file->holdsSecrets)
             continue;
         if (auto value = file->ini.value(section, name))
             return value;

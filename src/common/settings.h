@@ -7,7 +7,9 @@
 // the one PA_CONFIG names. The variable PA_<SECTION>_<NAME> (upper case, other characters as
 // '_') overrides them all: PA_DATABASE_PASSWORD. They are read once; reading is safe from any
 // thread. Passwords and other secrets are taken from a file only while no other user can read
-// it (mode 0600, as for ~/.pgpass); the environment always counts. A key or section this system
+// it and its group cannot change it (mode 0600, or 0640 with the service's group); the
+// environment always counts. A file this user cannot read is named, with the user, in the
+// warnings. A key or section this system
 // does not know is reported with its file and line, on stderr and in SettingsWarnings().
 #pragma once
 

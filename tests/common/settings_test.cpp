@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
 
 #include <cstdlib>
 #include <fstream>
@@ -98,13 +102,49 @@ TEST_F(SettingsTest, AreReadOnceUntilReloaded) {
 }
 
 TEST_F(SettingsTest, SecretsComeFromTheFileOnlyWhenOthersCannotReadIt) {
+    struct Case {
+        mode_t mode;
+        bool secretTaken;
+    } cases[] = {
+        {0600, true},  {0400, true},  {0640, true},  // root:producao 0640, as /etc keeps secrets
+        {0660, false},                               // the group could change it
+        {0644, false}, {0604, false}, {0602, false},
+    };
+    for (const auto& c : cases) {
+        chmod(file_.c_str(), c.mode);
+        ReloadSettings();
+        EXPECT_EQ(Setting("database/password").has_value(), c.secretTaken) << std::oct << c.mode;
+        EXPECT_EQ(Setting("database/user"), "estacao") << std::oct << c.mode;
+        const auto warnings = SettingsWarnings();
+        const auto refused = std::count_if(warnings.begin(), warnings.end(), [](auto& w) {
+            return w.find("pode ser lido por outros usuários") != std::string::npos;
+        });
+        EXPECT_EQ(refused, c.secretTaken ? 0 : 1) << std::oct << c.mode;
+    }
     chmod(file_.c_str(), 0644);
-    ReloadSettings();
-    EXPECT_EQ(Setting("database/password"), std::nullopt);
-    EXPECT_EQ(Setting("database/user"), "estacao");
     setenv("PA_DATABASE_PASSWORD", "do-ambiente", 1);
     ReloadSettings();
     EXPECT_EQ(Setting("database/password"), "do-ambiente");
+}
+
+// As root every file can be read: the service's own user is another one.
+TEST_F(SettingsTest, AFileTheUserCannotReadIsNamedWithTheUser) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to become another user";
+    chmod(dir_.path().c_str(), 0755);
+    chmod(file_.c_str(), 0600);
+    EXPECT_EXIT(
+        {
+            if (setgid(65534) != 0 || setuid(65534) != 0)
+                std::_Exit(2);
+            ReloadSettings();
+            const auto warnings = SettingsWarnings();
+            for (const auto& w : warnings)
+                std::fprintf(stderr, "%s\n", w.c_str());
+            std::_Exit(warnings.size() == 1 && !Setting("database/backend") ? 0 : 1);
+        },
+        testing::ExitedWithCode(0),
+        "station.ini: o usuário (nobody|65534) não pode ler o arquivo \\(Permission denied\\)");
 }
 
 TEST_F(SettingsTest, FindsTheFileInTheConfigFolders) {
