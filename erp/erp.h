@@ -5,6 +5,7 @@
 #include <array>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 struct sqlite3;
 
@@ -34,6 +35,24 @@ sqlite3* OpenSqlite(const std::filesystem::path& folder, const std::string& user
 // Registers the Oracle functions and the ERP's routines on an SQLite connection; the session
 // state (company, user) lives as long as the connection.
 void RegisterSqliteRoutines(sqlite3* db, const std::string& user = "ORNIX");
+
+// A station added to an existing ERP: its login may open `linhas` (the login's company and line
+// rows), its workstation has a peripheral row (copied, with its scales, from the workstation
+// `modelo`, or from the ERP's only workstation when none is named) and, on PostgreSQL, the login
+// (a role that exists) is a member of ornix_user. One of `sqliteFolder` and `conninfo`.
+struct ProvisionRequest {
+    std::filesystem::path sqliteFolder;
+    std::string conninfo;
+    std::string estacao;
+    std::string usuario;
+    std::vector<int> linhas;
+    std::string modelo;
+};
+
+// Runs each step that is missing, in one transaction, and returns one line per step: what it did
+// or that it was already there. Throws std::runtime_error, naming what is wrong, and changes
+// nothing.
+std::vector<std::string> ProvisionStation(const ProvisionRequest& request);
 
 // A digest of every embedded script: it changes whenever the database that Create* builds does.
 std::string SchemaVersion();

@@ -1,4 +1,6 @@
-// erp_create: builds a new ERP database, on SQLite or PostgreSQL, with or without demo data.
+// erp_create: builds a new ERP database, on SQLite or PostgreSQL, with or without demo data; or
+// adds a station (its login's company and lines, its workstation's peripherals, its role) to an
+// existing one.
 #include <QCoreApplication>
 #include <iostream>
 #include <string>
@@ -11,15 +13,39 @@ int main(int argc, char** argv) {
     pa::cli::CommandLine line(
         "erp_create",
         "Cria um banco do ERP novo, numa pasta SQLite ou num servidor PostgreSQL (a senha vem de\n"
-        "PGPASSWORD ou ~/.pgpass), com os dados de demonstração se pedidos.");
+        "PGPASSWORD ou ~/.pgpass), com os dados de demonstração se pedidos; ou, com --estacao,\n"
+        "acrescenta uma estação a um ERP existente: a empresa e as linhas do seu usuário, os\n"
+        "periféricos da sua estação (copiados de --modelo) e, no PostgreSQL, o papel ornix_user\n"
+        "do seu login. Cada passo que já estava feito é mantido.");
     line.parser().addOptions({
         {"sqlite", "O ERP numa pasta SQLite.", "PASTA"},
         {"postgres", "O ERP num servidor PostgreSQL.", "CONNINFO"},
         {"demo", "Com os dados de demonstração."},
+        {"estacao", "Acrescenta a estação deste nome (o station/name da estação).", "NOME"},
+        {"usuario", "O login da estação no banco.", "LOGIN"},
+        {"linha", "Uma linha que a estação abre (pode repetir).", "ID"},
+        {"modelo", "A estação cujos periféricos a nova copia.", "NOME"},
     });
     return line.run(app.arguments(), [&] {
         if (line.isSet("sqlite") == line.isSet("postgres"))
             throw pa::cli::UsageError("informe um banco: --sqlite PASTA ou --postgres CONNINFO");
+        if (line.isSet("estacao")) {
+            erp::ProvisionRequest pedido;
+            if (line.isSet("sqlite"))
+                pedido.sqliteFolder = line.value("sqlite").toStdString();
+            else
+                pedido.conninfo = line.conninfo("postgres");
+            pedido.estacao = line.value("estacao").trimmed().toStdString();
+            pedido.usuario = line.value("usuario").trimmed().toStdString();
+            pedido.modelo = line.value("modelo").trimmed().toStdString();
+            for (const long long id : line.numbers("linha", 1, 999999))
+                pedido.linhas.push_back(static_cast<int>(id));
+            if (pedido.usuario.empty() || pedido.linhas.empty())
+                throw pa::cli::UsageError("com --estacao, informe --usuario LOGIN e --linha ID");
+            for (const std::string& passo : erp::ProvisionStation(pedido))
+                std::cout << passo << "\n";
+            return 0;
+        }
         const bool demo = line.isSet("demo");
         if (line.isSet("sqlite")) {
             const std::string folder = line.value("sqlite").toStdString();

@@ -76,6 +76,14 @@ long long CommandLine::number(const QString& option, long long min, long long ma
     return WholeNumber(option, parser_.value(option), min, max);
 }
 
+std::vector<long long> CommandLine::numbers(const QString& option, long long min,
+                                            long long max) const {
+    std::vector<long long> numbers;
+    for (const QString& text : parser_.values(option))
+        numbers.push_back(WholeNumber(option, text, min, max));
+    return numbers;
+}
+
 std::vector<double> CommandLine::decimals(const QString& option, double min, double max) const {
     std::vector<double> numbers;
     for (const QString& text : parser_.values(option)) {

@@ -43,6 +43,8 @@ class CommandLine {
     // The option's value as a whole number within [min, max]; `fallback` when it is not given.
     long long number(const QString& option, long long min, long long max,
                      long long fallback = 0) const;
+    // Each value of a repeatable option as a whole number within [min, max].
+    std::vector<long long> numbers(const QString& option, long long min, long long max) const;
     // Each value of a repeatable option as a decimal number (point or comma) within [min, max].
     std::vector<double> decimals(const QString& option, double min, double max) const;
     // The option's PostgreSQL connection string; refused when it carries a password.
