@@ -5,14 +5,23 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <libpq-fe.h>
+#include <unistd.h>
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+
+#include <QDir>
+#include <cstdlib>
 #include <map>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "db/query.h"
+#include "db/session.h"
 #include "support/fresh_erp.h"
 #include "tests/platform/qt_app.h"
 #include "tools/sim/free_port.h"
@@ -31,6 +40,7 @@ class Hospedeiro {
         bool comTela = false;
         std::map<QString, QString> variaveis;
         bool canaisJuntos = true;  // stdout and stderr in one text, in order
+        std::string configuracao;  // the settings file's text, mode 0640; none when empty
     };
     Hospedeiro(const QStringList& argumentos, const Ambiente& ambiente,
                const QString& programa = STATION_HOST_PATH) {
@@ -39,6 +49,12 @@ class Hospedeiro {
         env.insert("TMPDIR", pasta_.path());
         env.insert("HOME", pasta_.path());  // no deployment settings of the machine's user
         env.insert("PA_CONFIG", pasta_.filePath("station.ini"));
+        if (!ambiente.configuracao.empty()) {
+            QFile ini(pasta_.filePath("station.ini"));
+            EXPECT_TRUE(ini.open(QIODevice::WriteOnly));
+            ini.write(ambiente.configuracao.c_str());
+            ini.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+        }
         env.insert("QT_QPA_PLATFORM", "offscreen");
         env.remove("WAYLAND_DISPLAY");
         if (ambiente.comTela)
@@ -401,5 +417,144 @@ TEST_P(EstacaoSemTela, AFailureThatStopsTheStationEndsTheProgramWithAnError) {
 }
 
 PA_BOTH_BACKENDS(EstacaoSemTela);
+
+// The README's section on a station on the plant's PostgreSQL, run as plant IT runs it: its
+// commands as they stand (the server, and the login made this test's own), its settings file,
+// the service unit's command line, and a box from the line's controller.
+class PlantaDoReadme : public ::testing::Test {
+  protected:
+    // The indented blocks of the section, each a text with its indentation removed.
+    static std::vector<std::string> Blocos() {
+        QFile arquivo(PA_SOURCE_DIR "/README.md");
+        EXPECT_TRUE(arquivo.open(QIODevice::ReadOnly));
+        const QString readme = QString::fromUtf8(arquivo.readAll());
+        const qsizetype inicio = readme.indexOf("## A station on the plant's PostgreSQL");
+        const QString secao = readme.mid(inicio, readme.indexOf("\n## ", inicio + 1) - inicio);
+        std::vector<std::string> blocos;
+        std::string bloco;
+        for (const QString& linha : secao.split('\n')) {
+            if (linha.startsWith("       ")) {
+                bloco += linha.mid(7).toStdString() + "\n";
+            } else if (!linha.trimmed().isEmpty() && !bloco.empty()) {
+                blocos.push_back(bloco);
+                bloco.clear();
+            }
+        }
+        return blocos;
+    }
+
+    // The unit's command line for line `linha`, its program from this build.
+    static QStringList ComandoDaUnidade(const QString& linha) {
+        QFile unidade(PA_SOURCE_DIR "/config/producao-automatizada@.service.in");
+        EXPECT_TRUE(unidade.open(QIODevice::ReadOnly));
+        const auto m = QRegularExpression("(?m)^ExecStart=\\S+/station_host (.*)$")
+                           .match(QString::fromUtf8(unidade.readAll()));
+        EXPECT_TRUE(m.hasMatch());
+        return m.captured(1).replace("%i", linha).split(' ', Qt::SkipEmptyParts);
+    }
+
+    // Runs a block of the README with bash, this build's programs first on the PATH.
+    static std::string Executar(const std::string& bloco) {
+        QProcess bash;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("PATH", PA_BUILD_DIR "/bin:" + env.value("PATH"));
+        bash.setProcessEnvironment(env);
+        bash.setProcessChannelMode(QProcess::MergedChannels);
+        bash.start("bash", {"-euc", QString::fromStdString(bloco)});
+        EXPECT_TRUE(bash.waitForFinished(kEspera));
+        const std::string saida = bash.readAll().toStdString();
+        EXPECT_EQ(bash.exitCode(), 0) << bloco << saida;
+        return saida;
+    }
+
+    static std::string Trocar(std::string texto, const std::string& de, const std::string& para) {
+        for (size_t p = 0; (p = texto.find(de, p)) != std::string::npos; p += para.size())
+            texto.replace(p, de.size(), para);
+        return texto;
+    }
+
+    void TearDown() override {
+        const char* servidor = std::getenv("PA_TEST_PG");
+        if (!servidor)
+            return;
+        PGconn* c = PQconnectdb(servidor);
+        PQclear(PQexec(c, ("DROP ROLE IF EXISTS " + login_).c_str()));
+        PQfinish(c);
+    }
+
+    std::string login_ = "estacao02_" + std::to_string(getpid());  // roles are the server's
+};
+
+TEST_F(PlantaDoReadme, ANewLoginAndWorkstationRecordABox) {
+    auto erp = std::make_unique<pa::test::FreshErp>(pa::db::BackendKind::Postgres);
+    pa::db::Session::instance().attach(pa::db::kDataBase, erp->connection());
+    const std::vector<std::string> blocos = Blocos();
+    ASSERT_EQ(blocos.size(), 3u);
+    const std::string servidor = "\"" + erp->location() + "\"";
+    const auto doTeste = [&](const std::string& texto) {
+        return Trocar(Trocar(texto, "\"host=erp.fabrica dbname=erp\"", servidor), "estacao02",
+                      login_);
+    };
+    Executar(doTeste(blocos[0]));  // the login
+    const std::string passos = Executar(doTeste(blocos[1]));
+    EXPECT_NE(passos.find("linha 1 do usuário " +
+                          QString::fromStdString(login_).toUpper().toStdString() + ": incluído"),
+              std::string::npos)
+        << passos;
+
+    // The settings file of the heredoc, pointed at the test's server.
+    const std::string& tee = blocos[2];
+    const size_t de = tee.find("<<'INI'\n") + 8;
+    std::string ini = doTeste(tee.substr(de, tee.find("INI\n", de) - de));
+    std::map<std::string, std::string> conexao;
+    for (const QString& par : QString::fromStdString(erp->location()).split(' '))
+        conexao[par.section('=', 0, 0).toStdString()] =
+            par.section('=', 1).remove('\'').toStdString();
+    ini = Trocar(
+        Trocar(ini, "host=erp.fabrica", "host=" + conexao["host"] + "\nport=" + conexao["port"]),
+        "dbname=erp", "dbname=" + conexao["dbname"]);
+
+    // What plant IT checks after the copy: the workstation's printer is the line's.
+    QTemporaryDir etiquetas;
+    pa::sim::PrinterSimulator impressora(etiquetas.path().toStdString(), 0);
+    pa::db::Query(pa::db::kDataBase,
+                  "update ornix_pcp.parametro_balanca set porta_impressora_1 = '127.0.0.1:" +
+                      std::to_string(impressora.port()) + "' where estacao = 'ESTACAO02'")
+        .execSQL();
+    pa::db::Query(pa::db::kDataBase,
+                  "update ornix_pcp.linha_producao set imprime_etiqueta_erro = 0")
+        .execSQL();
+    constexpr long kPreEtiqueta = 4200000;
+    pa::test::CaixasEsperando(kPreEtiqueta, 1);
+
+    const int porta = pa::sim::FreeLoopbackPort();
+    Hospedeiro h(ComandoDaUnidade("1"),
+                 {.variaveis = {{"PA_CONVEYOR_TORFRESMA_PORT", QString::number(porta)}},
+                  .canaisJuntos = false,
+                  .configuracao = ini});
+    ASSERT_TRUE(h.AguardarSaida("status: Aguardando a pesagem..."))
+        << h.Saida().toStdString() << h.Erros().toStdString();
+    pa::sim::TorfresmaConfig config;
+    config.port = porta;
+    pa::sim::TorfresmaSimulator controlador(config);
+    controlador.send({pa::sim::TorfresmaRecord({123456, kPreEtiqueta, 4, 18930})});
+    ASSERT_TRUE(controlador.waitUntilIdle(std::chrono::milliseconds(kEspera)));
+    const auto trocas = controlador.exchanges();
+    ASSERT_EQ(trocas.size(), 1u);
+    EXPECT_EQ(trocas[0].replyText(), "200: Transação OK") << h.Erros().toStdString();
+    // Recorded by the new login, and its label printed on the workstation's printer.
+    pa::db::Query lote(pa::db::kDataBase,
+                       "select usuario_criacao from ornix_pcp.producao_automatica "
+                       "where id_pre_etiqueta = " +
+                           std::to_string(kPreEtiqueta));
+    lote.open();
+    ASSERT_FALSE(lote.isEmpty());
+    EXPECT_EQ(lote.fieldByName("usuario_criacao").asString(),
+              QString::fromStdString(login_).toUpper().toStdString());
+    EXPECT_FALSE(QDir(etiquetas.path()).isEmpty());
+    h.Sinal(SIGTERM);
+    EXPECT_EQ(h.AguardarFim(), 0) << h.Erros().toStdString();
+    pa::db::Session::instance().clear();
+}
 
 }  // namespace
