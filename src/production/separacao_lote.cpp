@@ -52,8 +52,11 @@ constexpr const char* kSqlPreEtiquetaQtdAmostra =
  where p.amostra = 'S'
    and p.id_lote_separacao = :id_lote_separacao)";
 
-// The pre-labels weighed into separation lots on the date, each with the totals of its lot over
-// the rows the filters keep (0 in a filter: any); the latest lot and position first.
+// The pre-labels weighed into separation lots of the production date, each with the totals of its
+// lot over the rows the filters keep (0 in a filter: any); the latest lot and position first. A
+// pre-label belongs to the date of its lot, which is the box's production date: the time stamp
+// of its weighing is the server's clock, whose day is another one before the day's start hour
+// or when the order item has a production date of its own.
 constexpr const char* kSqlPreEtiqueta = R"(select T.*, S.DATA_LOTE,
        sum(T.PESO_LIQUIDO) over (partition by S.ID_LOTE_SEPARACAO) TOTAL_PESO_LIQUIDO,
        max(T.SEQUENCIA_ETIQUETA) over (partition by S.ID_LOTE_SEPARACAO) ULTIMA_SEQUENCIA,
@@ -78,7 +81,7 @@ constexpr const char* kSqlPreEtiqueta = R"(select T.*, S.DATA_LOTE,
  where (T.SEQUENCIAL_PRODUTO = :SEQUENCIAL_PRODUTO or :SEQUENCIAL_PRODUTO = 0)
    and (T.ID_PRE_ETIQUETA = :ID_PRE_ETIQUETA or :ID_PRE_ETIQUETA = 0)
    and (T.ID_TABELA_PCP = :ID_TABELA_PCP or :ID_TABELA_PCP = 0)
-   and TRUNC(T.DATA_CRIACAO) = :DATA_PRODUCAO
+   and S.DATA_LOTE = :DATA_PRODUCAO
  order by S.SEQUENCIA_LOTE DESC, T.SEQUENCIA_ETIQUETA DESC)";
 
 // The orders of the line programmed for the date with an item of the product going to the
