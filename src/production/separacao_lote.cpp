@@ -161,9 +161,22 @@ TOrdemNoLote LerOrdemNoLote(const db::Query& q) {
     o.media = NumeroCampo(q, "MEDIA_PESO_LIQUIDO");
     o.ultima_sequencia = NumeroCampo(q, "ULTIMA_SEQUENCIA");
     o.amostras_automaticas = NumeroCampo(q, "TOTAL_AMOSTRA_AUTOMATICA");
+    o.lote = NumeroCampo(q, "ID_LOTE_SEPARACAO");
     if (const Value v = Campo(q, "DATA_CRIACAO"); !v.isNullOrEmpty())
         o.data_criacao = v.asDateTime();
     return o;
+}
+
+TPesagemAnterior LerPesagemAnterior(double preEtiqueta) {
+    db::Query q(db::kDataBase,
+                "select id_lote_separacao, peso_liquido, id_tabela_pcp from ornix_pcp.pre_etiqueta "
+                "where id_pre_etiqueta = :id_pre_etiqueta and id_lote_separacao is not null");
+    q.param("id_pre_etiqueta").setAsFloat(preEtiqueta);
+    q.open();
+    if (q.isEmpty())
+        return {};
+    return {NumeroCampo(q, "ID_LOTE_SEPARACAO"), NumeroCampo(q, "PESO_LIQUIDO"),
+            NumeroCampo(q, "ID_TABELA_PCP")};
 }
 
 void BloquearData(const Value& data) {
@@ -230,29 +243,38 @@ void TSeparacaoLote::SepararLote(TCicloProducao& ciclo) {
     const std::lock_guard umaEstacao(conexao->mutex());
     BloquearData(c.data_producao);
 
+    const double preEtiqueta = NumeroPreEtiqueta(c.FNumeroCaixa);
+    const TPesagemAnterior anterior = LerPesagemAnterior(preEtiqueta);
     const TLote L = AbrirLote(produto, 0, c.data_producao);
     Q_PreEtiquetaQtdAmostra.close();
     Q_PreEtiquetaQtdAmostra.param("ID_LOTE_SEPARACAO").setAsFloat(L.chave);
     Q_PreEtiquetaQtdAmostra.open();
     const double Q = NumeroCampo(Q_PreEtiquetaQtdAmostra, "QTD_AMOSTRAS");
     AbrirPreEtiquetas(produto, 0, ordem, c.data_producao);
-    const TOrdemNoLote ordemNoLote = LerOrdemNoLote(Q_PreEtiqueta);
+    TOrdemNoLote ordemNoLote = LerOrdemNoLote(Q_PreEtiqueta);
+    if (anterior.lote != 0 && anterior.lote == ordemNoLote.lote &&
+        Q_PreEtiqueta.locate("ID_PRE_ETIQUETA", Value(preEtiqueta)))
+        ordemNoLote.total -= anterior.peso;
+    Q_PreEtiqueta.first();
 
     if (destino.controleOP == 1) {
-        c.vERRO = ControlarPesoOP(c, destino, L, ordemNoLote, ordem, produto);
+        const double anteriorDaOrdem = anterior.ordem == ordem ? anterior.peso : 0;
+        c.vERRO = ControlarPesoOP(c, destino, L, ordemNoLote, ordem, produto, anteriorDaOrdem);
         if (!c.vERRO.empty())
             return;
     }
     const TDateTime agora = DataHoraServidor();
-    const TLugarNoLote lugar = EscolherLote(c, destino, L, Q, ordemNoLote, agora, produto);
+    const TLugarNoLote lugar =
+        EscolherLote(c, destino, L, Q, ordemNoLote, agora, produto, anterior);
     AlterarPreEtiqueta(c, destino, lugar, Q, ordemNoLote.media, agora, ordem, produto);
 }
 
 // Order weight control: ERROR_0021 when the order has its weight, ERROR_0022 naming another
 // order of the product, destination, line and date that has started and must be finished first.
+// The order's pre-labels already count `anterior`, the box's earlier weighing for it.
 std::string TSeparacaoLote::ControlarPesoOP(const TDadosCaixa& c, const TDestino& destino,
                                             const TLote& L, const TOrdemNoLote& ordemNoLote,
-                                            double ordem, double produto) {
+                                            double ordem, double produto, double anterior) {
     if (L.chave != 0 && ordemNoLote.total + c.Peso_Gravar > destino.quantidade_produzir)
         return kErro0021;
     auto& ativas = Q_BuscaOPAtiva;
@@ -263,7 +285,7 @@ std::string TSeparacaoLote::ControlarPesoOP(const TDadosCaixa& c, const TDestino
     ativas.param("DATA_PRODUCAO").setValue(db::ParamType::Date, c.data_producao);
     ativas.open();
     if (ativas.locate("ID_TABELA_PCP", Value(ordem)) &&
-        NumeroCampo(ativas, "RESTANTE") - c.Peso_Gravar < 0)
+        NumeroCampo(ativas, "RESTANTE") + anterior - c.Peso_Gravar < 0)
         return kErro0021;
     std::string erro;
     for (ativas.first(); !ativas.eof(); ativas.next()) {
@@ -275,23 +297,45 @@ std::string TSeparacaoLote::ControlarPesoOP(const TDadosCaixa& c, const TDestino
     return erro;
 }
 
-// The lot choice: the box continues L, or L is closed and the date's next lot opened for it.
+// The lot choice: the box continues L, or L is closed and the date's next lot opened for it. A lot
+// that held the box's earlier weighing and does not get the box again no longer counts it.
 TLugarNoLote TSeparacaoLote::EscolherLote(const TDadosCaixa& c, const TDestino& destino,
                                           const TLote& L, double Q, const TOrdemNoLote& ordemNoLote,
-                                          TDateTime agora, double produto) {
+                                          TDateTime agora, double produto,
+                                          const TPesagemAnterior& anterior) {
+    TLugarNoLote lugar = ContinuarOuAbrir(c, destino, L, Q, ordemNoLote, agora, produto,
+                                          anterior.lote == L.chave ? anterior.peso : 0);
+    if (anterior.lote != 0 && anterior.lote != lugar.lote.chave) {
+        db::Query sair(
+            db::kDataBase,
+            "UPDATE ORNIX_PCP.LOTE_SEPARACAO SET PESO_PRODUZIDO = PESO_PRODUZIDO - :PESO "
+            "WHERE ID_LOTE_SEPARACAO = :ID_LOTE_SEPARACAO");
+        sair.param("PESO").setAsFloat(anterior.peso);
+        sair.param("ID_LOTE_SEPARACAO").setAsFloat(anterior.lote);
+        sair.execSQL();
+    }
+    return lugar;
+}
+
+// L's PESO_PRODUZIDO counts `anteriorEmL` of the box already.
+TLugarNoLote TSeparacaoLote::ContinuarOuAbrir(const TDadosCaixa& c, const TDestino& destino,
+                                              const TLote& L, double Q,
+                                              const TOrdemNoLote& ordemNoLote, TDateTime agora,
+                                              double produto, double anteriorEmL) {
     using db::ParamType;
     const double T = ordemNoLote.total + c.Peso_Gravar;
     const bool novoLote = (T > L.limite && Q == L.total_amostras) ||
                           agora - ordemNoLote.data_criacao > destino.parada;
     if (!novoLote) {
+        const double semACaixa = L.produzido - anteriorEmL;
         db::Query continuar(db::kDataBase,
                             "UPDATE ORNIX_PCP.LOTE_SEPARACAO SET PESO_PRODUZIDO = :PESO_PRODUZIDO, "
                             "SITUACAO = :SITUACAO WHERE ID_LOTE_SEPARACAO = :ID_LOTE_SEPARACAO");
-        continuar.param("PESO_PRODUZIDO").setAsFloat(L.produzido + c.Peso_Gravar);
+        continuar.param("PESO_PRODUZIDO").setAsFloat(semACaixa + c.Peso_Gravar);
         continuar.param("SITUACAO").setAsString(T + ordemNoLote.media > L.limite ? "F" : "A");
         continuar.param("ID_LOTE_SEPARACAO").setAsFloat(L.chave);
         continuar.execSQL();
-        return {L, ordemNoLote.ultima_sequencia + 1, ordemNoLote.amostras_automaticas, L.produzido};
+        return {L, ordemNoLote.ultima_sequencia + 1, ordemNoLote.amostras_automaticas, semACaixa};
     }
     db::Query fechar(db::kDataBase,
                      "UPDATE ORNIX_PCP.LOTE_SEPARACAO SET SITUACAO = 'F' "

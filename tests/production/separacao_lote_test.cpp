@@ -349,6 +349,58 @@ TEST_P(SeparacaoLoteTest, AFailureBetweenTheLotAndThePreLabelLeavesNeither) {
     }
 }
 
+// A box refused because no sample rule takes a box in the middle of a lot comes back: weighed
+// again, it counts once, in the lot it joins again, or after a long pause in the next lot, which
+// its first lot then no longer counts it in.
+TEST_P(SeparacaoLoteTest, ABoxThatComesBackCountsInItsLotOnce) {
+    const struct {
+        const char* nome;
+        bool pausa;
+        double pesoL, pesoNovo;  // L's and the next lot's PESO_PRODUZIDO afterwards
+    } casos[] = {
+        {"no mesmo lote", false, 26, kSemValor},
+        {"no lote seguinte", true, 20, 6},
+    };
+    DestinoComLotes("coleta_aleatoria_caixa_lote = 0");
+    constexpr long kCaixa = 7200001;
+    pa::test::CaixasEsperando(kCaixa, 2);
+    long pre = 7000001;
+    for (size_t i = 0; i < std::size(casos); ++i) {
+        const auto& c = casos[i];
+        Executar("update ornix_pcp.pre_etiqueta set id_lote_separacao = null");
+        Executar("delete from ornix_pcp.lote_separacao");
+        const std::string L = FloatToStr(CriarLote({{10, 10}, {}}, pre));
+        const long caixa = kCaixa + static_cast<long>(i);
+        test::Leitura deVolta(Registro(123456, caixa, "04", "6930"));
+        if (c.pausa)
+            deVolta.antes = [&] {
+                Executar(
+                    "update ornix_pcp.pre_etiqueta set data_criacao = sysdate - 70.0 / 1440 "
+                    "where id_lote_separacao = " +
+                    L);
+            };
+        TAmbienteRoteiro ambiente;
+        RodarComLotes(ambiente, {{Registro(123456, caixa, "04", "6930")}, deVolta});
+
+        EXPECT_EQ(ambiente.falhas, 0) << c.nome;
+        EXPECT_EQ(ambiente.respostas,
+                  (std::vector<std::string>{kPrefixoRespostaErro + std::string(kErro0018),
+                                            kPrefixoRespostaErro + std::string(kErro0018)}))
+            << c.nome;
+        EXPECT_EQ(NumeroDe("select peso_produzido from ornix_pcp.lote_separacao "
+                           "where id_lote_separacao = " +
+                           L),
+                  c.pesoL)
+            << c.nome;
+        EXPECT_EQ(NumeroDe("select peso_produzido from ornix_pcp.lote_separacao "
+                           "where id_lote_separacao <> " +
+                           L),
+                  c.pesoNovo)
+            << c.nome;
+        EXPECT_EQ(LotesQueNaoSomamSuasCaixas(), "") << c.nome;
+    }
+}
+
 PA_BOTH_BACKENDS(SeparacaoLoteTest);
 
 // The boxes of one order on a production date that is not the server's calendar day: the first
