@@ -215,6 +215,35 @@ std::vector<const char*> RowLimitAsLimit(const std::vector<Token>& t, size_t fro
     return words;
 }
 
+// The row lock of a SELECT (Oracle's and PostgreSQL's FOR UPDATE [NOWAIT]) is SQLite's write
+// lock, which a transaction begun IMMEDIATE already holds: the clause goes, as `words` per token
+// (RowLimitAsLimit's). FOR UPDATE OF, whose list is of columns in Oracle and of tables in
+// PostgreSQL, and Oracle's WAIT n are refused.
+void DropRowLock(const std::vector<Token>& t, size_t from, size_t to,
+                 std::vector<const char*>& words) {
+    auto solid = [&](size_t i) {
+        while (i < to && t[i].kind == Tok::Space)
+            ++i;
+        return i;
+    };
+    for (size_t i = from; i < to; ++i) {
+        if (!isKeyword(t[i], "FOR"))
+            continue;
+        const size_t update = solid(i + 1);
+        if (update >= to || !isKeyword(t[update], "UPDATE"))
+            continue;
+        size_t end = update + 1;
+        const size_t next = solid(end);
+        if (next < to && isKeyword(t[next], "NOWAIT"))
+            end = next + 1;
+        else if (next < to && (isKeyword(t[next], "OF") || isKeyword(t[next], "WAIT")))
+            throw DialectError("Construção Oracle não suportada: FOR UPDATE " +
+                               upper(t[next].text));
+        for (size_t k = i; k < end; ++k)
+            words[k] = "";
+    }
+}
+
 class Renderer {
   public:
     Renderer(const std::vector<Token>& toks, size_t from, size_t to, BackendKind backend)
@@ -225,7 +254,10 @@ class Renderer {
           nulls_(backend == BackendKind::Sqlite ? OracleNullOrdering(toks, from, to)
                                                 : std::vector<const char*>(toks.size())),
           words_(backend == BackendKind::Sqlite ? RowLimitAsLimit(toks, from, to)
-                                                : std::vector<const char*>(toks.size())) {}
+                                                : std::vector<const char*>(toks.size())) {
+        std::vector<const char*> ignorados(toks.size());
+        DropRowLock(toks, from, to, backend == BackendKind::Sqlite ? words_ : ignorados);
+    }
 
     // Renders tokens [from, to); `asCall` makes the leading name a function call.
     RenderedStatement render(bool asCall) {
