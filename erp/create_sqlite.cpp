@@ -63,7 +63,9 @@ Db OpenFolder(const std::filesystem::path& folder, int flags, const std::string&
     return db;
 }
 
-// SQLite has no sequences: each CREATE SEQUENCE of the schema becomes a row of ornix.sequencia.
+// SQLite has no sequences: each CREATE SEQUENCE of the schema becomes a row of the table
+// `sequencia` in its own schema's file. In WAL mode a transaction commits each attached file on
+// its own; a key and the row it keys live in one file, so they commit together.
 struct Sequence {
     std::string name;
     long long start;
@@ -80,10 +82,17 @@ std::vector<Sequence> TakeSequences(std::string& schemaSql) {
 }
 
 void CreateSequences(sqlite3* db, const std::vector<Sequence>& sequences) {
+    for (const char* schema : kSchemas)
+        Exec(db,
+             std::string("CREATE TABLE ") + schema +
+                 ".sequencia (nome VARCHAR2(61) NOT NULL PRIMARY KEY, ultimo_valor NUMBER NOT "
+                 "NULL, incremento NUMBER DEFAULT 1 NOT NULL)",
+             std::string("sequences of ") + schema);
     for (const auto& s : sequences)
         Exec(db,
-             "INSERT INTO ornix.sequencia (nome, ultimo_valor, incremento) VALUES ('" + s.name +
-                 "', " + std::to_string(s.start - 1) + ", 1)",
+             "INSERT INTO " + s.name.substr(0, s.name.find('.')) +
+                 ".sequencia (nome, ultimo_valor, incremento) VALUES ('" + s.name + "', " +
+                 std::to_string(s.start - 1) + ", 1)",
              "sequence " + s.name);
 }
 

@@ -50,13 +50,14 @@ std::set<std::string> Columns(FreshErp& erp) {
     return out;
 }
 
-// Objects of one backend's own machinery, not of the ERP's model.
+// Objects of one backend's own machinery, not of the ERP's model: PostgreSQL's scratch tables
+// of a session, SQLite's sequences (a table `sequencia` in each schema).
 bool Internal(const std::string& column) {
-    for (const char* prefix :
-         {"ornix.clausula_in_sessao.", "ornix.ornix_session_sessao.", "ornix.sequencia."})
+    for (const char* prefix : {"ornix.clausula_in_sessao.", "ornix.ornix_session_sessao."})
         if (column.rfind(prefix, 0) == 0)
             return true;
-    return false;
+    const auto tabela = column.find('.');
+    return tabela != std::string::npos && column.compare(tabela, 11, ".sequencia.") == 0;
 }
 
 TEST(ErpCreation, BothBackendsHoldTheSameTablesAndColumns) {

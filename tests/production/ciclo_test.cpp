@@ -440,7 +440,7 @@ TEST_P(CicloTest, DatabaseErrorMidBoxRecordsTheFailureWithThisBoxsOrder) {
     TAmbienteRoteiro ambiente;
     Leitura quebrada{CaixaContraFile(1234501)};
     quebrada.antes = [sqlite] {
-        Exec(sqlite ? "delete from ornix.sequencia where nome like '%sq_lote_entrada'"
+        Exec(sqlite ? "delete from ornix_pcp.sequencia where nome like '%sq_lote_entrada'"
                     : "drop sequence ornix_pcp.sq_lote_entrada");
     };
     Rodar(ambiente,
