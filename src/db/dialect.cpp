@@ -185,15 +185,18 @@ std::vector<const char*> OracleNullOrdering(const std::vector<Token>& t, size_t 
     return after;
 }
 
+// The first token from i on that is not blank, or `to`.
+size_t NextSolid(const std::vector<Token>& t, size_t i, size_t to) {
+    while (i < to && t[i].kind == Tok::Space)
+        ++i;
+    return i;
+}
+
 // Per token in [from, to), the text that replaces it, or nullptr. The row limit Oracle (12c on)
 // and PostgreSQL write as FETCH FIRST|NEXT n ROW|ROWS ONLY is SQLite's LIMIT n.
 std::vector<const char*> RowLimitAsLimit(const std::vector<Token>& t, size_t from, size_t to) {
     std::vector<const char*> words(t.size(), nullptr);
-    auto solid = [&](size_t i) {
-        while (i < to && t[i].kind == Tok::Space)
-            ++i;
-        return i;
-    };
+    const auto solid = [&](size_t i) { return NextSolid(t, i, to); };
     for (size_t i = from; i < to; ++i) {
         if (!isKeyword(t[i], "FETCH"))
             continue;
@@ -221,11 +224,7 @@ std::vector<const char*> RowLimitAsLimit(const std::vector<Token>& t, size_t fro
 // PostgreSQL, and Oracle's WAIT n are refused.
 void DropRowLock(const std::vector<Token>& t, size_t from, size_t to,
                  std::vector<const char*>& words) {
-    auto solid = [&](size_t i) {
-        while (i < to && t[i].kind == Tok::Space)
-            ++i;
-        return i;
-    };
+    const auto solid = [&](size_t i) { return NextSolid(t, i, to); };
     for (size_t i = from; i < to; ++i) {
         if (!isKeyword(t[i], "FOR"))
             continue;
