@@ -63,7 +63,9 @@ Db OpenFolder(const std::filesystem::path& folder, int flags, const std::string&
     return db;
 }
 
-// SQLite has no sequences: each CREATE SEQUENCE of the schema becomes a row of ornix.sequencia.
+// SQLite has no sequences: each CREATE SEQUENCE of the schema becomes a row of the table
+// `sequencia` in its own schema's file. In WAL mode a transaction commits each attached file on
+// its own; a key and the row it keys live in one file, so they commit together.
 struct Sequence {
     std::string name;
     long long start;
@@ -79,12 +81,60 @@ std::vector<Sequence> TakeSequences(std::string& schemaSql) {
     return out;
 }
 
+// The table of each schema's sequences: last value handed out and step, behind nextval.
+void CreateSequenceTables(sqlite3* db) {
+    for (const char* schema : kSchemas)
+        Exec(db,
+             std::string("CREATE TABLE IF NOT EXISTS ") + schema +
+                 ".sequencia (nome VARCHAR2(61) NOT NULL PRIMARY KEY, ultimo_valor NUMBER NOT "
+                 "NULL, incremento NUMBER DEFAULT 1 NOT NULL)",
+             std::string("sequences of ") + schema);
+}
+
 void CreateSequences(sqlite3* db, const std::vector<Sequence>& sequences) {
+    CreateSequenceTables(db);
     for (const auto& s : sequences)
         Exec(db,
-             "INSERT INTO ornix.sequencia (nome, ultimo_valor, incremento) VALUES ('" + s.name +
-                 "', " + std::to_string(s.start - 1) + ", 1)",
+             "INSERT INTO " + s.name.substr(0, s.name.find('.')) +
+                 ".sequencia (nome, ultimo_valor, incremento) VALUES ('" + s.name + "', " +
+                 std::to_string(s.start - 1) + ", 1)",
              "sequence " + s.name);
+}
+
+bool HasTable(sqlite3* db, const char* schema, const char* table) {
+    sqlite3_stmt* raw = nullptr;
+    const std::string sql = std::string("SELECT 1 FROM ") + schema +
+                            ".sqlite_master WHERE type = 'table' AND name = ?1";
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &raw, nullptr) != SQLITE_OK)
+        throw std::runtime_error(sqlite3_errmsg(db));
+    sqlite3_bind_text(raw, 1, table, -1, SQLITE_STATIC);
+    const bool found = sqlite3_step(raw) == SQLITE_ROW;
+    sqlite3_finalize(raw);
+    return found;
+}
+
+// An ERP made when every sequence was a row of ornix.sequencia: each moves to its schema's own
+// table. The copy commits before the old rows go, in a transaction of its own (the files commit
+// one by one), so a crash between the two leaves the old rows unread beside their copies, and a
+// crash during the copy leaves the move to be done at the next opening.
+void MoveSequencesToTheirSchemas(sqlite3* db) {
+    bool moved = true;
+    for (const char* schema : kSchemas)
+        moved = moved && HasTable(db, schema, "sequencia");
+    if (moved)
+        return;
+    Exec(db, "BEGIN IMMEDIATE", "moving the sequences");
+    CreateSequenceTables(db);
+    for (const char* schema : kSchemas)
+        if (std::string(schema) != "ornix")
+            Exec(db,
+                 std::string("INSERT OR IGNORE INTO ") + schema +
+                     ".sequencia SELECT nome, ultimo_valor, incremento FROM ornix.sequencia "
+                     "WHERE nome LIKE '" +
+                     schema + ".%'",
+                 std::string("moving the sequences of ") + schema);
+    Exec(db, "COMMIT", "moving the sequences");
+    Exec(db, "DELETE FROM ornix.sequencia WHERE nome NOT LIKE 'ornix.%'", "moving the sequences");
 }
 
 // Oracle converts a text written into a DATE or NUMBER column; SQLite would keep the text. After
@@ -172,7 +222,9 @@ sqlite3* OpenSqlite(const std::filesystem::path& folder, const std::string& user
         throw std::runtime_error("nenhum ERP em " + folder.string() +
                                  " (crie um com: erp_create --sqlite " + folder.string() +
                                  ", e --demo para os dados de demonstração)");
-    return OpenFolder(folder, SQLITE_OPEN_READWRITE, user).release();
+    Db db = OpenFolder(folder, SQLITE_OPEN_READWRITE, user);
+    MoveSequencesToTheirSchemas(db.get());
+    return db.release();
 }
 
 }  // namespace erp

@@ -8,6 +8,7 @@ SQLITE_EXTENSION_INIT3
 #include <sqlite3.h>
 #endif
 
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -438,14 +439,32 @@ void ImplicitDate(sqlite3_context* ctx, int, sqlite3_value** a) {
         sqlite3_result_double(ctx, *d);
 }
 
-// nextval('schema.sequence'): the sequence's next value, from ornix.sequencia.
+// The schema of a sequence's name ('schema.sequence', any case), when it is one of the ERP's.
+std::optional<std::string> SchemaOfSequence(std::string_view name) {
+    const auto dot = name.find('.');
+    if (dot == std::string_view::npos)
+        return std::nullopt;
+    std::string schema(name.substr(0, dot));
+    for (auto& c : schema)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (const char* s : kSchemas)
+        if (schema == s)
+            return schema;
+    return std::nullopt;
+}
+
+// nextval('schema.sequence'): the sequence's next value, from the table `sequencia` in the
+// schema's own file, so that a key and the row it keys commit together.
 void Nextval(sqlite3_context* ctx, int, sqlite3_value** a) {
+    const auto schema = SchemaOfSequence(Text(a[0]));
+    if (!schema)
+        return ResultError(ctx, "ORA-02289: sequência " + std::string(Text(a[0])) + " não existe");
     sqlite3* db = sqlite3_context_db_handle(ctx);
     sqlite3_stmt* raw = nullptr;
-    if (sqlite3_prepare_v2(db,
-                           "UPDATE ornix.sequencia SET ultimo_valor = ultimo_valor + incremento "
-                           "WHERE nome = lower(?1) RETURNING ultimo_valor",
-                           -1, &raw, nullptr) != SQLITE_OK)
+    const std::string sql = "UPDATE " + *schema +
+                            ".sequencia SET ultimo_valor = ultimo_valor + incremento "
+                            "WHERE nome = lower(?1) RETURNING ultimo_valor";
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &raw, nullptr) != SQLITE_OK)
         return ResultError(ctx, sqlite3_errmsg(db));
     Stmt st(raw);
     sqlite3_bind_value(st.get(), 1, a[0]);

@@ -192,3 +192,21 @@ std::vector<std::string> ConferirInvariantes(const std::vector<RegistroRespondid
         falhas.push_back(fmt::format("{} entry lots without their production row", orfaos));
     return falhas;
 }
+
+std::vector<std::string> ConferirMesmaLinha(
+    const std::vector<std::vector<RegistroRespondido>>& porEstacao) {
+    // A record sent several times to one station (a repeated box) counts once per station.
+    std::map<std::string, std::set<size_t>> aceitos;
+    for (size_t k = 0; k < porEstacao.size(); ++k)
+        for (const auto& r : porEstacao[k])
+            if (r.resposta.rfind("200: ", 0) == 0)
+                aceitos[r.registro].insert(k);
+    std::vector<std::string> dobrados;
+    for (const auto& [registro, estacoes] : aceitos)
+        if (estacoes.size() > 1)
+            dobrados.push_back(fmt::format("{} ({} stations)", registro, estacoes.size()));
+    if (dobrados.empty())
+        return {};
+    return {fmt::format("{} records answered \"200\" by two stations of one line: {}",
+                        dobrados.size(), Exemplos(dobrados, [](auto& s) { return s; }))};
+}

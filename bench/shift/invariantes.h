@@ -37,3 +37,9 @@ std::vector<RegistroRespondido> AtribuirRespostas(
 std::vector<std::string> ConferirInvariantes(const std::vector<RegistroRespondido>& enviados,
                                              const std::set<std::string>& malformados,
                                              const MarcoAntes& antes);
+
+// Stations of one line each sent every record: no record is answered "200" by two of them (each
+// box is recorded once, the others answer that it is already used). `porEstacao`: each station's
+// records with their replies. Returns one text per failure, with examples.
+std::vector<std::string> ConferirMesmaLinha(
+    const std::vector<std::vector<RegistroRespondido>>& porEstacao);

@@ -36,6 +36,7 @@ struct Opcoes {
     int caixas = 0;  // per station; 0: 50000 on SQLite, 20000 on PostgreSQL
     bool postgres = false;
     int estacoes = 1;
+    bool mesmaLinha = false;  // every station on line 1, each given every record
     int reinicio = 2000;
     int janela = 5000;
     bool segmentos = true, malformado = true, ociosa = true, banco = true, impressora = true,
@@ -53,6 +54,9 @@ std::optional<Opcoes> LerOpcoes(const QStringList& argumentos) {
         {"postgres", "The ERP on PostgreSQL (a cluster of the shift's own) instead of SQLite."},
         {"stations", "Stations, one process and one line each (more than 1 needs --postgres).", "K",
          "1"},
+        {"same-line",
+         "Every station on line 1, each sent every record at once (a box at two stations): "
+         "each box is recorded once."},
         {"restart-every", "Boxes between two restarts of the stations.", "N", "2000"},
         {"window", "Boxes per line of the report.", "N", "5000"},
         {"no-split", "No record sent in two TCP segments."},
@@ -91,6 +95,11 @@ std::optional<Opcoes> LerOpcoes(const QStringList& argumentos) {
         o.caixas = o.postgres ? 20000 : 50000;
     if (o.estacoes > 1 && !o.postgres) {
         std::fprintf(stderr, "shift: several stations share one PostgreSQL: add --postgres\n");
+        return std::nullopt;
+    }
+    o.mesmaLinha = p.isSet("same-line");
+    if (o.mesmaLinha && o.estacoes < 2) {
+        std::fprintf(stderr, "shift: --same-line needs --stations 2 or more\n");
         return std::nullopt;
     }
     o.segmentos = !p.isSet("no-split");
@@ -150,13 +159,13 @@ class Turno {
         std::fflush(stdout);
         banco_ = std::make_unique<BancoTurno>(o_.postgres, pasta_);
         portaImpressora_ = pa::sim::FreeLoopbackPort();
-        banco_->Preparar(o_.estacoes, o_.caixas, portaImpressora_);
+        banco_->Preparar(o_.mesmaLinha ? 1 : o_.estacoes, o_.caixas, portaImpressora_);
         marco_ = LerMarco();
         LigarImpressora();
         for (int k = 1; k <= o_.estacoes; ++k)
             estacoes_.push_back(std::make_unique<EstacaoTurno>(
-                EstacaoTurno::Config{k, BancoTurno::Linha(k), pa::sim::FreeLoopbackPort(),
-                                     banco_->ArgumentosHost(), pasta_},
+                EstacaoTurno::Config{k, BancoTurno::Linha(o_.mesmaLinha ? 1 : k),
+                                     pa::sim::FreeLoopbackPort(), banco_->ArgumentosHost(), pasta_},
                 [this] { Mudou(); }));
         inicio_ = Clock::now();
         janelaInicio_.assign(estacoes_.size(), inicio_);
@@ -396,6 +405,7 @@ class Turno {
             e->Encerrar();
         Aguardar([this] { return Todas(&EstacaoTurno::Terminou); }, 60000);
         std::vector<RegistroRespondido> enviados;
+        std::vector<std::vector<RegistroRespondido>> porEstacao;
         for (auto& e : estacoes_) {
             const int n = e->config().numero;
             if (!e->Terminou())
@@ -411,14 +421,17 @@ class Turno {
             for (const Troca& t : e->TodasAsTrocas())
                 daEstacao.push_back(t.troca);
             size_t perdidos = 0;
-            for (auto& r : AtribuirRespostas(daEstacao, e->controlador().received())) {
+            std::vector<RegistroRespondido> respondidos =
+                AtribuirRespostas(daEstacao, e->controlador().received());
+            for (const auto& r : respondidos) {
                 perdidos += r.perdido;
                 if (malformados_.count(r.registro) && !r.perdido &&
                     r.resposta.rfind("400: ", 0) != 0)
                     Falha(fmt("station %d answered the malformed record %s with '%s'", n,
                               r.registro.c_str(), QString::fromLatin1(r.resposta).toUtf8().data()));
-                enviados.push_back(std::move(r));
+                enviados.push_back(r);
             }
+            porEstacao.push_back(std::move(respondidos));
             std::printf(
                 "station %d: %zu records sent (%zu unanswered on a connection the "
                 "station closed), %d dialogs answered\n",
@@ -427,6 +440,9 @@ class Turno {
         banco_->Conectar();
         for (std::string& f : ConferirInvariantes(enviados, malformados_, marco_))
             Falha(std::move(f));
+        if (o_.mesmaLinha)
+            for (std::string& f : ConferirMesmaLinha(porEstacao))
+                Falha(std::move(f));
         if (estacoes_.size() > 1)
             for (size_t k = 0; k < estacoes_.size(); ++k)
                 std::printf("station %zu p50 last/first: %.2f\n", k + 1,

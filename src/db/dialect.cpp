@@ -185,15 +185,18 @@ std::vector<const char*> OracleNullOrdering(const std::vector<Token>& t, size_t 
     return after;
 }
 
+// The first token from i on that is not blank, or `to`.
+size_t NextSolid(const std::vector<Token>& t, size_t i, size_t to) {
+    while (i < to && t[i].kind == Tok::Space)
+        ++i;
+    return i;
+}
+
 // Per token in [from, to), the text that replaces it, or nullptr. The row limit Oracle (12c on)
 // and PostgreSQL write as FETCH FIRST|NEXT n ROW|ROWS ONLY is SQLite's LIMIT n.
 std::vector<const char*> RowLimitAsLimit(const std::vector<Token>& t, size_t from, size_t to) {
     std::vector<const char*> words(t.size(), nullptr);
-    auto solid = [&](size_t i) {
-        while (i < to && t[i].kind == Tok::Space)
-            ++i;
-        return i;
-    };
+    const auto solid = [&](size_t i) { return NextSolid(t, i, to); };
     for (size_t i = from; i < to; ++i) {
         if (!isKeyword(t[i], "FETCH"))
             continue;
@@ -215,6 +218,31 @@ std::vector<const char*> RowLimitAsLimit(const std::vector<Token>& t, size_t fro
     return words;
 }
 
+// The row lock of a SELECT (Oracle's and PostgreSQL's FOR UPDATE [NOWAIT]) is SQLite's write
+// lock, which a transaction begun IMMEDIATE already holds: the clause goes, as `words` per token
+// (RowLimitAsLimit's). FOR UPDATE OF, whose list is of columns in Oracle and of tables in
+// PostgreSQL, and Oracle's WAIT n are refused.
+void DropRowLock(const std::vector<Token>& t, size_t from, size_t to,
+                 std::vector<const char*>& words) {
+    const auto solid = [&](size_t i) { return NextSolid(t, i, to); };
+    for (size_t i = from; i < to; ++i) {
+        if (!isKeyword(t[i], "FOR"))
+            continue;
+        const size_t update = solid(i + 1);
+        if (update >= to || !isKeyword(t[update], "UPDATE"))
+            continue;
+        size_t end = update + 1;
+        const size_t next = solid(end);
+        if (next < to && isKeyword(t[next], "NOWAIT"))
+            end = next + 1;
+        else if (next < to && (isKeyword(t[next], "OF") || isKeyword(t[next], "WAIT")))
+            throw DialectError("Construção Oracle não suportada: FOR UPDATE " +
+                               upper(t[next].text));
+        for (size_t k = i; k < end; ++k)
+            words[k] = "";
+    }
+}
+
 class Renderer {
   public:
     Renderer(const std::vector<Token>& toks, size_t from, size_t to, BackendKind backend)
@@ -225,7 +253,10 @@ class Renderer {
           nulls_(backend == BackendKind::Sqlite ? OracleNullOrdering(toks, from, to)
                                                 : std::vector<const char*>(toks.size())),
           words_(backend == BackendKind::Sqlite ? RowLimitAsLimit(toks, from, to)
-                                                : std::vector<const char*>(toks.size())) {}
+                                                : std::vector<const char*>(toks.size())) {
+        std::vector<const char*> ignorados(toks.size());
+        DropRowLock(toks, from, to, backend == BackendKind::Sqlite ? words_ : ignorados);
+    }
 
     // Renders tokens [from, to); `asCall` makes the leading name a function call.
     RenderedStatement render(bool asCall) {

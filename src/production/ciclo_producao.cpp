@@ -279,6 +279,15 @@ void TCicloProducao::VerificarPreEtiqueta() {
     auto& c = caixa;
     const double preEtiqueta = NumeroPreEtiqueta(c.FNumeroCaixa);
 
+    // The pre-label is this turn's until its transaction ends: another station given the same box
+    // at the same time waits here, then finds it recorded. Without the lock both read "not yet
+    // recorded" and both recorded it.
+    db::Query trava(db::kDataBase,
+                    "select id_pre_etiqueta from ornix_pcp.pre_etiqueta "
+                    "where id_pre_etiqueta = :id_pre_etiqueta for update");
+    trava.param("id_pre_etiqueta").setAsFloat(preEtiqueta);
+    trava.open();
+
     db::Query gerada(db::kDataBase,
                      "select id_lote_entrada from ornix_pcp.producao_automatica "
                      "where id_pre_etiqueta = :id_pre_etiqueta and id_lote_entrada is not null");

@@ -52,8 +52,11 @@ constexpr const char* kSqlPreEtiquetaQtdAmostra =
  where p.amostra = 'S'
    and p.id_lote_separacao = :id_lote_separacao)";
 
-// The pre-labels weighed into separation lots on the date, each with the totals of its lot over
-// the rows the filters keep (0 in a filter: any); the latest lot and position first.
+// The pre-labels weighed into separation lots of the production date, each with the totals of its
+// lot over the rows the filters keep (0 in a filter: any); the latest lot and position first. A
+// pre-label belongs to the date of its lot, which is the box's production date: the time stamp
+// of its weighing is the server's clock, whose day is another one before the day's start hour
+// or when the order item has a production date of its own.
 constexpr const char* kSqlPreEtiqueta = R"(select T.*, S.DATA_LOTE,
        sum(T.PESO_LIQUIDO) over (partition by S.ID_LOTE_SEPARACAO) TOTAL_PESO_LIQUIDO,
        max(T.SEQUENCIA_ETIQUETA) over (partition by S.ID_LOTE_SEPARACAO) ULTIMA_SEQUENCIA,
@@ -78,7 +81,7 @@ constexpr const char* kSqlPreEtiqueta = R"(select T.*, S.DATA_LOTE,
  where (T.SEQUENCIAL_PRODUTO = :SEQUENCIAL_PRODUTO or :SEQUENCIAL_PRODUTO = 0)
    and (T.ID_PRE_ETIQUETA = :ID_PRE_ETIQUETA or :ID_PRE_ETIQUETA = 0)
    and (T.ID_TABELA_PCP = :ID_TABELA_PCP or :ID_TABELA_PCP = 0)
-   and TRUNC(T.DATA_CRIACAO) = :DATA_PRODUCAO
+   and S.DATA_LOTE = :DATA_PRODUCAO
  order by S.SEQUENCIA_LOTE DESC, T.SEQUENCIA_ETIQUETA DESC)";
 
 // The orders of the line programmed for the date with an item of the product going to the
@@ -158,9 +161,22 @@ TOrdemNoLote LerOrdemNoLote(const db::Query& q) {
     o.media = NumeroCampo(q, "MEDIA_PESO_LIQUIDO");
     o.ultima_sequencia = NumeroCampo(q, "ULTIMA_SEQUENCIA");
     o.amostras_automaticas = NumeroCampo(q, "TOTAL_AMOSTRA_AUTOMATICA");
+    o.lote = NumeroCampo(q, "ID_LOTE_SEPARACAO");
     if (const Value v = Campo(q, "DATA_CRIACAO"); !v.isNullOrEmpty())
         o.data_criacao = v.asDateTime();
     return o;
+}
+
+TPesagemAnterior LerPesagemAnterior(double preEtiqueta) {
+    db::Query q(db::kDataBase,
+                "select id_lote_separacao, peso_liquido, id_tabela_pcp from ornix_pcp.pre_etiqueta "
+                "where id_pre_etiqueta = :id_pre_etiqueta and id_lote_separacao is not null");
+    q.param("id_pre_etiqueta").setAsFloat(preEtiqueta);
+    q.open();
+    if (q.isEmpty())
+        return {};
+    return {NumeroCampo(q, "ID_LOTE_SEPARACAO"), NumeroCampo(q, "PESO_LIQUIDO"),
+            NumeroCampo(q, "ID_TABELA_PCP")};
 }
 
 void BloquearData(const Value& data) {
@@ -227,29 +243,38 @@ void TSeparacaoLote::SepararLote(TCicloProducao& ciclo) {
     const std::lock_guard umaEstacao(conexao->mutex());
     BloquearData(c.data_producao);
 
+    const double preEtiqueta = NumeroPreEtiqueta(c.FNumeroCaixa);
+    const TPesagemAnterior anterior = LerPesagemAnterior(preEtiqueta);
     const TLote L = AbrirLote(produto, 0, c.data_producao);
     Q_PreEtiquetaQtdAmostra.close();
     Q_PreEtiquetaQtdAmostra.param("ID_LOTE_SEPARACAO").setAsFloat(L.chave);
     Q_PreEtiquetaQtdAmostra.open();
     const double Q = NumeroCampo(Q_PreEtiquetaQtdAmostra, "QTD_AMOSTRAS");
     AbrirPreEtiquetas(produto, 0, ordem, c.data_producao);
-    const TOrdemNoLote ordemNoLote = LerOrdemNoLote(Q_PreEtiqueta);
+    TOrdemNoLote ordemNoLote = LerOrdemNoLote(Q_PreEtiqueta);
+    if (anterior.lote != 0 && anterior.lote == ordemNoLote.lote &&
+        Q_PreEtiqueta.locate("ID_PRE_ETIQUETA", Value(preEtiqueta)))
+        ordemNoLote.total -= anterior.peso;
+    Q_PreEtiqueta.first();
 
     if (destino.controleOP == 1) {
-        c.vERRO = ControlarPesoOP(c, destino, L, ordemNoLote, ordem, produto);
+        const double anteriorDaOrdem = anterior.ordem == ordem ? anterior.peso : 0;
+        c.vERRO = ControlarPesoOP(c, destino, L, ordemNoLote, ordem, produto, anteriorDaOrdem);
         if (!c.vERRO.empty())
             return;
     }
     const TDateTime agora = DataHoraServidor();
-    const TLugarNoLote lugar = EscolherLote(c, destino, L, Q, ordemNoLote, agora, produto);
+    const TLugarNoLote lugar =
+        EscolherLote(c, destino, L, Q, ordemNoLote, agora, produto, anterior);
     AlterarPreEtiqueta(c, destino, lugar, Q, ordemNoLote.media, agora, ordem, produto);
 }
 
 // Order weight control: ERROR_0021 when the order has its weight, ERROR_0022 naming another
 // order of the product, destination, line and date that has started and must be finished first.
+// The order's pre-labels already count `anterior`, the box's earlier weighing for it.
 std::string TSeparacaoLote::ControlarPesoOP(const TDadosCaixa& c, const TDestino& destino,
                                             const TLote& L, const TOrdemNoLote& ordemNoLote,
-                                            double ordem, double produto) {
+                                            double ordem, double produto, double anterior) {
     if (L.chave != 0 && ordemNoLote.total + c.Peso_Gravar > destino.quantidade_produzir)
         return kErro0021;
     auto& ativas = Q_BuscaOPAtiva;
@@ -260,7 +285,7 @@ std::string TSeparacaoLote::ControlarPesoOP(const TDadosCaixa& c, const TDestino
     ativas.param("DATA_PRODUCAO").setValue(db::ParamType::Date, c.data_producao);
     ativas.open();
     if (ativas.locate("ID_TABELA_PCP", Value(ordem)) &&
-        NumeroCampo(ativas, "RESTANTE") - c.Peso_Gravar < 0)
+        NumeroCampo(ativas, "RESTANTE") + anterior - c.Peso_Gravar < 0)
         return kErro0021;
     std::string erro;
     for (ativas.first(); !ativas.eof(); ativas.next()) {
@@ -272,23 +297,45 @@ std::string TSeparacaoLote::ControlarPesoOP(const TDadosCaixa& c, const TDestino
     return erro;
 }
 
-// The lot choice: the box continues L, or L is closed and the date's next lot opened for it.
+// The lot choice: the box continues L, or L is closed and the date's next lot opened for it. A lot
+// that held the box's earlier weighing and does not get the box again no longer counts it.
 TLugarNoLote TSeparacaoLote::EscolherLote(const TDadosCaixa& c, const TDestino& destino,
                                           const TLote& L, double Q, const TOrdemNoLote& ordemNoLote,
-                                          TDateTime agora, double produto) {
+                                          TDateTime agora, double produto,
+                                          const TPesagemAnterior& anterior) {
+    TLugarNoLote lugar = ContinuarOuAbrir(c, destino, L, Q, ordemNoLote, agora, produto,
+                                          anterior.lote == L.chave ? anterior.peso : 0);
+    if (anterior.lote != 0 && anterior.lote != lugar.lote.chave) {
+        db::Query sair(
+            db::kDataBase,
+            "UPDATE ORNIX_PCP.LOTE_SEPARACAO SET PESO_PRODUZIDO = PESO_PRODUZIDO - :PESO "
+            "WHERE ID_LOTE_SEPARACAO = :ID_LOTE_SEPARACAO");
+        sair.param("PESO").setAsFloat(anterior.peso);
+        sair.param("ID_LOTE_SEPARACAO").setAsFloat(anterior.lote);
+        sair.execSQL();
+    }
+    return lugar;
+}
+
+// L's PESO_PRODUZIDO counts `anteriorEmL` of the box already.
+TLugarNoLote TSeparacaoLote::ContinuarOuAbrir(const TDadosCaixa& c, const TDestino& destino,
+                                              const TLote& L, double Q,
+                                              const TOrdemNoLote& ordemNoLote, TDateTime agora,
+                                              double produto, double anteriorEmL) {
     using db::ParamType;
     const double T = ordemNoLote.total + c.Peso_Gravar;
     const bool novoLote = (T > L.limite && Q == L.total_amostras) ||
                           agora - ordemNoLote.data_criacao > destino.parada;
     if (!novoLote) {
+        const double semACaixa = L.produzido - anteriorEmL;
         db::Query continuar(db::kDataBase,
                             "UPDATE ORNIX_PCP.LOTE_SEPARACAO SET PESO_PRODUZIDO = :PESO_PRODUZIDO, "
                             "SITUACAO = :SITUACAO WHERE ID_LOTE_SEPARACAO = :ID_LOTE_SEPARACAO");
-        continuar.param("PESO_PRODUZIDO").setAsFloat(L.produzido + c.Peso_Gravar);
+        continuar.param("PESO_PRODUZIDO").setAsFloat(semACaixa + c.Peso_Gravar);
         continuar.param("SITUACAO").setAsString(T + ordemNoLote.media > L.limite ? "F" : "A");
         continuar.param("ID_LOTE_SEPARACAO").setAsFloat(L.chave);
         continuar.execSQL();
-        return {L, ordemNoLote.ultima_sequencia + 1, ordemNoLote.amostras_automaticas, L.produzido};
+        return {L, ordemNoLote.ultima_sequencia + 1, ordemNoLote.amostras_automaticas, semACaixa};
     }
     db::Query fechar(db::kDataBase,
                      "UPDATE ORNIX_PCP.LOTE_SEPARACAO SET SITUACAO = 'F' "

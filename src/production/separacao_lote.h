@@ -39,6 +39,15 @@ struct TLote {
 struct TOrdemNoLote {
     double total = 0, media = 0, ultima_sequencia = 0, amostras_automaticas = 0;
     TDateTime data_criacao = 0;  // 0 without a pre-label
+    double lote = 0;             // the latest lot's key
+};
+
+// The box's earlier weighing: the lot its pre-label is in and the weight it counts there (lot 0:
+// in none), and the order it was weighed for. A box refused once (a sample, or no sample rule
+// could take it) that comes back is weighed again; its earlier weight leaves every sum the box
+// joins again, so that a lot weighs each of its pre-labels once.
+struct TPesagemAnterior {
+    double lote = 0, peso = 0, ordem = 0;
 };
 
 struct TLugarNoLote;
@@ -55,10 +64,14 @@ class TSeparacaoLote : public TEtapaSeparacaoLote {
 
   private:
     std::string ControlarPesoOP(const TDadosCaixa& c, const TDestino& destino, const TLote& L,
-                                const TOrdemNoLote& ordemNoLote, double ordem, double produto);
+                                const TOrdemNoLote& ordemNoLote, double ordem, double produto,
+                                double anterior);
     TLugarNoLote EscolherLote(const TDadosCaixa& c, const TDestino& destino, const TLote& L,
                               double Q, const TOrdemNoLote& ordemNoLote, TDateTime agora,
-                              double produto);
+                              double produto, const TPesagemAnterior& anterior);
+    TLugarNoLote ContinuarOuAbrir(const TDadosCaixa& c, const TDestino& destino, const TLote& L,
+                                  double Q, const TOrdemNoLote& ordemNoLote, TDateTime agora,
+                                  double produto, double anteriorEmL);
     void AlterarPreEtiqueta(TDadosCaixa& c, const TDestino& destino, const TLugarNoLote& lugar,
                             double Q, double M, TDateTime agora, double ordem, double produto);
     TLote AbrirLote(double produto, double chave, const Value& data_producao);

@@ -111,6 +111,13 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"select a from t fetch next :n row only",
              {"select a from t LIMIT ?1 "},
              {"select a from t fetch next $1 row only"}},
+        // A row lock: SQLite's IMMEDIATE transaction holds the one write lock already.
+        Case{"select id from t where id = :id for update",
+             {"select id from t where id = ?1 "},
+             {"select id from t where id = $1 for update"}},
+        Case{"select id from t order by id FOR UPDATE NOWAIT",
+             {"select id from t order by id NULLS LAST "},
+             {"select id from t order by id FOR UPDATE NOWAIT"}},
         // Oracle's division is exact, also of two integers.
         Case{"select a/b, nvl(q, 0) * t / 100 from t /* / */ where d = to_date('01/02', 'DD/MM')",
              {"select a* 1.0 /b, nvl(q, 0) * t * 1.0 / 100 from t /* / */ where d = "
@@ -143,6 +150,8 @@ TEST(Dialect, RefusesWhatItCannotRenderNamingTheConstruct) {
         {"select * from a, b where a.id = b.id(+)", "(+)"},
         {"select * from t where rownum = 1", "ROWNUM"},
         {"select ornix.seq.CURRVAL from dual", "CURRVAL"},
+        {"select a from t for update of a", "FOR UPDATE OF"},
+        {"select a from t for update wait 5", "FOR UPDATE WAIT"},
         {"BEGIN x := 1; END;", "x := 1"},
         {"BEGIN if x then y; end if; END;", "if x then"},
         {"   ", "vazio"},

@@ -50,13 +50,14 @@ std::set<std::string> Columns(FreshErp& erp) {
     return out;
 }
 
-// Objects of one backend's own machinery, not of the ERP's model.
+// Objects of one backend's own machinery, not of the ERP's model: PostgreSQL's scratch tables
+// of a session, SQLite's sequences (a table `sequencia` in each schema).
 bool Internal(const std::string& column) {
-    for (const char* prefix :
-         {"ornix.clausula_in_sessao.", "ornix.ornix_session_sessao.", "ornix.sequencia."})
+    for (const char* prefix : {"ornix.clausula_in_sessao.", "ornix.ornix_session_sessao."})
         if (column.rfind(prefix, 0) == 0)
             return true;
-    return false;
+    const auto tabela = column.find('.');
+    return tabela != std::string::npos && column.compare(tabela, 11, ".sequencia.") == 0;
 }
 
 TEST(ErpCreation, BothBackendsHoldTheSameTablesAndColumns) {
@@ -111,6 +112,37 @@ TEST(ErpCreation, SqliteSequencesSurviveReopening) {
         sqlite3_finalize(st);
         sqlite3_close(db);
     }
+}
+
+// An ERP made when every sequence was a row of ornix.sequencia goes on from the same values, each
+// sequence now in its own schema's file.
+TEST(ErpCreation, SqliteSequencesKeptInOneFileMoveToTheirSchemasOnOpening) {
+    FreshErp erp(pa::db::BackendKind::Sqlite, false);
+    const auto valor = [](sqlite3* db, const char* sql) {
+        sqlite3_stmt* st = nullptr;
+        EXPECT_EQ(sqlite3_prepare_v2(db, sql, -1, &st, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+        const int rc = sqlite3_step(st);
+        EXPECT_EQ(rc, SQLITE_ROW) << sqlite3_errmsg(db);
+        const int v = rc == SQLITE_ROW ? sqlite3_column_int(st, 0) : -1;
+        sqlite3_finalize(st);
+        return v;
+    };
+    constexpr const char* kProximo = "SELECT nextval('ornix_pcp.sq_numero_caixa')";
+    sqlite3* db = erp::OpenSqlite(erp.location());
+    EXPECT_EQ(valor(db, kProximo), 1);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "INSERT INTO ornix.sequencia SELECT * FROM ornix_pcp.sequencia; "
+                           "DROP TABLE ornix_pcp.sequencia",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK)
+        << sqlite3_errmsg(db);
+    sqlite3_close(db);
+
+    db = erp::OpenSqlite(erp.location());
+    EXPECT_EQ(valor(db, kProximo), 2);
+    EXPECT_EQ(valor(db, "SELECT count(*) FROM ornix.sequencia"), 0);
+    EXPECT_GT(valor(db, "SELECT count(*) FROM ornix_pcp.sequencia"), 5);
+    sqlite3_close(db);
 }
 
 class ErpDemo : public ErpTest {};

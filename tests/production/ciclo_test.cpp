@@ -20,6 +20,7 @@
 #include "production/mensagens_erro.h"
 #include "routines/rotinas_banco.h"
 #include "tests/production/casos_erp.h"
+#include "tests/production/duas_estacoes.h"
 #include "tests/production/outra_conexao.h"
 #include "tests/production/roteiro.h"
 #include "tests/support/fresh_erp.h"
@@ -439,7 +440,7 @@ TEST_P(CicloTest, DatabaseErrorMidBoxRecordsTheFailureWithThisBoxsOrder) {
     TAmbienteRoteiro ambiente;
     Leitura quebrada{CaixaContraFile(1234501)};
     quebrada.antes = [sqlite] {
-        Exec(sqlite ? "delete from ornix.sequencia where nome like '%sq_lote_entrada'"
+        Exec(sqlite ? "delete from ornix_pcp.sequencia where nome like '%sq_lote_entrada'"
                     : "drop sequence ornix_pcp.sq_lote_entrada");
     };
     Rodar(ambiente,
@@ -676,6 +677,36 @@ TEST_P(CicloTest, AStopWhileTheDatabaseIsAwayLeavesTheBoxUntouched) {
 }
 
 PA_BOTH_BACKENDS(CicloTest);
+
+// Two stations of one line are given the same boxes at the same moment: each box is recorded
+// once, by one of them, and the other answers that the box is already used.
+class CicloDuasEstacoes : public test::DuasEstacoesTest {};
+
+TEST_F(CicloDuasEstacoes, TheSameBoxAtTwoStationsIsRecordedOnce) {
+    constexpr long kPrimeira = 4100000;
+    constexpr int kCaixas = 100;
+    pa::test::CaixasEsperando(kPrimeira, kCaixas);
+    std::vector<Leitura> caixas;
+    for (int i = 0; i < kCaixas; ++i)
+        caixas.emplace_back(Registro(123456, kPrimeira + i, "04", "18930"));
+    TAmbienteRoteiro ambiente;
+    EXPECT_TRUE(RodarEmDuasEstacoes(
+        [](TAmbienteRoteiro& a, std::vector<Leitura> l) { Rodar(a, std::move(l)); }, ambiente,
+        caixas, caixas));
+    EXPECT_EQ(ambiente.falhas, 0);
+    EXPECT_EQ(Coluna(*Abrir("select count(*) n from ornix_pcp.lote_entrada"), "n"), kCaixas);
+    EXPECT_EQ(Coluna(*Abrir("select count(*) n from (select id_pre_etiqueta "
+                            "from ornix_pcp.producao_automatica where id_lote_entrada is not null "
+                            "group by id_pre_etiqueta having count(*) > 1) d"),
+                     "n"),
+              0);
+    db::Query usadas(
+        db::kDataBase,
+        "select count(*) n from ornix_pcp.producao_automatica where mensagem_erro = :m");
+    usadas.param("m").setAsString(kErro0005);
+    usadas.open();
+    EXPECT_EQ(Coluna(usadas, "n"), kCaixas);
+}
 
 // Only a server drops a session under a reader: an embedded database in WAL mode lets its
 // readers through whatever lock another program holds.

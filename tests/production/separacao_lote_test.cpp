@@ -1,11 +1,10 @@
 // Lot separation and samples through the cycle on a fresh demo ERP, on SQLite and PostgreSQL: one
 // table of scenarios (destination settings, the lot and order as found, one box -> the lot it
 // joins, its position, the lot's state, the sample marks and the error), the spread-sample
-// divisor of 0, a failure between the lot write and the pre-label write, and two stations
-// packing the same product and date at once on PostgreSQL.
+// divisor of 0, a failure between the lot write and the pre-label write, an order's boxes on a
+// production date that is not the calendar day, and two stations packing the same product and
+// date at once on PostgreSQL.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <memory>
 #include <ostream>
@@ -23,6 +22,7 @@
 #include "routines/rotinas_banco.h"
 #include "tests/production/casos_erp.h"
 #include "tests/production/destino_lotes.h"
+#include "tests/production/duas_estacoes.h"
 #include "tests/production/roteiro.h"
 #include "tests/support/fresh_erp.h"
 
@@ -109,6 +109,14 @@ void RodarComLotes(TAmbienteRoteiro& ambiente, std::vector<test::Leitura> leitur
     TCicloProducao ciclo(ambiente, {1, 0, 0, "ESTACAO01", FornecedorEsteira::Torfresma}, etiqueta,
                          separacao);
     ciclo.Execute();
+}
+
+// Boxes of 18 kg net of order 101 at the scale, one per pre-label from `primeira`.
+std::vector<test::Leitura> Caixas(long primeira, int quantas) {
+    std::vector<test::Leitura> caixas;
+    for (int i = 0; i < quantas; ++i)
+        caixas.emplace_back(Registro(123456, primeira + i, "04", "18930"));
+    return caixas;
 }
 
 std::string UltimaMensagem() {
@@ -341,29 +349,114 @@ TEST_P(SeparacaoLoteTest, AFailureBetweenTheLotAndThePreLabelLeavesNeither) {
     }
 }
 
+// A box refused because no sample rule takes a box in the middle of a lot comes back: weighed
+// again, it counts once, in the lot it joins again, or after a long pause in the next lot, which
+// its first lot then no longer counts it in.
+TEST_P(SeparacaoLoteTest, ABoxThatComesBackCountsInItsLotOnce) {
+    const struct {
+        const char* nome;
+        bool pausa;
+        double pesoL, pesoNovo;  // L's and the next lot's PESO_PRODUZIDO afterwards
+    } casos[] = {
+        {"no mesmo lote", false, 26, kSemValor},
+        {"no lote seguinte", true, 20, 6},
+    };
+    DestinoComLotes("coleta_aleatoria_caixa_lote = 0");
+    constexpr long kCaixa = 7200001;
+    pa::test::CaixasEsperando(kCaixa, 2);
+    long pre = 7000001;
+    for (size_t i = 0; i < std::size(casos); ++i) {
+        const auto& c = casos[i];
+        Executar("update ornix_pcp.pre_etiqueta set id_lote_separacao = null");
+        Executar("delete from ornix_pcp.lote_separacao");
+        const std::string L = FloatToStr(CriarLote({{10, 10}, {}}, pre));
+        const long caixa = kCaixa + static_cast<long>(i);
+        test::Leitura deVolta(Registro(123456, caixa, "04", "6930"));
+        if (c.pausa)
+            deVolta.antes = [&] {
+                Executar(
+                    "update ornix_pcp.pre_etiqueta set data_criacao = sysdate - 70.0 / 1440 "
+                    "where id_lote_separacao = " +
+                    L);
+            };
+        TAmbienteRoteiro ambiente;
+        RodarComLotes(ambiente, {{Registro(123456, caixa, "04", "6930")}, deVolta});
+
+        EXPECT_EQ(ambiente.falhas, 0) << c.nome;
+        EXPECT_EQ(ambiente.respostas,
+                  (std::vector<std::string>{kPrefixoRespostaErro + std::string(kErro0018),
+                                            kPrefixoRespostaErro + std::string(kErro0018)}))
+            << c.nome;
+        EXPECT_EQ(NumeroDe("select peso_produzido from ornix_pcp.lote_separacao "
+                           "where id_lote_separacao = " +
+                           L),
+                  c.pesoL)
+            << c.nome;
+        EXPECT_EQ(NumeroDe("select peso_produzido from ornix_pcp.lote_separacao "
+                           "where id_lote_separacao <> " +
+                           L),
+                  c.pesoNovo)
+            << c.nome;
+        EXPECT_EQ(LotesQueNaoSomamSuasCaixas(), "") << c.nome;
+    }
+}
+
 PA_BOTH_BACKENDS(SeparacaoLoteTest);
 
-// Two stations, each with its own database session, pack boxes of the same product and date at
-// once: the second station is a process of its own, as on another workstation.
-class SeparacaoLoteDuasEstacoes : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        erp_ = std::make_unique<pa::test::FreshErp>(db::BackendKind::Postgres);
-        db::Session::instance().attach(db::kDataBase, erp_->connection());
-    }
-    void TearDown() override {
-        db::Session::instance().clear();
-        erp_.reset();
-    }
-    std::unique_ptr<pa::test::FreshErp> erp_;
+// The boxes of one order on a production date that is not the server's calendar day: the first
+// opens the date's lot as its sample, the others join it in turn.
+struct DiaDiferente {
+    const char* nome;
+    std::string preparo;
+    std::string dataProducao;  // the date the lot must carry, as SQL
 };
 
-std::vector<test::Leitura> Caixas(long primeira, int quantas) {
-    std::vector<test::Leitura> caixas;
-    for (int i = 0; i < quantas; ++i)
-        caixas.emplace_back(Registro(123456, primeira + i, "04", "18930"));
-    return caixas;
+void PrintTo(const DiaDiferente& c, std::ostream* os) {
+    *os << c.nome;
 }
+
+const DiaDiferente kDiasDiferentes[] = {
+    // The day starts at 23:59: until then the production date is yesterday.
+    {"antes_da_hora_de_inicio_do_dia",
+     "update ornix_pcp.parametros set hora_inicio_dia = trunc(sysdate) + 0.9993",
+     "trunc(sysdate) - 1"},
+    {"data_de_producao_do_item",
+     "update ornix_pcp.item_tabela_pcp set data_producao = trunc(sysdate) - 3 "
+     "where id_item_tabela_pcp = 1011",
+     "trunc(sysdate) - 3"},
+};
+
+using SeparacaoLoteDiaDeProducao = test::ErpCasoTest<DiaDiferente>;
+
+TEST_P(SeparacaoLoteDiaDeProducao, TheOrdersBoxesShareTheLotOfTheirProductionDate) {
+    constexpr long kPrimeira = 7100001;
+    DestinoComLotes("coleta_primeira_caixa_lote = 1");
+    pa::test::CaixasEsperando(kPrimeira, 3);
+    Executar(caso().preparo);
+    TAmbienteRoteiro ambiente;
+    RodarComLotes(ambiente, Caixas(kPrimeira, 3));
+
+    EXPECT_EQ(ambiente.falhas, 0);
+    const std::string caixas =
+        " from ornix_pcp.pre_etiqueta where id_pre_etiqueta >= " + std::to_string(kPrimeira);
+    EXPECT_EQ(NumeroDe("select count(distinct id_lote_separacao)" + caixas), 1);
+    EXPECT_EQ(NumeroDe("select count(*) from ornix_pcp.lote_separacao where data_lote = " +
+                       caso().dataProducao + " and id_lote_separacao in (select id_lote_separacao" +
+                       caixas + ")"),
+              1);
+    EXPECT_EQ(Texto("select count(*) || ':' || min(sequencia_etiqueta) || '-' || "
+                    "max(sequencia_etiqueta)" +
+                    caixas),
+              "3:1-3");
+    EXPECT_EQ(NumeroDe("select count(*)" + caixas + " and amostra = 'S'"), 1);
+    EXPECT_EQ(NumeroDe("select count(*) from ornix_pcp.lote_entrada"), 2);
+    EXPECT_EQ(LotesQueNaoSomamSuasCaixas(), "");
+}
+
+PA_CASOS_NOS_DOIS_BANCOS(SeparacaoLoteDiaDeProducao, DiaDiferente, kDiasDiferentes);
+
+// Two stations pack boxes of the same product and date at once.
+class SeparacaoLoteDuasEstacoes : public test::DuasEstacoesTest {};
 
 TEST_F(SeparacaoLoteDuasEstacoes, LotNumbersStayUniqueAndEachLotWeighsItsBoxes) {
     constexpr long kPrimeira = 4000000;
@@ -371,40 +464,10 @@ TEST_F(SeparacaoLoteDuasEstacoes, LotNumbersStayUniqueAndEachLotWeighsItsBoxes) 
     DestinoComLotes("coleta_primeira_caixa_lote = 1");
     pa::test::CaixasEsperando(kPrimeira, 2 * kPorEstacao);
 
-    int pronta[2];
-    ASSERT_EQ(pipe(pronta), 0);
-    const pid_t outra = fork();
-    ASSERT_GE(outra, 0);
-    if (outra == 0) {
-        // The parent's session is not this process's to use or to end: it is left alone.
-        new std::shared_ptr<db::Connection>(db::Session::instance().connection(db::kDataBase));
-        int rc = 2;
-        try {
-            db::Session::instance().attach(db::kDataBase, db::OpenPostgres(erp_->location()));
-            TAmbienteRoteiro ambiente;
-            ambiente.leituras.push_back({""});  // the session is open: the parent may start
-            ambiente.leituras.front().antes = [&] { (void)!write(pronta[1], "1", 1); };
-            for (auto& c : Caixas(kPrimeira + kPorEstacao, kPorEstacao))
-                ambiente.leituras.push_back(std::move(c));
-            std::vector<test::Leitura> leituras(ambiente.leituras.begin(), ambiente.leituras.end());
-            RodarComLotes(ambiente, std::move(leituras));
-            rc = ambiente.falhas == 0 ? 0 : 1;
-        } catch (const std::exception&) {
-            rc = 3;
-        }
-        _exit(rc);
-    }
-    close(pronta[1]);  // a station that ends before it is ready ends the wait
-    char byte = 0;
-    ASSERT_EQ(read(pronta[0], &byte, 1), 1);
     TAmbienteRoteiro ambiente;
-    RodarComLotes(ambiente, Caixas(kPrimeira, kPorEstacao));
-    int status = 0;
-    ASSERT_EQ(waitpid(outra, &status, 0), outra);
-    close(pronta[0]);
+    EXPECT_TRUE(RodarEmDuasEstacoes(RodarComLotes, ambiente, Caixas(kPrimeira, kPorEstacao),
+                                    Caixas(kPrimeira + kPorEstacao, kPorEstacao)));
     EXPECT_EQ(ambiente.falhas, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
 
     EXPECT_EQ(NumeroDe("select count(*) from ornix_pcp.pre_etiqueta where id_pre_etiqueta >= " +
                        std::to_string(kPrimeira) + " and id_lote_separacao is null"),

@@ -15,13 +15,6 @@ CREATE TABLE ornix.ornix_session (
     n_value NUMBER
 );
 
--- The sequences: last value handed out and step, behind nextval('schema.name').
-CREATE TABLE ornix.sequencia (
-    nome VARCHAR2(61) NOT NULL PRIMARY KEY,
-    ultimo_valor NUMBER NOT NULL,
-    incremento NUMBER DEFAULT 1 NOT NULL
-);
-
 CREATE VIEW ornix.empresas_permitidas AS
     SELECT ue.codigo_empresa
       FROM usuario_empresa ue
