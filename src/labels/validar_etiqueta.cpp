@@ -1,5 +1,7 @@
 // The check step of a label run: the label against its order, product, stock parameters and
 // raw-material traceability; the first failing check is the operator's message.
+#include <cmath>
+
 #include "common/datetime.h"
 #include "common/number_text.h"
 #include "common/text_encoding.h"
@@ -106,6 +108,11 @@ const std::string& PecasRestantes() {
     return sql;
 }
 
+// A weight in kilograms at the ERP's precision: whole grams.
+long long Gramas(long double kg) {
+    return std::llround(kg * 1000);
+}
+
 // Whether the query has a row; a failing query counts as `seFalhar`.
 bool TemLinha(Query& q, bool seFalhar) {
     try {
@@ -144,7 +151,8 @@ TRastreioOrigem BuscarRastreioOrigem(double idRastreioOrigem) {
     r.idRastreioOrigem = q.field(2).asFloat();
     r.pesoRecepcionado = q.field(3).asFloat();
     r.pesoProduzido = q.field(4).asFloat();
-    r.saldoProduzir = r.pesoRecepcionado - r.pesoProduzido;
+    r.saldoProduzir =
+        static_cast<double>(Gramas(r.pesoRecepcionado) - Gramas(r.pesoProduzido)) / 1000;
     r.unidadeMedida = q.field(5).asString();
     return r;
 }
@@ -317,7 +325,7 @@ void TGeraEtiquetaTesteira::ValidarEtiqueta() {
 
     if (!e.idRastreioOrigem.isNullOrEmpty()) {
         const TRastreioOrigem r = BuscarRastreioOrigem(e.idRastreioOrigem.asDouble());
-        if (pesoLiquido > r.saldoProduzir && UpperCase(r.unidadeMedida) == "KG")
+        if (Gramas(e.pesoLiquido) > Gramas(r.saldoProduzir) && UpperCase(r.unidadeMedida) == "KG")
             return Recusar(
                 "Atenção! Saldo a produzir insuficiente! Quantidade recepcionada: " +
                     FormatFloat("#####0.00", r.pesoRecepcionado) + " Kg, Quantidade Produzida " +
