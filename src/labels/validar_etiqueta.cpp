@@ -54,10 +54,10 @@ std::string Carcacas(const std::string& destinos, const std::string& condicao) {
 
 // The pieces an order item may still put in boxes: the heads that entered its order times the
 // item's traceability factor, less the pieces already boxed of its product, of its group's other
-// products and of the products its family composition names.
+// products and of the products its family composition names. Null for an item without a factor.
 const std::string& PecasRestantes() {
     static const std::string sql =
-        "SELECT ROUND(NVL(I.FATOR_RASTREABILIDADE_DESOSSA, 0) * (" + PesagensDesossa("") + " +" +
+        "SELECT ROUND(I.FATOR_RASTREABILIDADE_DESOSSA * (" + PesagensDesossa("") + " +" +
         PesagensDesossa("NOT ") + " +" +
         Carcacas(
             "JOIN ornix_ven.ordem_venda OV ON OV.id_ordem_venda = I.id_ordem_venda\n"
@@ -73,7 +73,7 @@ const std::string& PecasRestantes() {
   (SELECT NVL(SUM(L.quantidade), 0)
      FROM ornix_pcp.lote_entrada L
     WHERE L.id_tabela_pcp = I.id_tabela_pcp AND L.sequencial_produto = P.sequencial_produto)
-  + ROUND(NVL(I.FATOR_RASTREABILIDADE_DESOSSA, 0) *
+  + ROUND(I.FATOR_RASTREABILIDADE_DESOSSA *
     (SELECT NVL(SUM(CASE WHEN NVL(II.FATOR_RASTREABILIDADE_DESOSSA, 1) = 0 THEN L.quantidade
                          ELSE L.quantidade / NVL(II.FATOR_RASTREABILIDADE_DESOSSA, 1)
                     END), 0)
@@ -169,13 +169,14 @@ void TGeraEtiquetaTesteira::ValidarEtiqueta() {
         Value valor(0);
         try {
             restante.open();
-            if (!restante.isEmpty() && !restante.field(0).isNull())
+            if (!restante.isEmpty())
                 valor = restante.field(0).value();
         } catch (const std::exception&) {
             validouEtq = false;
             return;
         }
-        if (valor.asDouble() < e.qtdPC)
+        // Without a factor nothing is known to be left, and nothing is less than it.
+        if (!valor.isNullOrEmpty() && valor.asDouble() < e.qtdPC)
             return Recusar(
                 "Rastreabilidade Ativada para esta OP!\r\rQuantidade de Peças "
                 "informada (" +

@@ -404,6 +404,43 @@ TEST_P(Validacao, TheRemainingPiecesCountEveryHeadThatEnteredTheOrder) {
     }
 }
 
+// An item without a traceability factor has no known number of pieces left: the remaining pieces
+// are Null and the check passes, while a factor of 0 leaves none. Four pieces of the item's product
+// are already boxed in its order.
+TEST_P(Validacao, AnItemWithoutATraceabilityFactorHasNoLimitOnItsPieces) {
+    Executar(
+        "insert into ornix_pcp.lote_entrada (id_lote_entrada, id_tabela_pcp, sequencial_produto, "
+        "id_item_tabela_pcp, quantidade) values (8100, 101, 1001, 1011, 4)");
+    const struct {
+        const char* nome;
+        Value fator;
+        bool valida;
+    } casos[] = {{"no factor", Value::null(), true}, {"factor 0", Value(0), false}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        mensagens.clear();
+        Executar(
+            "update ornix_pcp.item_tabela_pcp set fator_rastreabilidade_desossa = :f "
+            "where id_item_tabela_pcp = 1011",
+            {{"f", c.fator}});
+        TEtiqueta e = Rotulo();
+        e.validaPcPrdRastreabilidade = true;
+        e.qtdPC = 4;
+        TGeraEtiquetaTesteira run(e, false);
+        run.ValidarEtiqueta();
+        EXPECT_EQ(run.ValidouEtq(), c.valida);
+        if (c.valida) {
+            EXPECT_TRUE(mensagens.large().empty()) << mensagens.largeTexts().front();
+            continue;
+        }
+        ASSERT_EQ(mensagens.large().size(), 1u);
+        EXPECT_EQ(mensagens.large()[0].text,
+                  "Rastreabilidade Ativada para esta OP!\r\rQuantidade de Peças informada (4) "
+                  "ultrapassou a quantidade restante possível(-4) em Relação a Matéria Prima que "
+                  "Entrou na Produção!");
+    }
+}
+
 // A generic order's item is concluded by the box that takes it past its quantity to produce
 // with tolerance; the label itself passes. Item 1021: 500 kg of picanha, no tolerance.
 TEST_P(Validacao, AGenericOrdersItemClosesWhenTheBoxPassesItsQuantity) {
