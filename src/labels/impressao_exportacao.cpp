@@ -276,13 +276,15 @@ bool TImpressaoExportacao::Imprimir(double chave, const LayoutExportacao& layout
     }
     if (chave != 0)
         RegistrarUsoLayout(dataBaseName_, chave);
-    if (etiqueta_.setaImpressaoClassificacaoFinalRastreabilidade && !Trim(etiqueta_.cracha).empty())
-        MarcarRegistroAbate(etiqueta_, dataBaseName_);
     if (!direta && !desfeita_) {
         resultado = Enviar(arquivo);
         if (!resultado)
             DesfazerEtiqueta("04-Falha na impressão");
     }
+    // Only a label that reached its channel marks the carcass records printed.
+    if (resultado && etiqueta_.setaImpressaoClassificacaoFinalRastreabilidade &&
+        !Trim(etiqueta_.cracha).empty())
+        MarcarRegistroAbate(etiqueta_, dataBaseName_);
     return resultado;
 }
 

@@ -30,8 +30,8 @@ class TImpressaoExportacao {
                          std::string dataBaseName, AvisoOperador avisar, DesfazerCaixa desfazer);
 
     // Prints the label with the layout `chave`. True when it reached its channel; a failure is
-    // shown to the operator, undoes the box once and gives false. Marking the carcass records
-    // printed may throw, which ends the run.
+    // shown to the operator, undoes the box once and gives false. A printed label marks the
+    // carcass records printed, which may throw and end the run.
     bool Imprimir(double chave, const LayoutExportacao& layout);
 
     // The folder of the label files.
