@@ -412,32 +412,35 @@ TEST_P(Etapas, TwoStationsTakingTheSameSlotKeepBothBoxes) {
     EXPECT_EQ(VagaDaCaixa("B1").asDouble(), *vagaB);
 }
 
-// Two stations shelving at once on two sessions: every box gets a slot of its own.
-TEST_P(Etapas, TwoStationsShelvingAtOnceNeverShareASlot) {
+// Two stations shelving at once on two sessions, three boxes each on the product's six slots:
+// every box gets a slot of its own, also when the other station fills the last slot of a shelf
+// number while this one chooses. Rounds, since the interleaving is the scheduler's.
+TEST_P(Etapas, TwoStationsShelvingAtOnceGiveEveryBoxASlotOfItsOwn) {
     SegundaSessao("Estacao2");
-    for (int v = 1; v <= 20; ++v)  // a longer product shelf: 20 more slots
-        Executar(
-            "insert into ornix_pcp.item_prateleira (id_item_prateleira, id_prateleira, "
-            "ordem) values (:id, 1, :o)",
-            {{"id", 100 + v}, {"o", 3 + v}});
     auto estacao = [](std::string banco, std::string prefixo) {
-        for (int i = 0; i < 10; ++i) {
+        for (int i = 0; i < 3; ++i) {
             TEtiqueta e = CaixaDemo(prefixo + std::to_string(i));
             e.dataBaseName = banco;
             TGeraEtiquetaTesteira run(e, false);
             run.GravarLoteEntrada();
-            run.AtualizarPrateleira();
+            EXPECT_TRUE(run.AtualizarPrateleira());
         }
     };
-    std::thread a(estacao, std::string(db::kDataBase), "PA");
-    std::thread b(estacao, std::string("Estacao2"), "PB");
-    a.join();
-    b.join();
-    EXPECT_EQ(Valor("select count(*) from ornix_pcp.lote_entrada").asInt(), 20);
-    EXPECT_EQ(Valor("select count(distinct i.id_lote_entrada) from ornix_pcp.item_prateleira i "
-                    "join ornix_pcp.lote_entrada l on l.id_lote_entrada = i.id_lote_entrada")
-                  .asInt(),
-              20);
+    for (int rodada = 1; rodada <= 20; ++rodada) {
+        SCOPED_TRACE("round " + std::to_string(rodada));
+        Executar("update ornix_pcp.item_prateleira set id_lote_entrada = null");
+        Executar("delete from ornix_pcp.lote_entrada");
+        std::thread a(estacao, std::string(db::kDataBase), "PA");
+        std::thread b(estacao, std::string("Estacao2"), "PB");
+        a.join();
+        b.join();
+        EXPECT_EQ(Valor("select count(distinct i.id_lote_entrada) from ornix_pcp.item_prateleira i "
+                        "join ornix_pcp.prateleira p on p.id_prateleira = i.id_prateleira "
+                        "join ornix_pcp.lote_entrada l on l.id_lote_entrada = i.id_lote_entrada "
+                        "where p.sequencial_produto = 1001")
+                      .asInt(),
+                  6);
+    }
     EXPECT_TRUE(mensagens.large().empty());
 }
 
