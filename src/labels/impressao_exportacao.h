@@ -42,15 +42,17 @@ class TImpressaoExportacao {
     // statement over it, both open.
     struct Instrucao {
         std::unique_ptr<db::Query> dados, linhas;
-        bool direta = false;  // a Unicode field: the label goes straight to the port
+        std::vector<bool> externos;  // per column of `linhas`: a value of the data query
+        bool direta = false;         // a Unicode field: the label goes straight to the port
     };
     // Build.
     Instrucao Montar(double chave, const std::string& sqlDados) const;
     void VincularParametros(db::Query& dados) const;
-    // Write: the rows as the file's lines, in the printer's 8-bit code page.
-    static void EscreverArquivo(db::Query& linhas, const std::string& arquivo);
+    // Write: the rows as the file's lines, in the printer's 8-bit code page. The data query's
+    // values are outside text for the label's ZPL (ComporZpl).
+    static void EscreverArquivo(const Instrucao& instrucao, const std::string& arquivo);
     // The rows as one text for the port, Unicode fields decoded.
-    static std::string TextoDireto(db::Query& linhas);
+    static std::string TextoDireto(const Instrucao& instrucao);
     // Send: the file through the print queue or to the label's port.
     bool Enviar(const std::string& arquivo) const;
 
