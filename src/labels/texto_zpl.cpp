@@ -52,7 +52,9 @@ class Composicao {
         for (size_t i = 0; i < texto.size(); ++i) {
             const char c = texto[i];
             if (!Prefixo(c)) {
-                Escrever(std::string(1, c), false);
+                const size_t fim = std::min(texto.find_first_of("^~", i), texto.size());
+                Escrever(texto.substr(i, fim - i), false);
+                i = fim - 1;
                 continue;
             }
             FecharDados();
