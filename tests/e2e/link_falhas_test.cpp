@@ -205,16 +205,9 @@ TEST_P(LinkSobFalhas, ZplInARecordPrintsAsTextOnItsErrorLabel) {
     EXPECT_EQ(Resposta(*controlador, resposta), resposta);
     ASSERT_TRUE(Ate([&] { return cups.Impresso().find("^XZ\r\n", antes) != std::string::npos; }));
     const std::string impresso = cups.Impresso().substr(antes);
-    auto vezes = [&impresso](const std::string& comando) {
-        size_t n = 0;
-        for (size_t p = impresso.find(comando); p != std::string::npos;
-             p = impresso.find(comando, p + 1))
-            ++n;
-        return n;
-    };
-    EXPECT_EQ(vezes("^XA"), 1u) << impresso;
-    EXPECT_EQ(vezes("^XZ"), 1u) << impresso;
-    EXPECT_EQ(vezes("~"), 0u) << impresso;
+    EXPECT_EQ(Ocorrencias(impresso, "^XA"), 1u) << impresso;
+    EXPECT_EQ(Ocorrencias(impresso, "^XZ"), 1u) << impresso;
+    EXPECT_EQ(Ocorrencias(impresso, "~"), 0u) << impresso;
     EXPECT_NE(impresso.find("_5EXZ_5EXA_7EJR"), std::string::npos) << impresso;
     CaixaValidaRespondida(*controlador);
 }

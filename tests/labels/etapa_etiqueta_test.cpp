@@ -314,16 +314,9 @@ TEST_P(EtapaEtiqueta, ZplInAControllersRecordPrintsAsTextOnTheErrorLabel) {
     EXPECT_EQ(Mensagens(), std::vector<std::string>{erro});
 
     const std::string impresso = cups.AguardarImpresso(antes + 200, 20s).substr(antes);
-    auto vezes = [&impresso](const std::string& comando) {
-        size_t n = 0;
-        for (size_t p = impresso.find(comando); p != std::string::npos;
-             p = impresso.find(comando, p + 1))
-            ++n;
-        return n;
-    };
-    EXPECT_EQ(vezes("^XA"), 1u) << impresso;
-    EXPECT_EQ(vezes("^XZ"), 1u) << impresso;
-    EXPECT_EQ(vezes("~"), 0u) << impresso;
+    EXPECT_EQ(test::Ocorrencias(impresso, "^XA"), 1u) << impresso;
+    EXPECT_EQ(test::Ocorrencias(impresso, "^XZ"), 1u) << impresso;
+    EXPECT_EQ(test::Ocorrencias(impresso, "~"), 0u) << impresso;
     std::string escapado = Utf8ToLatin1(erro);
     escapado.replace(escapado.find("^XZ^XA~JR"), 9, "_5EXZ_5EXA_7EJR");
     EXPECT_THAT(impresso, HasSubstr("^FH_^FD" + escapado + "^FS\r\n")) << impresso;
