@@ -154,8 +154,10 @@ void TGeraEtiquetaTesteira::Execute() {
             ProduzirEtiqueta();
     } catch (const std::exception& e) {
         // The step that failed has told the operator; the run ends here.
+        etiqueta.retornoValidacaoTesteira = false;
         Relatar("fim", std::string("execução encerrada: ") + e.what());
     } catch (...) {
+        etiqueta.retornoValidacaoTesteira = false;
         Relatar("fim", "execução encerrada");
     }
     estado->Terminar();
@@ -168,6 +170,7 @@ void TGeraEtiquetaTesteira::ProduzirEtiqueta() {
         etiqueta.numeroCaixa = GerarNumeroCaixa();
     Relatar("numeração", "caixa " + etiqueta.numeroCaixa);
     validouEtq = true;
+    gravado_ = {};
     etiquetaImpressa = false;
     etiqueta.retornoValidacaoTesteira = true;
     if (etiqueta.validaTesteira) {
@@ -185,8 +188,12 @@ void TGeraEtiquetaTesteira::ProduzirEtiqueta() {
         AtualizarLoteAbate();
         Relatar("lotes de abate", std::to_string(itens) + " item(ns) somado(s)");
     }
-    if (validouEtq && etiqueta.atualizaPrateleira)
-        Relatar("prateleira", AtualizarPrateleira() ? "caixa na prateleira" : "caixa desfeita");
+    if (validouEtq && etiqueta.atualizaPrateleira) {
+        const bool naPrateleira = AtualizarPrateleira();
+        Relatar("prateleira", naPrateleira ? "caixa na prateleira" : "caixa desfeita");
+        if (!naPrateleira)
+            throw EAbort();
+    }
     bool impressa = false;
     if (validouEtq && etiqueta.imprimeTesteira) {
         if (etiqueta.seta2ViaImpressa)
@@ -198,6 +205,8 @@ void TGeraEtiquetaTesteira::ProduzirEtiqueta() {
     }
     if (etiqueta.imprimeTesteira && !impressa)
         estado->RegistrarFalhaImpressao();
+    if (gravado_.desfeito)
+        throw EAbort();
     etiqueta.retornoValidacaoTesteira = validouEtq;
     AtualizarJanela();
     if (validouEtq && (impressa || !etiqueta.imprimeTesteira)) {

@@ -66,12 +66,14 @@ class TGeraEtiquetaTesteira {
     void GravarLoteEntrada();
     // Adds the box's pieces to its slaughter lots (atualizaLoteAbate) and consumes the list.
     void AtualizarLoteAbate();
-    // Puts the box into the next free shelf slot (atualizaPrateleira); false after an undo.
+    // Puts the box into the next free shelf slot (atualizaPrateleira); false after an undo, which
+    // ends the run.
     bool AtualizarPrateleira();
     // Prints one label with the record's layout (`secundaria`: its second layout, when it has
     // one). True when printed; throws EAbort when the layout does not exist.
     bool ImprimirEtiqueta(bool secundaria);
-    // Takes back what the run recorded for the current box; `motivo` starts with its code.
+    // Takes back what the run recorded for the current box, and only that, once; `motivo` starts
+    // with its code. A run whose box was taken back ends after the step that undid it.
     void DesfazerEtiqueta(const std::string& motivo);
 
     bool ValidouEtq() const { return validouEtq; }
@@ -95,7 +97,15 @@ class TGeraEtiquetaTesteira {
     // The reprocessed earlier box marked (1) or restored (0).
     void MarcarReprocessamento(int valor);
 
+    // What the run wrote for the current box: what its undo takes back.
+    struct GravadoCaixa {
+        bool lote = false;          // the entry lot inserted
+        bool reprocessado = false;  // the earlier box marked and booked out of its account
+        bool desfeito = false;      // taken back: the run ends
+    };
+
     TEtiqueta etiqueta;
+    GravadoCaixa gravado_;
     bool validouEtq = true;
     bool etiquetaImpressa = false;
     int quantidadeEtiquetasInternas = 0;

@@ -19,6 +19,7 @@
 #include "labels/parametros_oferecidos.h"
 #include "labels/registro_abate.h"
 #include "labels/sql_literal.h"
+#include "labels/texto_zpl.h"
 #include "routines/rotinas_banco.h"
 #include "weighing/rotinas.h"
 
@@ -28,9 +29,16 @@ using db::Query;
 
 namespace {
 
+// An item of the label statement's select list: a constant of the layout, or a value of its data
+// query (text from outside the layout for the label's ZPL).
+struct ItemLinha {
+    std::string sql;
+    bool externo;
+};
+
 // One field of the layout as an item of the label statement's select list. True for a Unicode
 // field, whose label goes straight to the port.
-bool MontarCampoLayout(const Query& campo, const Query& dados, std::vector<std::string>& itens) {
+bool MontarCampoLayout(const Query& campo, const Query& dados, std::vector<ItemLinha>& itens) {
     const std::string tipo = campo.fieldByName("TIPO").asString();
     const std::string conteudo = campo.fieldByName("CONTEUDO").asString();
     const std::string formato = LiteralSql(campo.fieldByName("FORMATO").asString());
@@ -74,7 +82,7 @@ bool MontarCampoLayout(const Query& campo, const Query& dados, std::vector<std::
                 return unicode;
         }
     }
-    itens.push_back(item + " " + IdentificadorSql(alias));
+    itens.push_back({item + " " + IdentificadorSql(alias), tipo == "V" || unicode});
     return unicode;
 }
 
@@ -157,7 +165,7 @@ TImpressaoExportacao::Instrucao TImpressaoExportacao::Montar(double chave,
                  "WHERE r.id_layout_exp = :id_layout_exp ORDER BY r.ordem, l.ordem");
     campos.param("id_layout_exp").setAsFloat(chave);
     campos.open();
-    std::vector<std::string> itens;
+    std::vector<ItemLinha> itens;
     for (campos.first(); !campos.eof(); campos.next())
         if (MontarCampoLayout(campos, dados, itens))
             instrucao.direta = true;
@@ -166,10 +174,12 @@ TImpressaoExportacao::Instrucao TImpressaoExportacao::Montar(double chave,
     std::string sql;
     if (itens.empty()) {
         sql = "SELECT NULL LINHA FROM (" + sqlDados + ") DADOS";
+        instrucao.externos = {false};
     } else {
-        sql = "SELECT " + itens[0];
-        for (size_t i = 1; i < itens.size(); ++i)
-            sql += ",\n" + itens[i];
+        for (size_t i = 0; i < itens.size(); ++i) {
+            sql += (i == 0 ? "SELECT " : ",\n") + itens[i].sql;
+            instrucao.externos.push_back(itens[i].externo);
+        }
         sql += "\n   FROM (" + sqlDados + ") DADOS";
     }
     instrucao.linhas = std::make_unique<Query>(dataBaseName_, sql);
@@ -181,41 +191,50 @@ TImpressaoExportacao::Instrucao TImpressaoExportacao::Montar(double chave,
     return instrucao;
 }
 
-void TImpressaoExportacao::EscreverArquivo(Query& linhas, const std::string& arquivo) {
-    std::ofstream saida(arquivo, std::ios::binary | std::ios::trunc);
+void TImpressaoExportacao::EscreverArquivo(const Instrucao& instrucao, const std::string& arquivo) {
+    Query& linhas = *instrucao.linhas;
+    std::vector<TrechoZpl> texto;
+    auto fecharLinha = [&texto](std::vector<TrechoZpl>& linha) {
+        AparaTrechos(linha);
+        texto.insert(texto.end(), linha.begin(), linha.end());
+        texto.push_back({"\r\n", false});
+        linha.clear();
+    };
     const size_t colunas = linhas.fields().size();
     for (linhas.first(); !linhas.eof(); linhas.next()) {
         // A record's columns share the prefix of their names before "_": one line per record.
-        std::string linha, chaveLinha;
+        std::vector<TrechoZpl> linha;
+        std::string chaveLinha;
         for (size_t c = 0; c < colunas; ++c) {
             const db::Field f = linhas.field(c);
             const std::string chaveColuna = f.name().substr(0, f.name().find('_'));
-            if (c > 0 && chaveColuna != chaveLinha) {
-                saida << Utf8ToLatin1(Trim(linha)) << "\r\n";
-                linha.clear();
-            }
+            if (c > 0 && chaveColuna != chaveLinha)
+                fecharLinha(linha);
             chaveLinha = chaveColuna;
-            linha += f.asString();
+            linha.push_back({f.asString(), instrucao.externos.at(c)});
         }
-        saida << Utf8ToLatin1(Trim(linha)) << "\r\n";
+        fecharLinha(linha);
     }
+    std::ofstream saida(arquivo, std::ios::binary | std::ios::trunc);
+    saida << Utf8ToLatin1(ComporZpl(texto));
 }
 
-std::string TImpressaoExportacao::TextoDireto(Query& linhas) {
-    std::string texto;
+std::string TImpressaoExportacao::TextoDireto(const Instrucao& instrucao) {
+    Query& linhas = *instrucao.linhas;
+    std::vector<TrechoZpl> texto;
     const size_t colunas = linhas.fields().size();
     for (linhas.first(); !linhas.eof(); linhas.next()) {
         for (size_t c = 0; c < colunas; ++c) {
             const db::Field f = linhas.field(c);
             if (UpperCase(f.name()).find("UNICODE") != std::string::npos) {
                 const std::u16string u = DecodificarHexUnicode(f.asString());
-                texto += QString::fromUtf16(u.data(), u.size()).toStdString();
+                texto.push_back({QString::fromUtf16(u.data(), u.size()).toStdString(), true});
             } else {
-                texto += f.asString();
+                texto.push_back({f.asString(), instrucao.externos.at(c)});
             }
         }
     }
-    return texto;
+    return ComporZpl(texto);
 }
 
 bool TImpressaoExportacao::Enviar(const std::string& arquivo) const {
@@ -258,7 +277,7 @@ bool TImpressaoExportacao::Imprimir(double chave, const LayoutExportacao& layout
             DesfazerEtiqueta("02-" + texto);
             avisar_(texto, 20, true);
         } else if (direta) {
-            const std::string texto = TextoDireto(*instrucao.linhas);
+            const std::string texto = TextoDireto(instrucao);
             try {
                 EnviarParaPorta(texto, etiqueta_.portaImpressora);
                 resultado = true;
@@ -266,7 +285,7 @@ bool TImpressaoExportacao::Imprimir(double chave, const LayoutExportacao& layout
                 // a port that fails here fails the label without a message of its own
             }
         } else {
-            EscreverArquivo(*instrucao.linhas, arquivo);
+            EscreverArquivo(instrucao, arquivo);
         }
     } catch (const std::exception& e) {
         const std::string texto = "Erro ao Imprimir Etiqueta. Verifique Lay-Out de Impressão !\r" +
@@ -276,13 +295,15 @@ bool TImpressaoExportacao::Imprimir(double chave, const LayoutExportacao& layout
     }
     if (chave != 0)
         RegistrarUsoLayout(dataBaseName_, chave);
-    if (etiqueta_.setaImpressaoClassificacaoFinalRastreabilidade && !Trim(etiqueta_.cracha).empty())
-        MarcarRegistroAbate(etiqueta_, dataBaseName_);
     if (!direta && !desfeita_) {
         resultado = Enviar(arquivo);
         if (!resultado)
             DesfazerEtiqueta("04-Falha na impressão");
     }
+    // Only a label that reached its channel marks the carcass records printed.
+    if (resultado && etiqueta_.setaImpressaoClassificacaoFinalRastreabilidade &&
+        !Trim(etiqueta_.cracha).empty())
+        MarcarRegistroAbate(etiqueta_, dataBaseName_);
     return resultado;
 }
 

@@ -30,8 +30,8 @@ class TImpressaoExportacao {
                          std::string dataBaseName, AvisoOperador avisar, DesfazerCaixa desfazer);
 
     // Prints the label with the layout `chave`. True when it reached its channel; a failure is
-    // shown to the operator, undoes the box once and gives false. Marking the carcass records
-    // printed may throw, which ends the run.
+    // shown to the operator, undoes the box once and gives false. A printed label marks the
+    // carcass records printed, which may throw and end the run.
     bool Imprimir(double chave, const LayoutExportacao& layout);
 
     // The folder of the label files.
@@ -42,15 +42,17 @@ class TImpressaoExportacao {
     // statement over it, both open.
     struct Instrucao {
         std::unique_ptr<db::Query> dados, linhas;
-        bool direta = false;  // a Unicode field: the label goes straight to the port
+        std::vector<bool> externos;  // per column of `linhas`: a value of the data query
+        bool direta = false;         // a Unicode field: the label goes straight to the port
     };
     // Build.
     Instrucao Montar(double chave, const std::string& sqlDados) const;
     void VincularParametros(db::Query& dados) const;
-    // Write: the rows as the file's lines, in the printer's 8-bit code page.
-    static void EscreverArquivo(db::Query& linhas, const std::string& arquivo);
+    // Write: the rows as the file's lines, in the printer's 8-bit code page. The data query's
+    // values are outside text for the label's ZPL (ComporZpl).
+    static void EscreverArquivo(const Instrucao& instrucao, const std::string& arquivo);
     // The rows as one text for the port, Unicode fields decoded.
-    static std::string TextoDireto(db::Query& linhas);
+    static std::string TextoDireto(const Instrucao& instrucao);
     // Send: the file through the print queue or to the label's port.
     bool Enviar(const std::string& arquivo) const;
 

@@ -110,6 +110,7 @@ void TGeraEtiquetaTesteira::GravarLoteEntrada() {
         lote.param("ID_RASTREIO_ORIGEM")
             .setValue(ParamType::Float, ChaveOuNulo(e.idRastreioOrigem));
         lote.execSQL();
+        gravado_.lote = true;
 
         if (e.reprocessamento == 1)
             Reprocessar();
@@ -200,6 +201,7 @@ void TGeraEtiquetaTesteira::Reprocessar() {
         .setValue(ParamType::Text, anterior.fieldByName("especie_movimento").value());
     conta.execSQL();
     bloco.commit();
+    gravado_.reprocessado = true;
 }
 
 void TGeraEtiquetaTesteira::MarcarReprocessamento(int valor) {
@@ -211,17 +213,25 @@ void TGeraEtiquetaTesteira::MarcarReprocessamento(int valor) {
     marca.execSQL();
 }
 
+// The box key, the earlier box and the account row of the day name records this run may never
+// have written (its own insert failed, or the box was already taken back): the undo touches only
+// what the run wrote, once.
 void TGeraEtiquetaTesteira::DesfazerEtiqueta(const std::string& motivo) {
+    if (gravado_.desfeito)
+        return;
     Relatar("desfazer", motivo);
     const Value& lote = etiqueta.idLoteEntradaGerado;
-    if (etiqueta.atualizaPrateleira) {
+    const bool loteGravado = gravado_.lote && etiqueta.geraLoteEntrada;
+    const bool reprocessado = gravado_.reprocessado && etiqueta.reprocessamento == 1;
+    gravado_.desfeito = loteGravado || reprocessado;
+    if (etiqueta.atualizaPrateleira && loteGravado) {
         Query vaga(dataBaseNameThread,
                    "UPDATE ornix_pcp.item_prateleira SET id_lote_entrada = NULL "
                    "WHERE id_lote_entrada = :id_lote_entrada");
         vaga.param("id_lote_entrada").setValue(ParamType::Float, lote);
         vaga.execSQL();
     }
-    if (etiqueta.geraLoteEntrada) {
+    if (loteGravado) {
         // The ERP reads why the box goes from its package while the row is deleted.
         db::Transaction bloco(dataBaseNameThread);
         auto cancelando = [this](int valor) {
@@ -248,7 +258,7 @@ void TGeraEtiquetaTesteira::DesfazerEtiqueta(const std::string& motivo) {
         cancelando(0);
         bloco.commit();
     }
-    if (etiqueta.reprocessamento == 1) {
+    if (reprocessado) {
         db::Transaction bloco(dataBaseNameThread);
         MarcarReprocessamento(0);
         Query conta(dataBaseNameThread,

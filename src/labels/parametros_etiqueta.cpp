@@ -6,6 +6,7 @@
 #include "common/text_encoding.h"
 #include "db/query.h"
 #include "labels/porta_impressora.h"
+#include "labels/texto_zpl.h"
 #include "routines/rotinas_banco.h"
 
 namespace pa::labels {
@@ -38,24 +39,55 @@ std::string TextoChave(double chave) {
     return FloatToStr(chave, pontoDecimal);
 }
 
+namespace {
+
+bool Contem(const std::vector<TrechoZpl>& trechos, const QString& marcador) {
+    for (const TrechoZpl& t : trechos)
+        if (QString::fromStdString(t.texto).contains(marcador, Qt::CaseSensitive))
+            return true;
+    return false;
+}
+
+// Every occurrence of the marker, in any letter case, becomes the value: text from outside the
+// layout, also where it replaces a marker that an earlier column's value held.
+void Substituir(std::vector<TrechoZpl>& trechos, const QString& marcador,
+                const std::string& valor) {
+    std::vector<TrechoZpl> r;
+    for (TrechoZpl& t : trechos) {
+        const QString texto = QString::fromStdString(t.texto);
+        qsizetype de = 0;
+        for (qsizetype achado; (achado = texto.indexOf(marcador, de, Qt::CaseInsensitive)) >= 0;
+             de = achado + marcador.size()) {
+            r.push_back({texto.mid(de, achado - de).toStdString(), t.externo});
+            r.push_back({valor, true});
+        }
+        if (de == 0)
+            r.push_back(std::move(t));
+        else
+            r.push_back({texto.mid(de).toStdString(), t.externo});
+    }
+    trechos = std::move(r);
+}
+
+}  // namespace
+
 std::string PreencherModelo(std::string modelo, const std::vector<ColunaEtiqueta>& colunas) {
-    QString texto = QString::fromStdString(modelo);
+    std::vector<TrechoZpl> trechos{{std::move(modelo), false}};
     for (const auto& coluna : colunas) {
         const QString nome = QString::fromStdString(coluna.nome);
         const QString simples = "<<" + nome + ">>";
-        if (texto.contains(simples, Qt::CaseSensitive))
-            texto.replace(simples, QString::fromStdString(coluna.valor.asText()),
-                          Qt::CaseInsensitive);
+        if (Contem(trechos, simples))
+            Substituir(trechos, simples, coluna.valor.asText());
         const QString unicode = "<<UNICODE " + nome + ">>";
-        if (texto.contains(unicode, Qt::CaseSensitive)) {
+        if (Contem(trechos, unicode)) {
             const std::u16string decodificado = DecodificarHexUnicode(coluna.valor.asText());
-            texto.replace(unicode,
-                          QString::fromUtf16(decodificado.data(),
-                                             static_cast<qsizetype>(decodificado.size())),
-                          Qt::CaseInsensitive);
+            Substituir(
+                trechos, unicode,
+                QString::fromUtf16(decodificado.data(), static_cast<qsizetype>(decodificado.size()))
+                    .toStdString());
         }
     }
-    return texto.toStdString();
+    return ComporZpl(trechos);
 }
 
 void EnviarParaPorta(const std::string& Texto, const std::string& Porta) {

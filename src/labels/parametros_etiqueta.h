@@ -51,7 +51,8 @@ struct ErroEtiqueta : std::runtime_error {
 };
 
 // The template with each result column's placeholders ("<<NAME>>", "<<UNICODE NAME>>") filled;
-// a placeholder is looked for in the column name's own letter case and replaced in any.
+// a placeholder is looked for in the column name's own letter case and replaced in any. The
+// values are outside text for the label's ZPL (ComporZpl): in a field's data they print as text.
 struct ColunaEtiqueta {
     std::string nome;
     pa::Value valor;

@@ -22,15 +22,6 @@ std::string Vagas(const std::string& tipo, const std::string& i, const std::stri
            ".id_prateleira = " + i + ".id_prateleira WHERE " + Prateleiras(tipo, p);
 }
 
-std::optional<double> Primeira(Query& q, const std::string& tipo, double produto) {
-    if (tipo == "P")
-        q.param("produto").setAsFloat(produto);
-    q.open();
-    if (q.isEmpty())
-        return std::nullopt;
-    return q.field(0).asFloat();
-}
-
 // The box's key, found again by its number: exactly one box must carry it.
 double LoteDaCaixa(const std::string& dataBaseName, const std::string& numeroCaixa) {
     Query q(dataBaseName,
@@ -51,28 +42,29 @@ std::optional<double> EscolherVaga(const std::string& dataBaseName,
     const std::string& t = tipoPrateleira;
     if (t != "P" && t != "A")
         return std::nullopt;
-    const std::string ordem = " ORDER BY p.corredor, p.numero_prateleira, i.id_item_prateleira";
-    Query cheia(dataBaseName, "SELECT COUNT(*)" + Vagas(t, "i", "p") +
-                                  " AND i.id_lote_entrada IS NOT NULL AND i.id_item_prateleira = "
-                                  "(SELECT MAX(i2.id_item_prateleira)" +
-                                  Vagas(t, "i2", "p2") +
-                                  " AND p2.numero_prateleira = p.numero_prateleira)");
-    if (Primeira(cheia, t, produto).value_or(0) > 0) {
-        Query lacuna(dataBaseName,
-                     "SELECT i.id_item_prateleira" + Vagas(t, "i", "p") +
-                         " AND i.id_lote_entrada IS NULL AND i.ordem = (SELECT MIN(i2.ordem)" +
-                         Vagas(t, "i2", "p2") +
-                         " AND p2.numero_prateleira = p.numero_prateleira "
-                         "AND i2.id_lote_entrada IS NULL)" +
-                         ordem);
-        return Primeira(lacuna, t, produto);
-    }
-    Query seguinte(dataBaseName, "SELECT i.id_item_prateleira" + Vagas(t, "i", "p") +
-                                     " AND i.id_lote_entrada IS NULL AND i.ordem = "
-                                     "(SELECT NVL(MAX(i2.ordem), 0) + 1" +
-                                     Vagas(t, "i2", "p2") + " AND i2.id_lote_entrada IS NOT NULL)" +
-                                     ordem);
-    return Primeira(seguinte, t, produto);
+    // One statement: the full test and the pick read the same shelves. Apart, another station
+    // could fill the last slot of a shelf number in between, and a pick that continues the
+    // sequence would find no slot while the other shelf numbers still have some.
+    const std::string cheia = "EXISTS (SELECT 1" + Vagas(t, "i3", "p3") +
+                              " AND i3.id_lote_entrada IS NOT NULL AND i3.id_item_prateleira = "
+                              "(SELECT MAX(i4.id_item_prateleira)" +
+                              Vagas(t, "i4", "p4") +
+                              " AND p4.numero_prateleira = p3.numero_prateleira))";
+    const std::string lacuna = "i.ordem = (SELECT MIN(i2.ordem)" + Vagas(t, "i2", "p2") +
+                               " AND p2.numero_prateleira = p.numero_prateleira "
+                               "AND i2.id_lote_entrada IS NULL)";
+    const std::string seguinte = "i.ordem = (SELECT NVL(MAX(i2.ordem), 0) + 1" +
+                                 Vagas(t, "i2", "p2") + " AND i2.id_lote_entrada IS NOT NULL)";
+    Query q(dataBaseName, "SELECT i.id_item_prateleira" + Vagas(t, "i", "p") +
+                              " AND i.id_lote_entrada IS NULL AND ((" + cheia + " AND " + lacuna +
+                              ") OR (NOT " + cheia + " AND " + seguinte +
+                              ")) ORDER BY p.corredor, p.numero_prateleira, i.id_item_prateleira");
+    if (t == "P")
+        q.param("produto").setAsFloat(produto);
+    q.open();
+    if (q.isEmpty())
+        return std::nullopt;
+    return q.field(0).asFloat();
 }
 
 bool OcuparVaga(const std::string& dataBaseName, double vaga, double loteEntrada) {

@@ -14,7 +14,7 @@ struct TRastreioOrigem {
     double idRastreioOrigem = 0;
     double pesoRecepcionado = 0;
     double pesoProduzido = 0;
-    double saldoProduzir = 0;
+    double saldoProduzir = 0;  // in whole grams, as the ERP keeps weights
     std::string unidadeMedida;
 };
 

@@ -1,5 +1,7 @@
 // The check step of a label run: the label against its order, product, stock parameters and
 // raw-material traceability; the first failing check is the operator's message.
+#include <cmath>
+
 #include "common/datetime.h"
 #include "common/number_text.h"
 #include "common/text_encoding.h"
@@ -52,10 +54,10 @@ std::string Carcacas(const std::string& destinos, const std::string& condicao) {
 
 // The pieces an order item may still put in boxes: the heads that entered its order times the
 // item's traceability factor, less the pieces already boxed of its product, of its group's other
-// products and of the products its family composition names.
+// products and of the products its family composition names. Null for an item without a factor.
 const std::string& PecasRestantes() {
     static const std::string sql =
-        "SELECT ROUND(NVL(I.FATOR_RASTREABILIDADE_DESOSSA, 0) * (" + PesagensDesossa("") + " +" +
+        "SELECT ROUND(I.FATOR_RASTREABILIDADE_DESOSSA * (" + PesagensDesossa("") + " +" +
         PesagensDesossa("NOT ") + " +" +
         Carcacas(
             "JOIN ornix_ven.ordem_venda OV ON OV.id_ordem_venda = I.id_ordem_venda\n"
@@ -71,7 +73,7 @@ const std::string& PecasRestantes() {
   (SELECT NVL(SUM(L.quantidade), 0)
      FROM ornix_pcp.lote_entrada L
     WHERE L.id_tabela_pcp = I.id_tabela_pcp AND L.sequencial_produto = P.sequencial_produto)
-  + ROUND(NVL(I.FATOR_RASTREABILIDADE_DESOSSA, 0) *
+  + ROUND(I.FATOR_RASTREABILIDADE_DESOSSA *
     (SELECT NVL(SUM(CASE WHEN NVL(II.FATOR_RASTREABILIDADE_DESOSSA, 1) = 0 THEN L.quantidade
                          ELSE L.quantidade / NVL(II.FATOR_RASTREABILIDADE_DESOSSA, 1)
                     END), 0)
@@ -104,6 +106,11 @@ const std::string& PecasRestantes() {
   JOIN ornix_pcp.tabela_pcp T ON T.id_tabela_pcp = I.id_tabela_pcp
  WHERE I.id_item_tabela_pcp = :ID_ITEM_TABELA_PCP AND P.codigo_produto = :CODIGO_PRODUTO)";
     return sql;
+}
+
+// A weight in kilograms at the ERP's precision: whole grams.
+long long Gramas(long double kg) {
+    return std::llround(kg * 1000);
 }
 
 // Whether the query has a row; a failing query counts as `seFalhar`.
@@ -144,7 +151,8 @@ TRastreioOrigem BuscarRastreioOrigem(double idRastreioOrigem) {
     r.idRastreioOrigem = q.field(2).asFloat();
     r.pesoRecepcionado = q.field(3).asFloat();
     r.pesoProduzido = q.field(4).asFloat();
-    r.saldoProduzir = r.pesoRecepcionado - r.pesoProduzido;
+    r.saldoProduzir =
+        static_cast<double>(Gramas(r.pesoRecepcionado) - Gramas(r.pesoProduzido)) / 1000;
     r.unidadeMedida = q.field(5).asString();
     return r;
 }
@@ -161,13 +169,14 @@ void TGeraEtiquetaTesteira::ValidarEtiqueta() {
         Value valor(0);
         try {
             restante.open();
-            if (!restante.isEmpty() && !restante.field(0).isNull())
+            if (!restante.isEmpty())
                 valor = restante.field(0).value();
         } catch (const std::exception&) {
             validouEtq = false;
             return;
         }
-        if (valor.asDouble() < e.qtdPC)
+        // Without a factor nothing is known to be left, and nothing is less than it.
+        if (!valor.isNullOrEmpty() && valor.asDouble() < e.qtdPC)
             return Recusar(
                 "Rastreabilidade Ativada para esta OP!\r\rQuantidade de Peças "
                 "informada (" +
@@ -317,7 +326,7 @@ void TGeraEtiquetaTesteira::ValidarEtiqueta() {
 
     if (!e.idRastreioOrigem.isNullOrEmpty()) {
         const TRastreioOrigem r = BuscarRastreioOrigem(e.idRastreioOrigem.asDouble());
-        if (pesoLiquido > r.saldoProduzir && UpperCase(r.unidadeMedida) == "KG")
+        if (Gramas(e.pesoLiquido) > Gramas(r.saldoProduzir) && UpperCase(r.unidadeMedida) == "KG")
             return Recusar(
                 "Atenção! Saldo a produzir insuficiente! Quantidade recepcionada: " +
                     FormatFloat("#####0.00", r.pesoRecepcionado) + " Kg, Quantidade Produzida " +

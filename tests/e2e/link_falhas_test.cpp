@@ -188,6 +188,30 @@ TEST_P(LinkSobFalhas, AMalformedRecordGetsItsRowAndReplyAndTheLineGoesOn) {
     EXPECT_TRUE(janela_->Executando());
 }
 
+// A controller's record that carries ZPL commands: its error label is one label, and the record's
+// commands reach the printer as text.
+TEST_P(LinkSobFalhas, ZplInARecordPrintsAsTextOnItsErrorLabel) {
+    Iniciar(kLinhaTorfresma);
+    ASSERT_TRUE(janela_->Executando());
+    const std::unique_ptr<QTcpSocket> controlador = Conectar();
+    CaixaValidaRespondida(*controlador);  // the line's error label is known from then on
+
+    auto& cups = CupsTeste::instancia();
+    const size_t antes = cups.Impresso().size();
+    const std::string zpl = "^XZ^XA~JR";
+    Enviar(*controlador, zpl + NovoRegistro().substr(9));
+    const std::string mensagem = production::MensagemNaoInteiro(zpl);
+    const std::string resposta = production::kPrefixoRespostaErro + mensagem;
+    EXPECT_EQ(Resposta(*controlador, resposta), resposta);
+    ASSERT_TRUE(Ate([&] { return cups.Impresso().find("^XZ\r\n", antes) != std::string::npos; }));
+    const std::string impresso = cups.Impresso().substr(antes);
+    EXPECT_EQ(Ocorrencias(impresso, "^XA"), 1u) << impresso;
+    EXPECT_EQ(Ocorrencias(impresso, "^XZ"), 1u) << impresso;
+    EXPECT_EQ(Ocorrencias(impresso, "~"), 0u) << impresso;
+    EXPECT_NE(impresso.find("_5EXZ_5EXA_7EJR"), std::string::npos) << impresso;
+    CaixaValidaRespondida(*controlador);
+}
+
 TEST_P(LinkSobFalhas, AnAplipackMessageThatDoesNotConvertIsAnErrorRowAndTheLineGoesOn) {
     LinhaAplipack();
     sim::AplipackSimulator controlador({.port = 0, .intervalMs = 200, .terminator = "\r\n"});

@@ -300,6 +300,28 @@ TEST_P(EtapaEtiqueta, AFirstBoxWithoutALinePrintsTheErrorLabelOfTheSelectedLine)
     }
 }
 
+// A controller's record carrying ZPL reaches the error label as text: one label, and none of the
+// record's commands.
+TEST_P(EtapaEtiqueta, ZplInAControllersRecordPrintsAsTextOnTheErrorLabel) {
+    auto& cups = test::CupsTeste::instancia();
+    const size_t antes = cups.Impresso().size();
+    TEtapaEtiquetaCaixa etapa(Estacao(porta));
+    TCicloProducao ciclo(ambiente, kSelecao, etapa, separacao);
+    ciclo.caixa.vImprimiEtiquetaErro = 1;
+    const std::string registro = "^XZ^XA~JR" + CaixaContraFile().substr(9);
+    Rodar(ciclo, {{registro}});
+    const std::string erro = production::MensagemNaoInteiro("^XZ^XA~JR");
+    EXPECT_EQ(Mensagens(), std::vector<std::string>{erro});
+
+    const std::string impresso = cups.AguardarImpresso(antes + 200, 20s).substr(antes);
+    EXPECT_EQ(test::Ocorrencias(impresso, "^XA"), 1u) << impresso;
+    EXPECT_EQ(test::Ocorrencias(impresso, "^XZ"), 1u) << impresso;
+    EXPECT_EQ(test::Ocorrencias(impresso, "~"), 0u) << impresso;
+    std::string escapado = Utf8ToLatin1(erro);
+    escapado.replace(escapado.find("^XZ^XA~JR"), 9, "_5EXZ_5EXA_7EJR");
+    EXPECT_THAT(impresso, HasSubstr("^FH_^FD" + escapado + "^FS\r\n")) << impresso;
+}
+
 // BuscarLayoutEtiqueta over the order item and the product's material.
 TEST_P(EtapaEtiqueta, TheBoxsLayoutFollowsTheItemAndItsMaterial) {
     const struct {

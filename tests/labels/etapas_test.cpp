@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
 
 #include "common/datetime.h"
@@ -11,6 +12,7 @@
 #include "labels/gera_etiqueta.h"
 #include "labels/prateleira.h"
 #include "labels/registro_abate.h"
+#include "routines/rotinas_banco.h"
 #include "tests/common/temp_dir.h"
 #include "tests/labels/etapas_fixture.h"
 
@@ -171,18 +173,67 @@ TEST_P(Etapas, TheUndoDeletesTheBoxWhileTheErpReadsWhy) {
     Executar("begin ornix_pcp.pkg_lote_entrada.set_cancelando_impressao(0); end;");
 }
 
+// The undo takes back what its run wrote: a run that recorded nothing issues no statement, however
+// its flags ask for a box, a shelf slot and a reprocessing.
 TEST_P(Etapas, AnUndoWithNothingRecordedIssuesNoStatement) {
     TEtiqueta e = CaixaDemo("N1");
-    e.geraLoteEntrada = false;
-    e.atualizaPrateleira = false;
-    TGeraEtiquetaTesteira run(e, false);
+    e.reprocessamento = 1;
+    e.idLoteAnteriorRep = Value(900);
     // Without a database behind the run's alias, any statement would fail.
     e.dataBaseName = "SemBanco";
     TGeraEtiquetaTesteira semBanco(e, false);
     EXPECT_NO_THROW(semBanco.DesfazerEtiqueta("04-Falha na impressão"));
-    e.geraLoteEntrada = true;
-    TGeraEtiquetaTesteira comLote(e, false);
-    EXPECT_ANY_THROW(comLote.DesfazerEtiqueta("04-Falha na impressão"));
+}
+
+// The earlier box, reprocessed today by another run: booked out of its account, marked.
+void CaixaJaReprocessada() {
+    Executar(
+        "insert into ornix_pcp.lote_entrada (id_lote_entrada, numero_caixa, data_producao, "
+        "sequencial_produto, peso, tipo_movimento, especie_movimento, reprocessamento, "
+        "cancelado) values (900, 'ANTIGA', :d, 1001, 17.5, 10, 'EP', 1, 1)",
+        {{"d", Value::dateTime(Date() - 3)}});
+    for (const char* es : {"E", "S"})
+        Executar(
+            "insert into ornix_pcp.conta_corrente_lote (id_conta_corrente_lote, "
+            "id_lote_entrada, entrada_saida, data_criacao) values "
+            "(ornix_pcp.sq_conta_corrente_lote.nextval, 900, :es, :d)",
+            {{"es", es}, {"d", Value::dateTime(Date() + 1.0 / 24)}});
+}
+
+// What the earlier box 900 holds: its marks and its account rows.
+std::string EstadoCaixa900() {
+    return Valor(
+               "select reprocessamento + 10 * cancelado from ornix_pcp.lote_entrada "
+               "where id_lote_entrada = 900")
+               .asText() +
+           " marks, " +
+           Valor("select count(*) from ornix_pcp.conta_corrente_lote where id_lote_entrada = 900")
+               .asText() +
+           " account rows";
+}
+
+// A reprocessing box whose own insert fails (its key is already another box's): the undo leaves
+// that other box, the earlier box's marks and its account as they were.
+TEST_P(Etapas, AReprocessingBoxWhoseInsertFailedUndoesNothingOfOthers) {
+    CaixaJaReprocessada();
+    const double proxima = ProximoValorSequencia("ornix_pcp.sq_lote_entrada") + 1;
+    Executar(
+        "insert into ornix_pcp.lote_entrada (id_lote_entrada, numero_caixa) values (:l, 'OUTRA')",
+        {{"l", proxima}});
+    TEtiqueta e = CaixaDemo("RP2");
+    e.reprocessamento = 1;
+    e.idLoteAnteriorRep = Value(900);
+    TGeraEtiquetaTesteira run(e, false);
+    EXPECT_THROW(run.GravarLoteEntrada(), EAbort);
+
+    ASSERT_EQ(mensagens.large().size(), 1u);
+    EXPECT_THAT(mensagens.large()[0].text, StartsWith("Problemas ao gerar Etiqueta Testeira!"));
+    EXPECT_EQ(Valor("select numero_caixa from ornix_pcp.lote_entrada where id_lote_entrada = :l",
+                    {{"l", proxima}})
+                  .asText(),
+              "OUTRA");
+    EXPECT_EQ(EstadoCaixa900(), "11 marks, 2 account rows");
+    EXPECT_EQ(Valor("select count(*) from ornix_pcp.lote_entrada_cancelado").asInt(), 0);
 }
 
 // A reprocessed box takes the earlier one out of stock (marked, booked out of its account); its
@@ -246,6 +297,11 @@ TEST_P(Etapas, AReprocessedBoxsUndoRemovesTodaysNewestAccountRowOnly) {
     restantes.next();
     EXPECT_EQ(restantes.field(0).asString(), "E");
     EXPECT_TRUE(LoteDaCaixa("RP1").isNull());
+
+    // Taken back once: a second undo of the box removes nothing more.
+    run.DesfazerEtiqueta("04-Falha na impressão");
+    EXPECT_EQ(Valor("select count(*) from ornix_pcp.conta_corrente_lote").asInt(), 2);
+    EXPECT_EQ(Valor("select count(*) from ornix_pcp.lote_entrada_cancelado").asInt(), 1);
 }
 
 // Internal labels printed before the box get its key.
@@ -356,32 +412,35 @@ TEST_P(Etapas, TwoStationsTakingTheSameSlotKeepBothBoxes) {
     EXPECT_EQ(VagaDaCaixa("B1").asDouble(), *vagaB);
 }
 
-// Two stations shelving at once on two sessions: every box gets a slot of its own.
-TEST_P(Etapas, TwoStationsShelvingAtOnceNeverShareASlot) {
+// Two stations shelving at once on two sessions, three boxes each on the product's six slots:
+// every box gets a slot of its own, also when the other station fills the last slot of a shelf
+// number while this one chooses. Rounds, since the interleaving is the scheduler's.
+TEST_P(Etapas, TwoStationsShelvingAtOnceGiveEveryBoxASlotOfItsOwn) {
     SegundaSessao("Estacao2");
-    for (int v = 1; v <= 20; ++v)  // a longer product shelf: 20 more slots
-        Executar(
-            "insert into ornix_pcp.item_prateleira (id_item_prateleira, id_prateleira, "
-            "ordem) values (:id, 1, :o)",
-            {{"id", 100 + v}, {"o", 3 + v}});
     auto estacao = [](std::string banco, std::string prefixo) {
-        for (int i = 0; i < 10; ++i) {
+        for (int i = 0; i < 3; ++i) {
             TEtiqueta e = CaixaDemo(prefixo + std::to_string(i));
             e.dataBaseName = banco;
             TGeraEtiquetaTesteira run(e, false);
             run.GravarLoteEntrada();
-            run.AtualizarPrateleira();
+            EXPECT_TRUE(run.AtualizarPrateleira());
         }
     };
-    std::thread a(estacao, std::string(db::kDataBase), "PA");
-    std::thread b(estacao, std::string("Estacao2"), "PB");
-    a.join();
-    b.join();
-    EXPECT_EQ(Valor("select count(*) from ornix_pcp.lote_entrada").asInt(), 20);
-    EXPECT_EQ(Valor("select count(distinct i.id_lote_entrada) from ornix_pcp.item_prateleira i "
-                    "join ornix_pcp.lote_entrada l on l.id_lote_entrada = i.id_lote_entrada")
-                  .asInt(),
-              20);
+    for (int rodada = 1; rodada <= 20; ++rodada) {
+        SCOPED_TRACE("round " + std::to_string(rodada));
+        Executar("update ornix_pcp.item_prateleira set id_lote_entrada = null");
+        Executar("delete from ornix_pcp.lote_entrada");
+        std::thread a(estacao, std::string(db::kDataBase), "PA");
+        std::thread b(estacao, std::string("Estacao2"), "PB");
+        a.join();
+        b.join();
+        EXPECT_EQ(Valor("select count(distinct i.id_lote_entrada) from ornix_pcp.item_prateleira i "
+                        "join ornix_pcp.prateleira p on p.id_prateleira = i.id_prateleira "
+                        "join ornix_pcp.lote_entrada l on l.id_lote_entrada = i.id_lote_entrada "
+                        "where p.sequencial_produto = 1001")
+                      .asInt(),
+                  6);
+    }
     EXPECT_TRUE(mensagens.large().empty());
 }
 
@@ -535,7 +594,7 @@ TEST_P(Execucoes, AFullRunRecordsShelvesBooksSlaughterLotsPrintsAndMarksTheCarca
                           "impressão: impressa", "resultado: etiqueta concluída"}));
 }
 
-// A failure at each step: what its undo leaves is the Parts' own account, with the step's code.
+// A failure at each step: what its undo leaves, with the step's code; the run ends there.
 TEST_P(Execucoes, AFailureAtEachStepIsUndoneWithItsReasonCode) {
     const std::string semPorta = (pasta.path() / "x" / "y").string();
     Executar(
@@ -569,7 +628,7 @@ TEST_P(Execucoes, AFailureAtEachStepIsUndoneWithItsReasonCode) {
                  "values (777, :c)",
                  {{"c", e.numeroCaixa}});
          },
-         "01-A caixa", "", 1, true},
+         "01-A caixa", "", 1, false},
         {"lote de abate",
          [](TEtiqueta& e) {
              e.listaLoteAbate->push_back({Value::null(), Value(1)});
@@ -581,6 +640,7 @@ TEST_P(Execucoes, AFailureAtEachStepIsUndoneWithItsReasonCode) {
         SCOPED_TRACE(c.etapa);
         mensagens.clear();
         Executar("delete from ornix_pcp.lote_entrada_cancelado");
+        Executar("update ornix_pec.registro_abate set imprimiu = 0");
         std::filesystem::remove(porta);
         TEtiqueta e = Completa("E" + std::to_string(++n));
         c.preparar(e);
@@ -611,15 +671,66 @@ TEST_P(Execucoes, AFailureAtEachStepIsUndoneWithItsReasonCode) {
             EXPECT_THAT(mensagens.large()[0].text, StartsWith(c.mensagem));
         }
         EXPECT_EQ(std::filesystem::exists(porta), c.impressa);
-        // The box record and slaughter-lot steps end the run; the others let it finish.
-        const bool encerrada = !relato.empty() && relato.back().rfind("fim: ", 0) == 0;
-        EXPECT_EQ(encerrada, c.codigo == std::string("05-") || c.codigo == std::string("06-"));
-        if (!encerrada)
-            EXPECT_EQ(run.Etiqueta().retornoValidacaoTesteira, c.impressa);
+        // A run whose box was taken back ends there: the box undone once, its carcass unmarked.
+        ASSERT_FALSE(relato.empty());
+        EXPECT_THAT(relato.back(), StartsWith("fim: "));
+        EXPECT_FALSE(run.Etiqueta().retornoValidacaoTesteira);
+        EXPECT_EQ(std::count_if(relato.begin(), relato.end(),
+                                [](const std::string& r) { return r.rfind("desfazer: ", 0) == 0; }),
+                  1);
+        EXPECT_EQ(Valor("select count(*) from ornix_pec.registro_abate where imprimiu = 1").asInt(),
+                  0);
     }
     // The undo leaves the slaughter-lot rows booked before the failure: two for each of the
     // four runs that failed after that step, two for the list that failed at its third item.
     EXPECT_EQ(Valor("select count(*) from ornix_pcp.lote_entrada_lote_abate").asInt(), 10);
+}
+
+// A reprocessing box that loses its shelf slot (another box carries its number) on a line whose
+// printer cannot be reached: undone once, with the shelf's code, and the run ends there: no print
+// is tried, no carcass is marked, and the earlier box loses exactly its one account row of this
+// run.
+TEST_P(Execucoes, AShelfFailureEndsTheRunWithOneUndo) {
+    Executar(
+        "insert into ornix_pcp.lote_entrada (id_lote_entrada, numero_caixa, data_producao, "
+        "sequencial_produto, peso, tipo_movimento, especie_movimento) values "
+        "(900, 'ANTIGA', :d, 1001, 17.5, 10, 'EP')",
+        {{"d", Value::dateTime(Date() - 3)}});
+    Executar(
+        "insert into ornix_pcp.conta_corrente_lote (id_conta_corrente_lote, id_lote_entrada, "
+        "entrada_saida, data_criacao) values (ornix_pcp.sq_conta_corrente_lote.nextval, 900, "
+        "'E', :d)",
+        {{"d", Value::dateTime(Date() + 1.0 / 24)}});
+    TEtiqueta e = Completa("P1");
+    e.reprocessamento = 1;
+    e.idLoteAnteriorRep = Value(900);
+    e.portaImpressora = (pasta.path() / "x" / "y").string();
+    Executar(
+        "insert into ornix_pcp.lote_entrada (id_lote_entrada, numero_caixa) values (777, 'P1')");
+    TGeraEtiquetaTesteira run(e, false);
+    std::vector<std::string> relato;
+    run.DefinirRelato([&](const std::string& etapa, const std::string& r) {
+        relato.push_back(etapa + ": " + r);
+    });
+    run.Execute();
+
+    ASSERT_FALSE(relato.empty());
+    EXPECT_THAT(relato.back(), StartsWith("fim: "));
+    EXPECT_EQ(std::count_if(relato.begin(), relato.end(),
+                            [](const std::string& r) { return r.rfind("impressão: ", 0) == 0; }),
+              0);
+    db::Query motivo(db::kDataBase, "select motivo from ornix_pcp.lote_entrada_cancelado");
+    motivo.open();
+    ASSERT_EQ(motivo.recordCount(), 1u);
+    EXPECT_THAT(motivo.field(0).asString(), StartsWith("01-"));
+    EXPECT_EQ(Valor("select reprocessamento + 10 * cancelado from ornix_pcp.lote_entrada "
+                    "where id_lote_entrada = 900")
+                  .asInt(),
+              0);
+    EXPECT_EQ(Valor("select entrada_saida from ornix_pcp.conta_corrente_lote").asText(), "E");
+    EXPECT_EQ(Valor("select count(*) from ornix_pcp.conta_corrente_lote").asInt(), 1);
+    EXPECT_EQ(Valor("select count(*) from ornix_pec.registro_abate where imprimiu = 1").asInt(), 0);
+    EXPECT_TRUE(mensagens.large().empty()) << mensagens.largeTexts().front();
 }
 
 PA_BOTH_BACKENDS(Etapas);

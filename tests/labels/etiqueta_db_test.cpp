@@ -126,6 +126,30 @@ TEST(PreencherModelo, AMarkerInTheColumnsCaseIsReplacedInAnyCase) {
         EXPECT_EQ(PreencherModelo(c.modelo, colunas), c.esperado) << c.modelo;
 }
 
+// Values filled into a field's data print as text: their "^" and "~" become hexadecimal escapes
+// under the field's ^FH, with an indicator the field's own text does not use; the layout's text,
+// and values it places among its commands, stay as they are.
+TEST(PreencherModelo, AValueInAFieldsDataNeverActsAsACommand) {
+    struct Caso {
+        const char* modelo;
+        std::vector<ColunaEtiqueta> colunas;
+        const char* esperado;
+    } casos[] = {
+        {"^XA^FO1,1^FD<<V>>^FS^XZ",
+         {{"V", Value("^XZ^XA~JR")}},
+         "^XA^FO1,1^FH_^FD_5EXZ_5EXA_7EJR^FS^XZ"},
+        {"^FDPeso_<<V>> kg^FS", {{"V", Value("1^2")}}, "^FH\\^FDPeso_1\\5E2 kg^FS"},
+        {"^FH^FD_41<<V>>^FS", {{"V", Value("x_y")}}, "^FH^FD_41x_5Fy^FS"},
+        {"^FH#^FV<<V>>^FS", {{"V", Value("a#~")}}, "^FH#^FVa#23#7E^FS"},
+        {"^FD<<V>>^FS", {{"V", Value("abc_1")}}, "^FDabc_1^FS"},
+        {"^FO<<V>>,1^FDx^FS", {{"V", Value("10")}}, "^FO10,1^FDx^FS"},
+        {"^FD<<A>>^FS", {{"A", Value("<<B>>")}, {"B", Value("^")}}, "^FH_^FD_5E^FS"},
+        {"^XA^FD<<V>>", {{"V", Value("~JR")}}, "^XA^FH_^FD_7EJR"},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(PreencherModelo(c.modelo, c.colunas), c.esperado) << c.modelo;
+}
+
 TEST(Parametros, GetParamIgnoresCaseAndGivesTheFirst) {
     TParametrosEtiquetaList lista;
     lista.Add("CODIGO_PRODUTO", TFieldType::ftString, Value("A"));

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <utility>
 
 #include "common/datetime.h"
 #include "db/query.h"
@@ -26,7 +27,8 @@ class Validacao : public EtapasTest {
         Executar(item, {{"i", 1013}, {"p", 1004}, {"s", "C"}, {"q", 0}});
         Executar(item, {{"i", 1014}, {"p", 1005}, {"s", "A"}, {"q", 5}});
         // A traced reception of contra filé (kg) and one of fígado (boxes): 25 kg received, 15
-        // produced from each, a returned box and a lot outside any order not counted.
+        // produced from each, a returned box and a lot outside any order not counted; a third
+        // reception of contra filé whose balance, 20.4 - 10.3, no double holds exactly.
         Executar(
             "update ornix_ven.produto set unidade_medida = 'CX' where sequencial_produto = "
             "1003");
@@ -39,6 +41,7 @@ class Validacao : public EtapasTest {
             "id_recepcao_produto, sequencial_produto, ignorar_recepcao) values (:r, 5, :p, 0)";
         Executar(rastreio, {{"r", 61}, {"p", 1001}});
         Executar(rastreio, {{"r", 62}, {"p", 1003}});
+        Executar(rastreio, {{"r", 63}, {"p", 1001}});
         int lote = 8000;
         for (int r : {61, 62}) {
             const char* entrada =
@@ -70,6 +73,14 @@ class Validacao : public EtapasTest {
                                {"op", Value::null()},
                                {"dev", Value::null()}});
         }
+        for (const auto& [peso, recebido] : {std::pair{20.4, true}, std::pair{10.3, false}})
+            Executar(
+                "insert into ornix_pcp.lote_entrada (id_lote_entrada, peso, id_rastreio_origem, "
+                "id_item_recepcao_produto, id_tabela_pcp) values (:l, :peso, 63, :rec, :op)",
+                {{"l", ++lote},
+                 {"peso", peso},
+                 {"rec", recebido ? Value(1) : Value::null()},
+                 {"op", recebido ? Value::null() : Value(101)}});
     }
 
     // The demo box with its checks on.
@@ -253,6 +264,22 @@ TEST_P(Validacao, TheFirstFailingCheckIsTheOperatorsMessage) {
          "Atenção! Saldo a produzir insuficiente! Quantidade recepcionada: 25,00 Kg, Quantidade "
          "Produzida 15,00 Kg. Ordem de Recebimento 5 de 01/12/2026 ID. Rastreio: 61",
          18},
+        // The balance at the ERP's precision, three decimals of a kilogram.
+        {"traced kg balance of 20.4 - 10.3 met exactly",
+         [](TEtiqueta& e) {
+             e.idRastreioOrigem = Value(63);
+             e.pesoLiquido = 10.1L;
+         },
+         true, "", 0},
+        {"traced kg balance of 20.4 - 10.3 short by a gram",
+         [](TEtiqueta& e) {
+             e.idRastreioOrigem = Value(63);
+             e.pesoLiquido = 10.101L;
+         },
+         false,
+         "Atenção! Saldo a produzir insuficiente! Quantidade recepcionada: 20,40 Kg, Quantidade "
+         "Produzida 10,30 Kg. Ordem de Recebimento 5 de 01/12/2026 ID. Rastreio: 63",
+         18},
         {"traced boxes never short",
          [](TEtiqueta& e) {
              e.idRastreioOrigem = Value(62);
@@ -374,6 +401,43 @@ TEST_P(Validacao, TheRemainingPiecesCountEveryHeadThatEnteredTheOrder) {
                           ") em Relação a Matéria Prima que Entrou na Produção!");
             EXPECT_EQ(mensagens.large()[0].fontSize, 18);
         }
+    }
+}
+
+// An item without a traceability factor has no known number of pieces left: the remaining pieces
+// are Null and the check passes, while a factor of 0 leaves none. Four pieces of the item's product
+// are already boxed in its order.
+TEST_P(Validacao, AnItemWithoutATraceabilityFactorHasNoLimitOnItsPieces) {
+    Executar(
+        "insert into ornix_pcp.lote_entrada (id_lote_entrada, id_tabela_pcp, sequencial_produto, "
+        "id_item_tabela_pcp, quantidade) values (8100, 101, 1001, 1011, 4)");
+    const struct {
+        const char* nome;
+        Value fator;
+        bool valida;
+    } casos[] = {{"no factor", Value::null(), true}, {"factor 0", Value(0), false}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        mensagens.clear();
+        Executar(
+            "update ornix_pcp.item_tabela_pcp set fator_rastreabilidade_desossa = :f "
+            "where id_item_tabela_pcp = 1011",
+            {{"f", c.fator}});
+        TEtiqueta e = Rotulo();
+        e.validaPcPrdRastreabilidade = true;
+        e.qtdPC = 4;
+        TGeraEtiquetaTesteira run(e, false);
+        run.ValidarEtiqueta();
+        EXPECT_EQ(run.ValidouEtq(), c.valida);
+        if (c.valida) {
+            EXPECT_TRUE(mensagens.large().empty()) << mensagens.largeTexts().front();
+            continue;
+        }
+        ASSERT_EQ(mensagens.large().size(), 1u);
+        EXPECT_EQ(mensagens.large()[0].text,
+                  "Rastreabilidade Ativada para esta OP!\r\rQuantidade de Peças informada (4) "
+                  "ultrapassou a quantidade restante possível(-4) em Relação a Matéria Prima que "
+                  "Entrou na Produção!");
     }
 }
 

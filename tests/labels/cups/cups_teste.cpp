@@ -54,6 +54,13 @@ std::string CupsTeste::AguardarImpresso(size_t bytes, std::chrono::seconds limit
     return AguardarConteudo(pasta_ / "out" / "etiquetas.out", bytes, limite);
 }
 
+size_t Ocorrencias(const std::string& impresso, const std::string& trecho) {
+    size_t n = 0;
+    for (size_t p = impresso.find(trecho); p != std::string::npos; p = impresso.find(trecho, p + 1))
+        ++n;
+    return n;
+}
+
 std::string AguardarConteudo(const std::filesystem::path& arquivo, size_t bytes,
                              std::chrono::milliseconds limite) {
     const int fd = ::inotify_init1(IN_CLOEXEC);

@@ -23,6 +23,9 @@ class CupsTeste {
     std::filesystem::path pasta_;
 };
 
+// How many times `trecho` occurs in `impresso` (a "^XA" per label, for instance).
+size_t Ocorrencias(const std::string& impresso, const std::string& trecho);
+
 // Waits until `arquivo` holds at least `bytes` bytes (watching its folder) or the time is up.
 std::string AguardarConteudo(const std::filesystem::path& arquivo, size_t bytes,
                              std::chrono::milliseconds limite);
