@@ -263,7 +263,14 @@ class PostgresConnection final : public Connection {
         return rs;
     }
 
-    void begin() override { command("BEGIN"); }
+    // A box's "200" follows its commit, so the commit must be on disk whatever the server's or
+    // the session's default: a server that does not wait for its log to be flushed (off) does
+    // so for this transaction. The stronger settings of a server with standbys stay.
+    void begin() override {
+        command(
+            "BEGIN; SELECT set_config('synchronous_commit', 'on', true)"
+            " WHERE current_setting('synchronous_commit') = 'off'");
+    }
     void commit() override {
         // A transaction the server already aborted answers COMMIT with ROLLBACK.
         if (std::string(PQcmdStatus(command("COMMIT").get())) == "ROLLBACK")

@@ -156,6 +156,31 @@ TEST_F(PostgresStatements, TheSessionKeepsABoundedNumberOfThem) {
     EXPECT_GE(Prepared("name like 'pa\\_comando\\_%'"), 40);
 }
 
+// What a transaction commits is on disk before the commit returns, whatever the session's
+// default: a session that does not wait for the server's log (off) waits inside the library's
+// transactions; the stronger settings of a server with standbys stay; the session's own setting
+// is untouched outside.
+TEST_F(PostgresStatements, ATransactionWaitsForTheLogWhateverTheSessionsDefault) {
+    const struct {
+        const char* padrao;
+        const char* naTransacao;
+    } casos[] = {{"off", "on"}, {"on", "on"}, {"local", "local"}, {"remote_apply", "remote_apply"}};
+    const auto atual = [] {
+        Query q(kDataBase, "select current_setting('synchronous_commit') as valor");
+        q.open();
+        return q.fieldByName("valor").asString();
+    };
+    for (const auto& c : casos) {
+        Query(kDataBase, std::string("set synchronous_commit = ") + c.padrao).execSQL();
+        {
+            Transaction t;
+            EXPECT_EQ(atual(), c.naTransacao) << c.padrao;
+            t.commit();
+        }
+        EXPECT_EQ(atual(), c.padrao);
+    }
+}
+
 // A scratch SQLite database file with one attached schema file, as the ERP keeps its schemas.
 class SqliteFiles {
   public:

@@ -2,6 +2,7 @@
 // the rows a recorded box leaves, one error row per failing box, order choice, dates, item
 // closing and the unexpected-failure path.
 #include <gtest/gtest.h>
+#include <libpq-fe.h>
 
 #include <algorithm>
 #include <cmath>
@@ -699,6 +700,41 @@ TEST_P(CicloServidorTest, AnOutageMetByTheLinkReadsTheBoxAgain) {
     EXPECT_EQ(ambiente.respostas, std::vector<std::string>{kRespostaOk});
     EXPECT_EQ(std::count(ambiente.eventos.begin(), ambiente.eventos.end(), "Restabelecido"), 1);
     EXPECT_EQ(Abrir("select * from ornix_pcp.lote_entrada")->recordCount(), 1u);
+}
+
+void ExecNativo(PGconn* conexao, const char* sql) {
+    PGresult* r = PQexec(conexao, sql);
+    EXPECT_TRUE(PQresultStatus(r) == PGRES_COMMAND_OK || PQresultStatus(r) == PGRES_TUPLES_OK)
+        << sql << ": " << PQresultErrorMessage(r);
+    PQclear(r);
+}
+
+// A session whose default does not wait for the server's log (as the test server's own does not)
+// still commits the box waiting for it: its "200" survives a crash of the server. The setting is
+// read inside the box's own transaction, by a trigger on its entry lot.
+TEST_P(CicloServidorTest, ABoxIsCommittedDurablyWhateverTheSessionsDefault) {
+    auto* estacao = static_cast<PGconn*>(erp_->handle().nativo);
+    ExecNativo(estacao, "set synchronous_commit = off");
+    ExecNativo(estacao, "create table ornix_pcp.pa_sincronia (valor text)");
+    ExecNativo(estacao,
+               "create function ornix_pcp.pa_anotar_sincronia() returns trigger language plpgsql"
+               " as $$ begin insert into ornix_pcp.pa_sincronia"
+               " values (current_setting('synchronous_commit')); return new; end $$");
+    ExecNativo(estacao,
+               "create trigger pa_anotar_sincronia after insert on ornix_pcp.lote_entrada for"
+               " each row execute function ornix_pcp.pa_anotar_sincronia()");
+    TAmbienteRoteiro ambiente;
+    Rodar(ambiente, {{CaixaContraFile()}});
+
+    EXPECT_EQ(ambiente.respostas, std::vector<std::string>{kRespostaOk});
+    auto anotado = Abrir("select valor from ornix_pcp.pa_sincronia");
+    ASSERT_EQ(anotado->recordCount(), 1u);
+    EXPECT_EQ(anotado->fieldByName("valor").asString(), "on");
+    EXPECT_EQ(Abrir("select current_setting('synchronous_commit') as valor from dual")
+                  ->fieldByName("valor")
+                  .asString(),
+              "off")
+        << "the session's own setting stays";
 }
 
 INSTANTIATE_TEST_SUITE_P(Db, CicloServidorTest, ::testing::Values(db::BackendKind::Postgres),
