@@ -24,9 +24,12 @@ namespace {
 // Longest message the production record holds.
 constexpr size_t kTamanhoMensagem = 4000;
 
-// Pauses between attempts to reach the database: doubled after each failed one, up to the last.
-constexpr std::chrono::milliseconds kPrimeiraEspera{500};
-constexpr std::chrono::milliseconds kMaiorEspera{16000};
+// Pauses between attempts to reach the database: the first, doubled after each failed attempt up
+// to the longest. An attempt on a server that is down costs one refused connection, so a box
+// waiting through an outage is taken at most the longest pause after the server accepts
+// connections again.
+constexpr std::chrono::milliseconds kPrimeiraEspera{250};
+constexpr std::chrono::milliseconds kMaiorEspera{2000};
 
 TEtapaEtiqueta& SemEtiqueta() {
     static TEtapaEtiqueta nenhuma;

@@ -5,6 +5,7 @@
 #include <libpq-fe.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -24,6 +25,7 @@
 #include "tests/production/outra_conexao.h"
 #include "tests/production/roteiro.h"
 #include "tests/support/fresh_erp.h"
+#include "tests/support/servidor_proprio.h"
 
 namespace pa::production {
 namespace {
@@ -739,6 +741,57 @@ TEST_P(CicloServidorTest, ABoxIsCommittedDurablyWhateverTheSessionsDefault) {
 
 INSTANTIATE_TEST_SUITE_P(Db, CicloServidorTest, ::testing::Values(db::BackendKind::Postgres),
                          pa::test::BackendName);
+
+// The station's PostgreSQL server stops (at once, as in a crash) while a box is on its way, and
+// stays down through several attempts, as long as the longest pause would have grown without its
+// cap; then it starts again. The box waits and is answered at the first attempt after the start,
+// whose pause is never longer than the cap: a station resumes within a short pause of its server.
+TEST(CicloServidorParado, ABoxWaitingForAStoppedServerIsTakenAtTheFirstAttemptAfterItStarts) {
+    pa::test::ServidorProprio servidor;
+    PGconn* estacao = PQconnectdb(servidor.CriarErp().c_str());
+    ASSERT_EQ(PQstatus(estacao), CONNECTION_OK) << PQerrorMessage(estacao);
+    db::Session::instance().attach(db::kDataBase, db::AdoptPostgres(estacao));
+
+    constexpr size_t kTentativasParado = 8;  // 0.25 s doubled 7 times is 32 s
+    TAmbienteRoteiro ambiente;
+    ambiente.leituras = {{CaixaContraFile()}};
+    ambiente.aoAguardar = [&] {
+        if (ambiente.esperas.size() == kTentativasParado) {
+            servidor.Iniciar();
+            ambiente.eventos.push_back("ServidorIniciado");
+        }
+        return ambiente.esperas.size() <= kTentativasParado;
+    };
+    TEtiquetaRegistrada etiqueta;
+    etiqueta.aoImprimir = [&] {
+        if (etiqueta.chamadas.size() == 1) {
+            servidor.Parar();
+            ambiente.eventos.push_back("ServidorParado");
+        }
+    };
+    TEtapaSeparacaoLote separacao;
+    TCicloProducao ciclo(ambiente, {1, 0, 0, "ESTACAO01", FornecedorEsteira::Torfresma}, etiqueta,
+                         separacao);
+    ciclo.Execute();
+
+    EXPECT_EQ(ambiente.falhas, 0);
+    EXPECT_EQ(ambiente.respostas, std::vector<std::string>{kRespostaOk});
+    EXPECT_EQ(ambiente.esperas.size(), kTentativasParado) << "no pause after the server started";
+    // A controller waits at most a couple of seconds more than its server was away.
+    for (const auto espera : ambiente.esperas)
+        EXPECT_LE(espera, std::chrono::seconds(2));
+    std::vector<std::string> marcos;
+    for (const std::string& e : ambiente.eventos)
+        if (e == "ServidorParado" || e == "ServidorIniciado" || e == "Restabelecido" ||
+            e.rfind("Indisponivel:", 0) == 0 || e.rfind("Resposta:", 0) == 0)
+            marcos.push_back(e.rfind("Indisponivel:", 0) == 0 ? "Indisponivel" : e);
+    EXPECT_EQ(marcos,
+              (std::vector<std::string>{"ServidorParado", "Indisponivel", "ServidorIniciado",
+                                        std::string("Resposta:") + kRespostaOk, "Restabelecido"}));
+    EXPECT_EQ(Abrir("select * from ornix_pcp.lote_entrada")->recordCount(), 1u);
+    db::Session::instance().clear();
+    PQfinish(estacao);
+}
 
 // One failing box per case on a fresh demo ERP: the one error row it must leave.
 struct CasoErro {
