@@ -214,11 +214,14 @@ std::string trimmed(std::string msg) {
     return msg;
 }
 
-// SQLSTATEs of a session the server ended or cannot keep: connection exceptions (class 08),
-// administrator or crash shutdown, server starting up.
-bool sessionEnded(const std::string& state) {
-    return state.rfind("08", 0) == 0 || state == "57P01" || state == "57P02" || state == "57P03";
+// SQLSTATEs of the database being unavailable: a session the server ended or cannot keep
+// (connection exceptions, class 08; administrator or crash shutdown, server starting up) and a
+// server short of resources (class 53: disk full, out of memory, too many connections).
+bool unavailable(const std::string& state) {
+    return state.rfind("08", 0) == 0 || state.rfind("53", 0) == 0 || state == "57P01" ||
+           state == "57P02" || state == "57P03";
 }
+constexpr const char* kDiskFull = "53100";
 
 class PostgresConnection final : public Connection {
   public:
@@ -399,7 +402,9 @@ class PostgresConnection final : public Connection {
         const char* state = res ? PQresultErrorField(res, PG_DIAG_SQLSTATE) : nullptr;
         std::string msg = trimmed(primary ? primary : PQerrorMessage(conn_));
         std::string sqlState = state ? state : "";
-        if (PQstatus(conn_) != CONNECTION_OK || sessionEnded(sqlState))
+        if (sqlState == kDiskFull)
+            throw DiskFullError(msg, sqlState);
+        if (PQstatus(conn_) != CONNECTION_OK || unavailable(sqlState))
             throw UnavailableError(msg, sqlState);
         throw DatabaseError(msg, sqlState);
     }
