@@ -51,7 +51,8 @@ BancoTurno::BancoTurno(bool postgres, const QString& pasta) : pasta_(pasta) {
     QFile::setPermissions(pasta_, QFile::permissions(pasta_) | QFile::ExeGroup | QFile::ExeOther |
                                       QFile::ReadGroup | QFile::ReadOther);
     cluster_ = pasta_ + "/pg";
-    const QString servidor = Cluster({"start", cluster_});
+    // Configured as a plant's server: what it confirmed survives its crash.
+    const QString servidor = Cluster({"start", cluster_, "--durable"});
     {
         PGconn* c = PQconnectdb(servidor.toStdString().c_str());
         PGresult* r = PQexec(c, "CREATE DATABASE turno");
@@ -151,7 +152,7 @@ void BancoTurno::Preparar(int estacoes, int caixas, int portaImpressora) {
 
 void BancoTurno::FalhaBanco() {
     if (postgres()) {
-        Cluster({"restart", cluster_});
+        Cluster({"restart", cluster_, "--immediate"});
         Conectar();
         return;
     }

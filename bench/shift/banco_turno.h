@@ -1,5 +1,5 @@
-// The shift's ERP: a fresh demo ERP on SQLite, or on a PostgreSQL cluster of the shift's own
-// (so that it can be restarted), with its lines, their pre-labels and the label printer set.
+// The shift's ERP: a fresh demo ERP on SQLite, or on a durable PostgreSQL cluster of the shift's
+// own (so that it can be stopped), with its lines, their pre-labels and the label printer set.
 #pragma once
 
 #include <QString>
@@ -31,7 +31,8 @@ class BancoTurno {
     static int Item(int linha) { return linha == 1 ? 1011 : 1000000 + linha; }
     static long long PrimeiraPreEtiqueta(int linha) { return 5000000LL + linha * 1000000LL; }
 
-    // PostgreSQL: the server restarts, dropping every connection. SQLite: a write lock on the
+    // PostgreSQL: the server stops at once, as in a crash, and starts again (recovering from its
+    // log), dropping every connection. SQLite: a write lock on the
     // production tables taken now and held until SoltarTrava().
     void FalhaBanco();
     void SoltarTrava();

@@ -2,9 +2,10 @@
 // against Torfresma controllers on a fresh demo ERP, with the station restarted every
 // --restart-every boxes, the controller reconnecting now and then, the label printer away for a
 // stretch, good and failing boxes mixed, and faults injected (a record in two TCP segments, a
-// malformed record, an idle second connection, a database restart or write lock). Per window of
-// boxes it prints the throughput, the reply latency and the station's memory; at the end it
-// checks the ERP's invariants. The exit code is 0 only when they hold.
+// malformed record, an idle second connection, immediate stops of a durable database server while
+// boxes flow, or a write lock). Per window of boxes it prints the throughput, the reply latency
+// and the station's memory; at the end it checks the ERP's invariants. The exit code is 0 only
+// when they hold.
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
@@ -31,6 +32,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kRodada = 100;  // boxes sent to every station between two events
 constexpr int kTravaSqliteMs = 3000;
+constexpr int kQuedas = 3;  // immediate stops of the PostgreSQL server in one round
 
 struct Opcoes {
     int caixas = 0;  // per station; 0: 50000 on SQLite, 20000 on PostgreSQL
@@ -62,7 +64,7 @@ std::optional<Opcoes> LerOpcoes(const QStringList& argumentos) {
         {"no-split", "No record sent in two TCP segments."},
         {"no-malformed", "No malformed record."},
         {"no-idle-connection", "No idle second connection to the station."},
-        {"no-db-fault", "No database restart (PostgreSQL) or write lock (SQLite)."},
+        {"no-db-fault", "No immediate stops of the server (PostgreSQL) or write lock (SQLite)."},
         {"no-printer-fault", "The label printer is never away."},
         {"no-reconnect", "The controller never drops its connection."},
         {"keep", "Keeps the run's folder (ERP, logs, labels) in this folder.", "FOLDER"},
@@ -178,6 +180,8 @@ class Turno {
             const int fim = std::min(b + kRodada, o_.caixas);
             for (auto& e : estacoes_)
                 Enviar(*e, b, fim);
+            if (QuedasNaRodada(b))
+                QuedasDoServidor(b);
             Aguardar([this] { return Todas(&EstacaoTurno::RodadaFeita); }, 0);
             ConferirEstacoes();
             if (fim % o_.janela == 0 || fim == o_.caixas || !falhas_.empty())
@@ -269,10 +273,10 @@ class Turno {
         }
     }
 
+    // The first box of the round at this fraction of the shift.
+    int Em(double fracao) const { return static_cast<int>(o_.caixas * fracao) / kRodada * kRodada; }
+
     void Eventos(int b) {
-        const auto em = [&](double fracao) {
-            return static_cast<int>(o_.caixas * fracao) / kRodada * kRodada;
-        };
         if (b > 0 && b % o_.reinicio == 0)
             Reiniciar(b);
         if (!falhas_.empty())
@@ -280,26 +284,37 @@ class Turno {
         if (o_.reconexao && b % 1000 == 500)
             for (auto& e : estacoes_)
                 e->controlador().dropConnection();
-        if (o_.ociosa && b >= em(0.2))
+        if (o_.ociosa && b >= Em(0.2))
             for (auto& e : estacoes_)
                 e->ManterConexaoOciosa();
-        if (o_.impressora && b == em(0.3) && b > 0) {
+        if (o_.impressora && b == Em(0.3) && b > 0) {
             std::printf("box %d: the label printer goes away for %d boxes\n", b, 2 * kRodada);
             impressora_.reset();
         }
-        if (o_.impressora && b == em(0.3) + 2 * kRodada && !impressora_)
+        if (o_.impressora && b == Em(0.3) + 2 * kRodada && !impressora_)
             LigarImpressora();
-        if (o_.banco && b == em(0.6) && b > 0) {
-            if (o_.postgres) {
-                std::printf("box %d: the database server restarts\n", b);
-                banco_->FalhaBanco();
-            } else {
-                std::printf("box %d: a write lock held for %d ms\n", b, kTravaSqliteMs);
-                banco_->FalhaBanco();
-                QTimer::singleShot(kTravaSqliteMs, [this] { banco_->SoltarTrava(); });
-            }
+        if (o_.banco && b == Em(0.6) && b > 0 && !o_.postgres) {
+            std::printf("box %d: a write lock held for %d ms\n", b, kTravaSqliteMs);
+            banco_->FalhaBanco();
+            QTimer::singleShot(kTravaSqliteMs, [this] { banco_->SoltarTrava(); });
         }
         std::fflush(stdout);
+    }
+
+    bool QuedasNaRodada(int b) const { return o_.banco && o_.postgres && b > 0 && b == Em(0.6); }
+
+    // The server stops at once (as in a crash or a power cut) and starts again, kQuedas times
+    // while the round that begins at box `b` flows: every "200" a station gave before a stop must
+    // still be on disk after it, which the invariants check.
+    void QuedasDoServidor(int b) {
+        for (int q = 1; q <= kQuedas && falhas_.empty(); ++q) {
+            const size_t depois = static_cast<size_t>(b + q * kRodada / (kQuedas + 1));
+            if (!Aguardar([&] { return estacoes_[0]->Feitas() >= depois; }, 0))
+                return;
+            std::printf("box %zu: the database server stops at once and starts again\n", depois);
+            std::fflush(stdout);
+            banco_->FalhaBanco();
+        }
     }
 
     void Reiniciar(int b) {

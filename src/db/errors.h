@@ -20,6 +20,12 @@ struct UnavailableError : DatabaseError {
     using DatabaseError::DatabaseError;
 };
 
+// The database has no room for what the statement writes: the disk (or the server's) is full.
+// Like any unavailability it passes once space is freed; until then no write goes through.
+struct DiskFullError : UnavailableError {
+    using UnavailableError::UnavailableError;
+};
+
 // A construct of the ERP's SQL that the backend in use cannot be given; names the construct.
 struct DialectError : std::runtime_error {
     using std::runtime_error::runtime_error;

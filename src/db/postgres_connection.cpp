@@ -214,11 +214,14 @@ std::string trimmed(std::string msg) {
     return msg;
 }
 
-// SQLSTATEs of a session the server ended or cannot keep: connection exceptions (class 08),
-// administrator or crash shutdown, server starting up.
-bool sessionEnded(const std::string& state) {
-    return state.rfind("08", 0) == 0 || state == "57P01" || state == "57P02" || state == "57P03";
+// SQLSTATEs of the database being unavailable: a session the server ended or cannot keep
+// (connection exceptions, class 08; administrator or crash shutdown, server starting up) and a
+// server short of resources (class 53: disk full, out of memory, too many connections).
+bool unavailable(const std::string& state) {
+    return state.rfind("08", 0) == 0 || state.rfind("53", 0) == 0 || state == "57P01" ||
+           state == "57P02" || state == "57P03";
 }
+constexpr const char* kDiskFull = "53100";
 
 class PostgresConnection final : public Connection {
   public:
@@ -263,7 +266,14 @@ class PostgresConnection final : public Connection {
         return rs;
     }
 
-    void begin() override { command("BEGIN"); }
+    // A box's "200" follows its commit, so the commit must be on disk whatever the server's or
+    // the session's default: a server that does not wait for its log to be flushed (off) does
+    // so for this transaction. The stronger settings of a server with standbys stay.
+    void begin() override {
+        command(
+            "BEGIN; SELECT set_config('synchronous_commit', 'on', true)"
+            " WHERE current_setting('synchronous_commit') = 'off'");
+    }
     void commit() override {
         // A transaction the server already aborted answers COMMIT with ROLLBACK.
         if (std::string(PQcmdStatus(command("COMMIT").get())) == "ROLLBACK")
@@ -392,7 +402,9 @@ class PostgresConnection final : public Connection {
         const char* state = res ? PQresultErrorField(res, PG_DIAG_SQLSTATE) : nullptr;
         std::string msg = trimmed(primary ? primary : PQerrorMessage(conn_));
         std::string sqlState = state ? state : "";
-        if (PQstatus(conn_) != CONNECTION_OK || sessionEnded(sqlState))
+        if (sqlState == kDiskFull)
+            throw DiskFullError(msg, sqlState);
+        if (PQstatus(conn_) != CONNECTION_OK || unavailable(sqlState))
             throw UnavailableError(msg, sqlState);
         throw DatabaseError(msg, sqlState);
     }

@@ -1,7 +1,9 @@
 // The SQLite backend over its C API.
 #include <sqlite3.h>
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -205,6 +207,13 @@ class SqliteConnection final : public Connection {
     [[noreturn]] void fail() {
         const int code = sqlite3_extended_errcode(db_);
         const int primary = code & 0xff;
+        // A full disk: a file that cannot grow, or a write the system refused for want of space
+        // (the shared-memory index of a log, for one), which SQLite reports as an I/O error.
+        if (primary == SQLITE_FULL)
+            throw DiskFullError(sqlite3_errmsg(db_), std::to_string(code));
+        if (primary == SQLITE_IOERR && sqlite3_system_errno(db_) == ENOSPC)
+            throw DiskFullError(std::string(sqlite3_errmsg(db_)) + ": " + std::strerror(ENOSPC),
+                                std::to_string(code));
         if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
             throw UnavailableError(sqlite3_errmsg(db_), std::to_string(code));
         throw DatabaseError(sqlite3_errmsg(db_), std::to_string(code));

@@ -45,9 +45,9 @@ class TAmbienteCiclo {
     // Torfresma only: the text, as Latin-1 bytes, to the controller connection the current
     // record came from (dropped, with a monitor line, when that connection has closed).
     virtual void ResponderControlador(const std::string& texto) = 0;
-    // The database cannot be reached: the status line and the monitor log show the outage
-    // (posted, once per outage).
-    virtual void BancoIndisponivel(const std::string& erro) = 0;
+    // The database cannot be reached, or (semEspaco) has no room for the box's rows: the status
+    // line and the monitor log show the outage (posted, once per outage).
+    virtual void BancoIndisponivel(const std::string& erro, bool semEspaco) = 0;
     // The database took the box again: the monitor log says so (posted); the turn's own
     // Aguardando then puts the waiting text back.
     virtual void BancoRestabelecido() = 0;

@@ -24,9 +24,12 @@ namespace {
 // Longest message the production record holds.
 constexpr size_t kTamanhoMensagem = 4000;
 
-// Pauses between attempts to reach the database: doubled after each failed one, up to the last.
-constexpr std::chrono::milliseconds kPrimeiraEspera{500};
-constexpr std::chrono::milliseconds kMaiorEspera{16000};
+// Pauses between attempts to reach the database: the first, doubled after each failed attempt up
+// to the longest. An attempt on a server that is down costs one refused connection, so a box
+// waiting through an outage is taken at most the longest pause after the server accepts
+// connections again.
+constexpr std::chrono::milliseconds kPrimeiraEspera{250};
+constexpr std::chrono::milliseconds kMaiorEspera{2000};
 
 TEtapaEtiqueta& SemEtiqueta() {
     static TEtapaEtiqueta nenhuma;
@@ -127,6 +130,7 @@ void TCicloProducao::Execute() {
                 [] {});
             const auto inicio = std::chrono::steady_clock::now();
             const TDadosCaixa caixaLida = caixa;
+            recusa_.clear();
             if (!lida || !ComBanco([this] { Turno(); }, [&] { caixa = caixaLida; }))
                 return;
             if (!caixaLida.FRetorno.empty() || !caixaLida.vERRO.empty())
@@ -156,7 +160,8 @@ bool TCicloProducao::ComBanco(const std::function<void()>& trabalho,
             return true;
         } catch (const db::UnavailableError& e) {
             if (!indisponivel)
-                ambiente_.BancoIndisponivel(e.what());
+                ambiente_.BancoIndisponivel(e.what(),
+                                            dynamic_cast<const db::DiskFullError*>(&e) != nullptr);
             indisponivel = true;
         }
         antesDeRepetir();
@@ -170,18 +175,36 @@ void TCicloProducao::Turno() {
     if (caixa.FRetorno.empty() && caixa.vERRO.empty())
         return;
     saidas_.clear();
-    db::Transaction transacao;
-    if (!caixa.FRetorno.empty())
-        ProcessarCaixa();
-    if (!caixa.vERRO.empty())
-        CaminhoErro();
-    transacao.commit();
+    try {
+        db::Transaction transacao;
+        if (!caixa.FRetorno.empty() && recusa_.empty()) {
+            ProcessarCaixa();
+        } else if (!caixa.FRetorno.empty()) {
+            LerCaixa();
+            caixa.vERRO = recusa_;
+        }
+        if (!caixa.vERRO.empty())
+            CaminhoErro();
+        transacao.commit();
+    } catch (const db::DiskFullError& e) {
+        RecusarSemEspaco(e.what());
+        throw;
+    }
     for (const auto& saida : saidas_)
         saida();
 }
 
-void TCicloProducao::Responder(const std::string& texto) {
+void TCicloProducao::RecusarSemEspaco(const std::string& motivo) {
+    if (!recusa_.empty())
+        return;
+    recusa_ = Truncar(std::string(kErro9999) + ": " + motivo, kTamanhoMensagem);
     if (selecao.vEsteira == FornecedorEsteira::Torfresma)
+        ambiente_.ResponderControlador(kPrefixoRespostaErro + recusa_);
+}
+
+// A box refused for want of space has had its reply.
+void TCicloProducao::Responder(const std::string& texto) {
+    if (selecao.vEsteira == FornecedorEsteira::Torfresma && recusa_.empty())
         saidas_.push_back([this, texto] { ambiente_.ResponderControlador(texto); });
 }
 

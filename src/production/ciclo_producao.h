@@ -32,7 +32,9 @@ class TCicloProducao {
     // "200" means the box is on disk. An unexpected failure rolls the turn back and writes its
     // failure record in a transaction of its own, so a box is recorded whole or only as its
     // failure. While the database cannot be reached the turn waits (a stop request ends the
-    // wait), reopens the session and runs again from the box as it was read.
+    // wait), reopens the session and runs again from the box as it was read. A database with
+    // no room for the box refuses it at once: the controller hears "400: " and the reason, and
+    // the turn waits for space to record the box's failure, then the station goes on.
     void Execute();
     // The reset at the start of every turn (the window also calls it before the start).
     void LimparDadosCaixa();
@@ -80,6 +82,10 @@ class TCicloProducao {
     bool ComBanco(const std::function<void()>& trabalho,
                   const std::function<void()>& antesDeRepetir);
     void Turno();
+    // The box the database has no room for: the controller hears now that it is refused and
+    // why; the turn then runs again, the record read and the error path alone with that message,
+    // until space returns. No entry-lot key stays with it, so it is taken when it comes back.
+    void RecusarSemEspaco(const std::string& motivo);
     // The controller's reply and the window's posted calls, sent once the turn has committed.
     void Responder(const std::string& texto);
     void Concluir();  // Aguardando and ExecutaBotaoAtualizar
@@ -103,6 +109,8 @@ class TCicloProducao {
     TEtapaEtiqueta& etiqueta_;
     TEtapaSeparacaoLote& separacao_;
     std::vector<std::function<void()>> saidas_;
+    // The message of the box refused for want of space, answered already; empty for none.
+    std::string recusa_;
 };
 
 // The numeric value of a pre-label number; 0 when it is not a number.

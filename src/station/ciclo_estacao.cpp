@@ -133,8 +133,10 @@ void CicloEstacao::ResponderControlador(const std::string& texto) {
         socket_->Responder(texto);
 }
 
-void CicloEstacao::BancoIndisponivel(const std::string& erro) {
-    thread_->Status(QObject::tr("Banco de dados indisponível - tentando reconectar..."));
+void CicloEstacao::BancoIndisponivel(const std::string& erro, bool semEspaco) {
+    thread_->Status(semEspaco
+                        ? QObject::tr("Banco de dados sem espaço em disco - aguardando espaço...")
+                        : QObject::tr("Banco de dados indisponível - tentando reconectar..."));
     thread_->Monitoragem("Banco de dados indisponível: " + erro);
     qCWarning(platform::lcDb).noquote() << "banco de dados indisponível:" << erro.c_str();
 }

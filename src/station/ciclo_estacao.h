@@ -38,7 +38,7 @@ class CicloEstacao : public CicloLeitura, public production::TAmbienteCiclo {
     void Aguardando() override;
     void ExecutaBotaoAtualizar() override;
     void ResponderControlador(const std::string& texto) override;
-    void BancoIndisponivel(const std::string& erro) override;
+    void BancoIndisponivel(const std::string& erro, bool semEspaco) override;
     void BancoRestabelecido() override;
     bool AguardarNovaTentativa(std::chrono::milliseconds espera) override;
     void SinalizarFalhaCiclo() override;

@@ -156,6 +156,64 @@ TEST_F(PostgresStatements, TheSessionKeepsABoundedNumberOfThem) {
     EXPECT_GE(Prepared("name like 'pa\\_comando\\_%'"), 40);
 }
 
+// What a transaction commits is on disk before the commit returns, whatever the session's
+// default: a session that does not wait for the server's log (off) waits inside the library's
+// transactions; the stronger settings of a server with standbys stay; the session's own setting
+// is untouched outside.
+TEST_F(PostgresStatements, ATransactionWaitsForTheLogWhateverTheSessionsDefault) {
+    const struct {
+        const char* padrao;
+        const char* naTransacao;
+    } casos[] = {{"off", "on"}, {"on", "on"}, {"local", "local"}, {"remote_apply", "remote_apply"}};
+    const auto atual = [] {
+        Query q(kDataBase, "select current_setting('synchronous_commit') as valor");
+        q.open();
+        return q.fieldByName("valor").asString();
+    };
+    for (const auto& c : casos) {
+        Query(kDataBase, std::string("set synchronous_commit = ") + c.padrao).execSQL();
+        {
+            Transaction t;
+            EXPECT_EQ(atual(), c.naTransacao) << c.padrao;
+            t.commit();
+        }
+        EXPECT_EQ(atual(), c.padrao);
+    }
+}
+
+// The server's errors by their SQLSTATE: a session it cannot keep and a shortage of its resources
+// are the database being unavailable (the statement may succeed later), a full disk among them
+// told apart; any other error is the statement's own.
+TEST_F(PostgresStatements, ResourceShortagesAreTheDatabaseUnavailableAFullDiskToldApart) {
+    PQclear(
+        PQexec(native_.pg(),
+               "create function pg_temp.pa_falhar(estado text) returns int language plpgsql"
+               " as $$ begin raise exception 'falha %', estado using errcode = estado; end $$"));
+    enum Tipo { SemEspaco, Indisponivel, Comando };
+    const struct {
+        const char* estado;
+        Tipo tipo;
+    } casos[] = {{"53100", SemEspaco},    {"53000", Indisponivel}, {"53200", Indisponivel},
+                 {"53300", Indisponivel}, {"08006", Indisponivel}, {"57P03", Indisponivel},
+                 {"23505", Comando},      {"P0001", Comando},      {"42P01", Comando}};
+    for (const auto& c : casos) {
+        Query q(kDataBase, "select pg_temp.pa_falhar(:estado) as n");
+        q.param("estado").setAsString(c.estado);
+        try {
+            q.open();
+            ADD_FAILURE() << c.estado << " raised nothing";
+        } catch (const DiskFullError& e) {
+            EXPECT_EQ(c.tipo, SemEspaco) << c.estado;
+            EXPECT_EQ(e.sqlState, c.estado);
+        } catch (const UnavailableError&) {
+            EXPECT_EQ(c.tipo, Indisponivel) << c.estado;
+        } catch (const DatabaseError& e) {
+            EXPECT_EQ(c.tipo, Comando) << c.estado;
+            EXPECT_EQ(std::string(e.what()), std::string("falha ") + c.estado);
+        }
+    }
+}
+
 // A scratch SQLite database file with one attached schema file, as the ERP keeps its schemas.
 class SqliteFiles {
   public:
@@ -196,6 +254,35 @@ TEST(SqliteJournal, EveryDatabaseOfTheConnectionWritesAheadAndSyncsEachCommit) {
     }
     conn.reset();
     sqlite3_close(db);
+}
+
+// A database file that may not grow (its page limit reached, as a full disk does to it) refuses
+// the write as a full disk; once it may grow again the write goes through.
+TEST(SqliteFull, AFileThatCannotGrowIsAFullDiskUntilItCan) {
+    SqliteFiles files;
+    sqlite3* db = files.open();
+    Session::instance().attach(kDataBase, OwnSqlite(db));
+    Query(kDataBase, "create table pcp.caixa (id integer primary key, texto text)").execSQL();
+    ASSERT_EQ(sqlite3_exec(db, "pragma pcp.max_page_count = 3", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    const auto inserir = [](int id) {
+        Query q(kDataBase, "insert into pcp.caixa (id, texto) values (:id, :texto)");
+        q.param("id").setAsInteger(id);
+        q.param("texto").setAsString(std::string(500, 'x'));
+        q.execSQL();
+    };
+    int id = 0;
+    try {
+        for (; id < 100; ++id)
+            inserir(id);
+        ADD_FAILURE() << "the file grew past its limit";
+    } catch (const DiskFullError& e) {
+        EXPECT_STREQ(e.what(), "database or disk is full");
+    }
+    ASSERT_EQ(sqlite3_exec(db, "pragma pcp.max_page_count = 1000", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    EXPECT_NO_THROW(inserir(id));
+    Session::instance().clear();
 }
 
 // The database goes away for a while: PostgreSQL ends the session (pg_terminate_backend from

@@ -1,12 +1,15 @@
 // A Torfresma line end to end: the controller simulator feeds boxes to the station's server and
 // waits for each reply; the station records them and prints their labels.
 #include <gtest/gtest.h>
+#include <libpq-fe.h>
 
 #include <QTextEdit>
+#include <memory>
 
 #include "common/text_encoding.h"
 #include "estacao_e2e.h"
 #include "production/mensagens_erro.h"
+#include "tests/production/disco_cheio.h"
 #include "tests/production/outra_conexao.h"
 #include "tools/sim/pre_label_boxes.h"
 #include "tools/sim/torfresma_simulator.h"
@@ -130,6 +133,48 @@ TEST_P(TorfresmaE2E, TheDatabaseGoesAndComesBackAndEachBoxIsAnsweredOnce) {
 }
 
 PA_BOTH_BACKENDS(TorfresmaE2E);
+
+// The server's disk fills while the station runs: the box that meets it is no failure of the
+// station. Its controller hears "400: " with the reason at once, the status line says the disk
+// is full, and once space returns the station goes on with the next box. (The embedded database
+// on a disk that is really full: the cycle's own test.)
+class TorfresmaServidorE2E : public TorfresmaE2E {};
+
+TEST_P(TorfresmaServidorE2E, AFullDiskRefusesTheBoxWithTheReasonAndTheStationGoesOnWithSpace) {
+    Iniciar(kLinhaTorfresma);
+    ASSERT_TRUE(janela_->Executando());
+    const std::vector<BoxReading> caixas = sim::BoxesFromPreLabels({.line = 1});
+    ASSERT_GE(caixas.size(), 2u);
+    // A session of the test's own: the station's is in use on its threads.
+    std::unique_ptr<PGconn, decltype(&PQfinish)> erp(PQconnectdb(erp_->location().c_str()),
+                                                     PQfinish);
+    ASSERT_EQ(PQstatus(erp.get()), CONNECTION_OK) << PQerrorMessage(erp.get());
+    production::test::ServidorSemEspaco(erp.get());
+    sim::TorfresmaSimulator controlador(Controlador(120000));
+    controlador.send({TorfresmaRecord(caixas[0])});
+    Esperar(controlador);
+    ASSERT_TRUE(Ate([&] {
+        return Status() ==
+               QString::fromUtf8("Banco de dados sem espaço em disco - aguardando espaço...");
+    }));
+    EXPECT_TRUE(janela_->Executando());
+    production::test::ServidorComEspaco(erp.get());
+    controlador.send({TorfresmaRecord(caixas[1])});
+    Esperar(controlador);
+
+    const std::string recusa =
+        std::string(production::kErro9999) + ": " + production::test::kMotivoServidorSemEspaco;
+    EXPECT_EQ(sim::SplitReplies(controlador.received()),
+              (std::vector<std::string>{Utf8ToLatin1("400: " + recusa),
+                                        Utf8ToLatin1("200: Transação OK")}));
+    EXPECT_EQ(Registros(), (std::vector<std::string>{recusa, "Gerado Lote Entrada"}));
+    EXPECT_EQ(LotesEntrada(), 1u);
+    EXPECT_TRUE(janela_->Executando());
+    EXPECT_TRUE(Ate([&] { return Status() == kAguardando; }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Db, TorfresmaServidorE2E, ::testing::Values(db::BackendKind::Postgres),
+                         BackendName);
 
 }  // namespace
 }  // namespace pa::test

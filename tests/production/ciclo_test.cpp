@@ -2,12 +2,21 @@
 // the rows a recorded box leaves, one error row per failing box, order choice, dates, item
 // closing and the unexpected-failure path.
 #include <gtest/gtest.h>
+#include <libpq-fe.h>
+#include <sqlite3.h>
+#include <sys/mount.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -16,14 +25,17 @@
 #include "common/number_text.h"
 #include "db/query.h"
 #include "db/session.h"
+#include "erp/erp.h"
 #include "production/ciclo_producao.h"
 #include "production/mensagens_erro.h"
 #include "routines/rotinas_banco.h"
 #include "tests/production/casos_erp.h"
+#include "tests/production/disco_cheio.h"
 #include "tests/production/duas_estacoes.h"
 #include "tests/production/outra_conexao.h"
 #include "tests/production/roteiro.h"
 #include "tests/support/fresh_erp.h"
+#include "tests/support/servidor_proprio.h"
 
 namespace pa::production {
 namespace {
@@ -732,8 +744,219 @@ TEST_P(CicloServidorTest, AnOutageMetByTheLinkReadsTheBoxAgain) {
     EXPECT_EQ(Abrir("select * from ornix_pcp.lote_entrada")->recordCount(), 1u);
 }
 
+// A session whose default does not wait for the server's log (as the test server's own does not)
+// still commits the box waiting for it: its "200" survives a crash of the server. The setting is
+// read inside the box's own transaction, by a trigger on its entry lot.
+TEST_P(CicloServidorTest, ABoxIsCommittedDurablyWhateverTheSessionsDefault) {
+    auto* estacao = static_cast<PGconn*>(erp_->handle().nativo);
+    test::ExecNativo(estacao, "set synchronous_commit = off");
+    test::ExecNativo(estacao, "create table ornix_pcp.pa_sincronia (valor text)");
+    test::ExecNativo(
+        estacao,
+        "create function ornix_pcp.pa_anotar_sincronia() returns trigger language plpgsql"
+        " as $$ begin insert into ornix_pcp.pa_sincronia"
+        " values (current_setting('synchronous_commit')); return new; end $$");
+    test::ExecNativo(estacao,
+                     "create trigger pa_anotar_sincronia after insert on ornix_pcp.lote_entrada for"
+                     " each row execute function ornix_pcp.pa_anotar_sincronia()");
+    TAmbienteRoteiro ambiente;
+    Rodar(ambiente, {{CaixaContraFile()}});
+
+    EXPECT_EQ(ambiente.respostas, std::vector<std::string>{kRespostaOk});
+    auto anotado = Abrir("select valor from ornix_pcp.pa_sincronia");
+    ASSERT_EQ(anotado->recordCount(), 1u);
+    EXPECT_EQ(anotado->fieldByName("valor").asString(), "on");
+    EXPECT_EQ(Abrir("select current_setting('synchronous_commit') as valor from dual")
+                  ->fieldByName("valor")
+                  .asString(),
+              "off")
+        << "the session's own setting stays";
+}
+
 INSTANTIATE_TEST_SUITE_P(Db, CicloServidorTest, ::testing::Values(db::BackendKind::Postgres),
                          pa::test::BackendName);
+
+// The station's PostgreSQL server stops (at once, as in a crash) while a box is on its way, and
+// stays down through several attempts, as long as the longest pause would have grown without its
+// cap; then it starts again. The box waits and is answered at the first attempt after the start,
+// whose pause is never longer than the cap: a station resumes within a short pause of its server.
+TEST(CicloServidorParado, ABoxWaitingForAStoppedServerIsTakenAtTheFirstAttemptAfterItStarts) {
+    pa::test::ServidorProprio servidor;
+    PGconn* estacao = PQconnectdb(servidor.CriarErp().c_str());
+    ASSERT_EQ(PQstatus(estacao), CONNECTION_OK) << PQerrorMessage(estacao);
+    db::Session::instance().attach(db::kDataBase, db::AdoptPostgres(estacao));
+
+    constexpr size_t kTentativasParado = 8;  // 0.25 s doubled 7 times is 32 s
+    TAmbienteRoteiro ambiente;
+    ambiente.leituras = {{CaixaContraFile()}};
+    ambiente.aoAguardar = [&] {
+        if (ambiente.esperas.size() == kTentativasParado) {
+            servidor.Iniciar();
+            ambiente.eventos.push_back("ServidorIniciado");
+        }
+        return ambiente.esperas.size() <= kTentativasParado;
+    };
+    TEtiquetaRegistrada etiqueta;
+    etiqueta.aoImprimir = [&] {
+        if (etiqueta.chamadas.size() == 1) {
+            servidor.Parar();
+            ambiente.eventos.push_back("ServidorParado");
+        }
+    };
+    TEtapaSeparacaoLote separacao;
+    TCicloProducao ciclo(ambiente, {1, 0, 0, "ESTACAO01", FornecedorEsteira::Torfresma}, etiqueta,
+                         separacao);
+    ciclo.Execute();
+
+    EXPECT_EQ(ambiente.falhas, 0);
+    EXPECT_EQ(ambiente.respostas, std::vector<std::string>{kRespostaOk});
+    EXPECT_EQ(ambiente.esperas.size(), kTentativasParado) << "no pause after the server started";
+    // A controller waits at most a couple of seconds more than its server was away.
+    for (const auto espera : ambiente.esperas)
+        EXPECT_LE(espera, std::chrono::seconds(2));
+    std::vector<std::string> marcos;
+    for (const std::string& e : ambiente.eventos)
+        if (e == "ServidorParado" || e == "ServidorIniciado" || e == "Restabelecido" ||
+            e.rfind("Indisponivel:", 0) == 0 || e.rfind("Resposta:", 0) == 0)
+            marcos.push_back(e.rfind("Indisponivel:", 0) == 0 ? "Indisponivel" : e);
+    EXPECT_EQ(marcos,
+              (std::vector<std::string>{"ServidorParado", "Indisponivel", "ServidorIniciado",
+                                        std::string("Resposta:") + kRespostaOk, "Restabelecido"}));
+    EXPECT_EQ(Abrir("select * from ornix_pcp.lote_entrada")->recordCount(), 1u);
+    db::Session::instance().clear();
+    PQfinish(estacao);
+}
+
+// A disk that fills and is freed again under the station's ERP. SQLite: the ERP lives on a small
+// tmpfs of its own, filled to the last block by a file that is removed when space returns (the
+// logs are checkpointed and truncated first, so the next commit must grow one). PostgreSQL: the
+// server answers as on a full disk (ServidorSemEspaco).
+class TDiscoCheio {
+  public:
+    explicit TDiscoCheio(db::BackendKind kind) : kind_(kind) {
+        if (kind == db::BackendKind::Postgres) {
+            erp_ = std::make_unique<pa::test::FreshErp>(kind);
+            db::Session::instance().attach(db::kDataBase, erp_->connection());
+            return;
+        }
+        std::string modelo = (std::filesystem::temp_directory_path() / "pa_disco_XXXXXX").string();
+        if (!mkdtemp(modelo.data()))
+            throw std::runtime_error("cannot create a temporary folder");
+        pasta_ = modelo;
+        if (mount("tmpfs", pasta_.c_str(), "tmpfs", 0, "size=8m") != 0)
+            throw std::runtime_error(std::string("cannot mount a small tmpfs (needs root): ") +
+                                     std::strerror(errno));
+        montado_ = true;
+        erp::CreateSqlite(pasta_ / "erp", true);
+        sqlite_ = erp::OpenSqlite(pasta_ / "erp");
+        db::Session::instance().attach(db::kDataBase, db::AdoptSqlite(sqlite_));
+    }
+    ~TDiscoCheio() {
+        db::Session::instance().clear();
+        erp_.reset();
+        if (sqlite_)
+            sqlite3_close(sqlite_);
+        if (montado_)
+            umount2(pasta_.c_str(), MNT_DETACH);
+        std::error_code ignorado;
+        if (!pasta_.empty())
+            std::filesystem::remove_all(pasta_, ignorado);
+    }
+    TDiscoCheio(const TDiscoCheio&) = delete;
+    TDiscoCheio& operator=(const TDiscoCheio&) = delete;
+
+    void Encher() {
+        if (kind_ == db::BackendKind::Postgres) {
+            test::ServidorSemEspaco(static_cast<PGconn*>(erp_->handle().nativo));
+            return;
+        }
+        sqlite3* outra = erp::OpenSqlite(pasta_ / "erp");
+        EXPECT_EQ(sqlite3_exec(outra, "pragma wal_checkpoint(truncate)", nullptr, nullptr, nullptr),
+                  SQLITE_OK)
+            << sqlite3_errmsg(outra);
+        sqlite3_close(outra);
+        std::FILE* f = std::fopen((pasta_ / "enchimento").c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        const std::string bloco(4096, 'x');
+        while (std::fwrite(bloco.data(), 1, bloco.size(), f) == bloco.size() && std::fflush(f) == 0)
+            continue;
+        std::fclose(f);
+    }
+    void Liberar() {
+        if (kind_ == db::BackendKind::Postgres)
+            test::ServidorComEspaco(static_cast<PGconn*>(erp_->handle().nativo));
+        else
+            std::filesystem::remove(pasta_ / "enchimento");
+    }
+
+  private:
+    db::BackendKind kind_;
+    std::unique_ptr<pa::test::FreshErp> erp_;
+    std::filesystem::path pasta_;
+    bool montado_ = false;
+    sqlite3* sqlite_ = nullptr;
+};
+
+class CicloDiscoCheioTest : public ::testing::TestWithParam<db::BackendKind> {};
+
+// The disk fills while a box is on the scale. That is no failure of the station: the controller
+// hears "400: " with the reason at once, the status says the disk is full, and the station waits;
+// once space returns the box's refusal is recorded, the next box is taken, and the refused box,
+// sent again, is recorded as any new box.
+TEST_P(CicloDiscoCheioTest, ABoxMetByAFullDiskIsRefusedWithTheReasonAndTheStationGoesOnWithSpace) {
+    TDiscoCheio disco(GetParam());
+    TAmbienteRoteiro ambiente;
+    Leitura primeira{CaixaContraFile(1234501)};
+    primeira.antes = [&] { disco.Encher(); };
+    ambiente.aoAguardar = [&] {
+        if (ambiente.esperas.size() == 2)
+            disco.Liberar();  // after one more attempt on the full disk
+        return ambiente.esperas.size() <= 2;
+    };
+    Rodar(ambiente, {primeira, {CaixaContraFile(1234502)}, {CaixaContraFile(1234501)}});
+
+    EXPECT_EQ(ambiente.falhas, 0);
+    EXPECT_EQ(ambiente.esperas.size(), 2u);
+    ASSERT_EQ(ambiente.respostas.size(), 3u);
+    // SQLite says which write met the full disk: a file that could not grow, or another.
+    const std::vector<std::string> motivos =
+        GetParam() == db::BackendKind::Sqlite
+            ? std::vector<std::string>{"database or disk is full",
+                                       "disk I/O error: No space left on device"}
+            : std::vector<std::string>{test::kMotivoServidorSemEspaco};
+    const auto semEspaco =
+        std::find_if(ambiente.eventos.begin(), ambiente.eventos.end(),
+                     [](const std::string& e) { return e.rfind("SemEspaco:", 0) == 0; });
+    ASSERT_NE(semEspaco, ambiente.eventos.end());
+    const std::string motivo = semEspaco->substr(std::string("SemEspaco:").size());
+    EXPECT_NE(std::find(motivos.begin(), motivos.end(), motivo), motivos.end()) << motivo;
+    const std::string recusa = std::string(kErro9999) + ": " + motivo;
+    EXPECT_EQ(ambiente.respostas[0], kPrefixoRespostaErro + recusa);
+    EXPECT_EQ(ambiente.respostas[1], kRespostaOk);
+    EXPECT_EQ(ambiente.respostas[2], kRespostaOk);
+    std::vector<std::string> marcos;
+    for (const std::string& e : ambiente.eventos)
+        if (e.rfind("SemEspaco:", 0) == 0 || e.rfind("Indisponivel:", 0) == 0 ||
+            e == "Restabelecido" || e.rfind("Resposta:", 0) == 0)
+            marcos.push_back(e);
+    EXPECT_EQ(marcos,
+              (std::vector<std::string>{"Resposta:" + std::string(kPrefixoRespostaErro) + recusa,
+                                        "SemEspaco:" + motivo, "Restabelecido",
+                                        std::string("Resposta:") + kRespostaOk,
+                                        std::string("Resposta:") + kRespostaOk}));
+
+    auto registros = Abrir(kRegistros);
+    ASSERT_EQ(registros->recordCount(), 3u);
+    EXPECT_EQ(registros->fieldByName("mensagem_erro").asString(), recusa);
+    EXPECT_EQ(Coluna(*registros, "id_pre_etiqueta"), 1234501);
+    EXPECT_EQ(Coluna(*registros, "id_lote_entrada"), kNulo);
+    EXPECT_EQ(Coluna(*registros, "id_linha_producao"), 1);
+    for (registros->next(); !registros->eof(); registros->next())
+        EXPECT_EQ(registros->fieldByName("mensagem_erro").asString(), kMensagemLoteGerado);
+    EXPECT_EQ(Abrir("select * from ornix_pcp.lote_entrada")->recordCount(), 2u);
+}
+
+PA_BOTH_BACKENDS(CicloDiscoCheioTest);
 
 // One failing box per case on a fresh demo ERP: the one error row it must leave.
 struct CasoErro {

@@ -56,8 +56,8 @@ class TAmbienteRoteiro : public TAmbienteCiclo {
         respostas.push_back(texto);
         eventos.push_back("Resposta:" + texto);
     }
-    void BancoIndisponivel(const std::string& erro) override {
-        eventos.push_back("Indisponivel:" + erro);
+    void BancoIndisponivel(const std::string& erro, bool semEspaco) override {
+        eventos.push_back((semEspaco ? "SemEspaco:" : "Indisponivel:") + erro);
     }
     void BancoRestabelecido() override { eventos.push_back("Restabelecido"); }
     bool AguardarNovaTentativa(std::chrono::milliseconds espera) override {
