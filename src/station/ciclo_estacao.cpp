@@ -64,6 +64,13 @@ void CicloEstacao::Preparar(TThreadLeitura& thread) {
             break;
         case FornecedorEsteira::Torfresma:
             socket_ = std::make_unique<SocketControlador>(janela_);
+            // A port that never opens: the reading ends with a failure, which an unattended
+            // host reports with its exit code.
+            socket_->aoDesistirEscuta = [this](const std::string& linha) {
+                janela_.Monitoragem(QString::fromStdString(linha));
+                SinalizarFalhaCiclo();
+                thread_->SolicitarParada();
+            };
             socket_->PrepararTorfresma(config_);
             break;
         case FornecedorEsteira::Serial:
@@ -96,6 +103,7 @@ void CicloEstacao::Desconectar(TThreadLeitura& thread) {
 }
 
 std::string CicloEstacao::LeituraEsteira(production::TDadosCaixa& caixa) {
+    thread_->Canais().Batida();
     if (opc_)
         return opc_->LeituraEsteira(caixa);
     if (!link_)

@@ -37,6 +37,7 @@
 #include "station/grade_producao.h"
 #include "station/link_esteira.h"
 #include "station/relatorio_erros.h"
+#include "station/servico_estacao.h"
 #include "station/thread_leitura.h"
 
 namespace pa::station {
@@ -97,6 +98,8 @@ TF_ProducaoAutomatizada::TF_ProducaoAutomatizada(QWidget* owner)
                    Qt::WindowCloseButtonHint | Qt::WindowTitleHint);
     setSizeGripEnabled(false);
 
+    servico_ = new ServicoEstacao(
+        canais_, [this] { return thread_ && thread_->isRunning(); }, this);
     CriarControles();
     ConectarControles();
 
@@ -497,6 +500,7 @@ void TF_ProducaoAutomatizada::btnInicioClick() {
 void TF_ProducaoAutomatizada::SetarEstadoProcesso(bool Iniciar) {
     if (Iniciar) {
         BotoesDaJanela(false);
+        servico_->Linha(DBLookupComboBox1->currentText());
         canais_.SetErroThread(false);
         canais_.SetReiniciaThread(ReiniciarAutomaticamente());
         executando_ = true;
@@ -529,8 +533,15 @@ void TF_ProducaoAutomatizada::IniciarThread() {
     thread_->LimparDadosCaixa();
     const Value rendimento = BuscarConfiguracao("utiliza_rendimento");
     thread_->utiliza_rendimento = rendimento.isNullOrEmpty() ? Value(0) : rendimento;
-    if (!thread_->isRunning() && !thread_->isFinished())
+    if (!thread_->isRunning() && !thread_->isFinished()) {
+        canais_.Batida();  // the loop's first beat: the thread is starting
         thread_->start();
+    }
+    // A socket link tells when it listens or connects; the ports and the OPC link are open once
+    // the thread has been prepared.
+    if (thread_->vEsteira == production::FornecedorEsteira::Serial ||
+        thread_->vEsteira == production::FornecedorEsteira::Asuan)
+        servico_->Pronto();
 }
 
 void TF_ProducaoAutomatizada::TimerThreadTimer() {
@@ -650,6 +661,7 @@ void TF_ProducaoAutomatizada::btnTabelaErrosClick() {
 }
 
 void TF_ProducaoAutomatizada::edtprogressoChange() {
+    servico_->Status(edtprogresso->text());
     QPalette p = edtprogresso->palette();
     p.setColor(QPalette::Text, edtprogresso->text() == tr("Parado") ? Qt::red : Qt::black);
     edtprogresso->setPalette(p);

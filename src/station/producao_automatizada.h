@@ -39,6 +39,7 @@ namespace pa::station {
 class CicloLeitura;
 class ModeloGradeProducao;
 class RelatorioErros;
+class ServicoEstacao;
 class TThreadLeitura;
 
 class TF_ProducaoAutomatizada : public QDialog {
@@ -65,6 +66,8 @@ class TF_ProducaoAutomatizada : public QDialog {
     int intervaloReinicioMs = kIntervaloReinicioMs;
 
     CanaisEstacao& Canais() { return canais_; }
+    // The station as a systemd service: readiness, status line, watchdog.
+    ServicoEstacao& Servico() { return *servico_; }
     ConsultasEstacao& Consultas() { return consultas_; }
     TThreadLeitura* ThreadLeitura() const { return thread_; }
     // True while the start button reads "Parar".
@@ -185,6 +188,7 @@ class TF_ProducaoAutomatizada : public QDialog {
 
     ConsultasEstacao consultas_;
     CanaisEstacao canais_;
+    ServicoEstacao* servico_;
     TThreadLeitura* thread_ = nullptr;
     std::vector<QPointer<TThreadLeitura>> threads_;  // every thread whose end was not handled
     bool inicioPendente_ = false;                    // a start waits for a replaced thread's end

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <map>
 
@@ -397,6 +398,21 @@ TEST_P(EstacaoSemTela, AFailureThatStopsTheStationEndsTheProgramWithAnError) {
     Enviar({kPrimeira});
     EXPECT_EQ(h->AguardarFim(), 1) << h->Erros().toStdString();
     EXPECT_TRUE(h->Erros().contains("a estação parou sem que fosse pedido"))
+        << h->Erros().toStdString();
+}
+
+// Another program holds the controller's port: after its retries the unattended station ends with
+// an error, so that systemd shows it failed and starts it again, and its log names the port.
+TEST_P(EstacaoSemTela, APortItCannotListenOnEndsTheProgramWithAnErrorNamingThePort) {
+    QTcpServer outro;
+    ASSERT_TRUE(outro.listen(QHostAddress::Any, static_cast<quint16>(porta_)));
+    auto h =
+        Iniciar({}, {{"PA_CONVEYOR_LISTEN_RETRIES", "1"}, {"PA_CONVEYOR_LISTEN_RETRY_MS", "10"}});
+    EXPECT_EQ(h->AguardarFim(), 1) << h->Erros().toStdString();
+    EXPECT_TRUE(h->Erros().contains(
+        QRegularExpression(QString("pa.link: O servidor do controlador não pode escutar na "
+                                   "porta %1 .*desistindo")
+                               .arg(porta_))))
         << h->Erros().toStdString();
 }
 

@@ -16,6 +16,7 @@
 #include "platform/operator_messages.h"
 #include "station/canais_estacao.h"
 #include "station/thread_leitura.h"
+#include "tests/platform/notify_socket.h"
 
 namespace pa::test {
 namespace {
@@ -287,6 +288,31 @@ TEST_P(ThreadLeitura, ClosingTheStoppedWindowWhileTheThreadEndsForgetsIt) {
     EXPECT_EQ(janela_->ThreadLeitura(), nullptr);
     janela_.reset();  // waits for the thread to leave its loop
     EXPECT_TRUE(registro_->houve("desconectar 1"));
+}
+
+// Under a watchdog of 300 ms the user-interface thread pings while the reading loop beats: waiting
+// for a reading it does, held inside a box it does not, and the pings stop until it is let go.
+TEST_P(ThreadLeitura, TheWatchdogIsPingedOnlyWhileTheReadingLoopIsAlive) {
+    const auto intervalo = std::chrono::milliseconds(300);
+    NotifySocket servico(intervalo);
+    NovaJanela();
+    Iniciar(kLinha2);
+    ASSERT_TRUE(Ate([&] { return servico.Count("WATCHDOG=1") >= 3; }));
+    // A serial line's link is its ports, open once the thread has been prepared.
+    EXPECT_EQ(servico.Count("READY=1"), 1);
+    EXPECT_EQ(servico.Last("STATUS="),
+              "STATUS=" + std::string(kLinha2) + ": " + Status().toStdString());
+
+    DentroDeUmaCaixa(1);
+    // Nothing to wait for: a ping that does not come. The last beat ages past the interval
+    // first, then a span of three intervals must bring no ping.
+    QTest::qWait(2 * intervalo.count());
+    servico.Clear();
+    QTest::qWait(3 * intervalo.count());
+    EXPECT_EQ(servico.Count("WATCHDOG=1"), 0);
+
+    registro_->liberar();
+    EXPECT_TRUE(Ate([&] { return servico.Count("WATCHDOG=1") >= 1; }));
 }
 
 PA_BOTH_BACKENDS(ThreadLeitura);
