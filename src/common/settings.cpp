@@ -39,6 +39,7 @@ const std::map<std::string, std::vector<std::string>>& KnownKeys() {
           "listen_retries", "listen_retry_ms"}},
         {"opc", {"client_library"}},
         {"log", {"file", "max_kb", "files"}},
+        {"metrics", {"listen"}},
         {"ports", {"*"}},
         {"station", {"sound_file"}},
     };

@@ -14,6 +14,7 @@
 #include "common/number_text.h"
 #include "common/settings.h"
 #include "common/text_encoding.h"
+#include "platform/metrics.h"
 #include "platform/operator_messages.h"
 #include "platform/station_log.h"
 #include "platform/tcp_client.h"
@@ -154,6 +155,7 @@ void SocketControlador::PrepararAplipack(const ConfiguracaoEsteira& config) {
         Entregar();
     });
     connect(cliente, &platform::TcpClient::connected, this, [this, config] {
+        platform::StationMetrics::instance().ControllerConnected();
         if (!janela_)
             return;
         janela_->Servico().Controlador(QString("conectado a %1:%2")
@@ -267,6 +269,7 @@ void SocketControlador::AceitarConexoes() {
         const uint64_t numero = ++ultimaConexao_;
         qCInfo(platform::lcDevices).noquote()
             << "controlador conectado:" << endereco << "conexão" << numero;
+        platform::StationMetrics::instance().ControllerConnected();
         auto conexao = std::make_unique<Conexao>();
         conexao->socket = s;
         conexao->prazo.setSingleShot(true);
