@@ -29,6 +29,7 @@
 #include "dialogs/handler_guard.h"
 #include "dialogs/key_preview.h"
 #include "dialogs/preview.h"
+#include "platform/operator_messages.h"
 #include "platform/station_log.h"
 #include "platform/tcp_client.h"
 #include "platform/ui_thread_call.h"
@@ -39,6 +40,7 @@
 #include "station/relatorio_erros.h"
 #include "station/servico_estacao.h"
 #include "station/thread_leitura.h"
+#include "station/trava_linha.h"
 
 namespace pa::station {
 
@@ -447,7 +449,38 @@ TThreadLeitura* TF_ProducaoAutomatizada::CriarThreadLeitura() {
     return thread.release();
 }
 
+bool TF_ProducaoAutomatizada::TomarLinha() {
+    const double linha = LinhaAtual();
+    if (trava_ && trava_->Linha() == linha)
+        return true;
+    trava_.reset();
+    try {
+        trava_ = std::make_unique<TravaLinha>(linha, DBLookupComboBox1->currentText().toStdString(),
+                                              NomeEstacao());
+    } catch (const LinhaEmUso& e) {
+        qCWarning(platform::lcCycle).noquote() << "início recusado:" << e.what();
+        platform::operatorMessages().show(platform::MessageKind::Warning,
+                                          platform::kCaptionAdvertencia, e.what());
+        return false;
+    }
+    return true;
+}
+
 void TF_ProducaoAutomatizada::Iniciar() {
+    if (!TomarLinha())
+        return;
+    try {
+        IniciarNaLinha();
+    } catch (...) {
+        if (!executando_)
+            trava_.reset();
+        throw;
+    }
+    if (!executando_)
+        trava_.reset();  // the start was abandoned: the line is free again
+}
+
+void TF_ProducaoAutomatizada::IniciarNaLinha() {
     std::erase_if(threads_, [](const QPointer<TThreadLeitura>& t) { return t.isNull(); });
     if (!threads_.empty()) {
         // A replaced thread still holds the controller's socket, the ports and the scale: the
@@ -520,6 +553,7 @@ void TF_ProducaoAutomatizada::SetarEstadoProcesso(bool Iniciar) {
         CorPainel(kCorVerde);
         TimerThread->stop();
         inicioPendente_ = false;
+        trava_.reset();
         if (ssClientAutomatizacao)
             ssClientAutomatizacao->close();
         if (thread_ && !thread_->Terminated())
@@ -575,6 +609,7 @@ bool TF_ProducaoAutomatizada::FormKeyDown(QKeyEvent* key) {
 
 void TF_ProducaoAutomatizada::FormClose() {
     inicioPendente_ = false;
+    trava_.reset();
     if (thread_) {
         if (!thread_->Terminated())
             thread_->SolicitarParada();

@@ -40,6 +40,7 @@ class CicloLeitura;
 class ModeloGradeProducao;
 class RelatorioErros;
 class ServicoEstacao;
+class TravaLinha;
 class TThreadLeitura;
 
 class TF_ProducaoAutomatizada : public QDialog {
@@ -145,6 +146,11 @@ class TF_ProducaoAutomatizada : public QDialog {
     // still holds the link, the window runs and the new thread is created once that one ended.
     void Iniciar();
     void IniciarPendente();
+    // Iniciar once the line is this station's.
+    void IniciarNaLinha();
+    // The current line for this station alone (TravaLinha); false, the operator told why, when
+    // another station runs it.
+    bool TomarLinha();
     // The start half of SetarEstadoProcesso for the current thread.
     void IniciarThread();
     double LinhaAtual() const;
@@ -190,6 +196,7 @@ class TF_ProducaoAutomatizada : public QDialog {
     CanaisEstacao canais_;
     ServicoEstacao* servico_;
     TThreadLeitura* thread_ = nullptr;
+    std::unique_ptr<TravaLinha> trava_;              // held while the station runs its line
     std::vector<QPointer<TThreadLeitura>> threads_;  // every thread whose end was not handled
     bool inicioPendente_ = false;                    // a start waits for a replaced thread's end
     bool executando_ = false;

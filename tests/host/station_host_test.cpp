@@ -162,12 +162,26 @@ INSTANTIATE_TEST_SUITE_P(
         CasoOpcoes{"SenhaNaUri", {"--postgres", "postgresql://u:segredo@erp/db"}, 2, "", "senha"},
         CasoOpcoes{"IniciarSemLinha", {"--sqlite", "x", "--iniciar"}, 2, "", "--linha"},
         CasoOpcoes{"LogComTela", {"--sqlite", "x", "--log", "l"}, 2, "", "--log", true},
+        CasoOpcoes{"SemTelaSemLinha", {"--sqlite", "x", "--headless"}, 2, "", "--linha ID"},
+        CasoOpcoes{"SemDisplaySemLinha", {"--sqlite", "x"}, 2, "", "--linha ID"},
         CasoOpcoes{"PastaSemErp",
-                   {"--sqlite", "/nao/existe", "--headless"},
+                   {"--sqlite", "/nao/existe", "--linha", "1", "--headless"},
                    1,
                    "",
                    "crie um com: erp_create --sqlite /nao/existe"}),
     [](const auto& info) { return std::string(info.param.nome); });
+
+// DISPLAY names an X server that is not there: the windowed host says so and points to
+// --headless instead of Qt aborting it.
+TEST(HospedeiroComTela, ADisplayThatDoesNotAnswerIsToldNotAborted) {
+    Hospedeiro h({"--sqlite", "/nao/existe", "--linha", "1"},
+                 {.comTela = true,
+                  .variaveis = {{"DISPLAY", ":97"}, {"QT_QPA_PLATFORM", ""}},
+                  .canaisJuntos = false});
+    EXPECT_EQ(h.AguardarFim(), 1) << h.Erros().toStdString();
+    EXPECT_TRUE(h.Erros().contains("DISPLAY=:97 não responde")) << h.Erros().toStdString();
+    EXPECT_TRUE(h.Erros().contains("--headless --linha ID")) << h.Erros().toStdString();
+}
 
 TEST(DemonstracaoSemTela, SendsTheBoxesLogsTheMonitorAndTheSummaryAndEnds) {
     Hospedeiro demo({"--demo", "--boxes", "6"}, {});

@@ -24,6 +24,7 @@
 #include "tools/host/opcoes.h"
 #include "tools/host/sem_tela.h"
 #include "tools/host/sinais.h"
+#include "tools/host/tela.h"
 
 namespace {
 
@@ -183,9 +184,27 @@ int main(int argc, char** argv) {
     if (const auto* fim = std::get_if<FimImediato>(&lido))
         return fim->codigo;
     Opcoes o = std::get<Opcoes>(lido);
-    // Without a display the station runs offscreen, unattended.
+    // Without a display the station runs offscreen, unattended, on the line it is given; with a
+    // display that does not answer the window cannot open, and the program says so rather than
+    // letting Qt abort it.
+    if (!o.headless && !o.demo && !o.linha && !std::getenv("DISPLAY") &&
+        !std::getenv("WAYLAND_DISPLAY")) {
+        std::fprintf(stderr,
+                     "station_host: sem tela (DISPLAY não definido), a estação roda sem janela "
+                     "e precisa de --linha ID (e --iniciar)\n");
+        return 2;
+    }
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
         o.headless = true;
+    if (!o.headless) {
+        if (const auto motivo = TelaIndisponivel()) {
+            std::fprintf(stderr,
+                         "station_host: não há tela utilizável: %s; para rodar sem janela, use "
+                         "--headless --linha ID\n",
+                         motivo->c_str());
+            return 1;
+        }
+    }
     if (!o.log.empty() && !o.headless) {
         std::fprintf(stderr, "station_host: --log vale para uma execução sem tela (--headless)\n");
         return 2;
