@@ -24,6 +24,7 @@
 #include <algorithm>
 
 #include "common/datetime.h"
+#include "common/number_text.h"
 #include "common/text_encoding.h"
 #include "db/errors.h"
 #include "dialogs/handler_guard.h"
@@ -82,6 +83,21 @@ T* Nomear(T* objeto, const char* nome) {
 std::string Aparado(const QString& s) {
     return Trim(s.toStdString());
 }
+
+// The cause of the commands run in its scope.
+class CausaComando {
+  public:
+    CausaComando(QString& causa, const QString& nova) : causa_(causa), antes_(causa) {
+        causa_ = nova;
+    }
+    ~CausaComando() { causa_ = antes_; }
+    CausaComando(const CausaComando&) = delete;
+    CausaComando& operator=(const CausaComando&) = delete;
+
+  private:
+    QString& causa_;
+    QString antes_;
+};
 
 }  // namespace
 
@@ -239,7 +255,7 @@ void TF_ProducaoAutomatizada::CriarControles() {
 
 void TF_ProducaoAutomatizada::ConectarControles() {
     connect(btnInicio, &QPushButton::clicked, this,
-            Guarded(this, &TF_ProducaoAutomatizada::btnInicioClick));
+            Guarded(this, &TF_ProducaoAutomatizada::btnInicioClicado));
     connect(btnatualizar, &QToolButton::clicked, this,
             Guarded(this, &TF_ProducaoAutomatizada::btnatualizarClick));
     connect(btnTabelaErros, &QToolButton::clicked, this,
@@ -386,6 +402,7 @@ void TF_ProducaoAutomatizada::FormShow() {
         return QDate(d.year, d.month, d.day);
     }());
     edtestacao->setText(QString::fromStdString(nomeTerminal ? nomeTerminal() : std::string()));
+    ContextoDoLog();
 
     const int64_t codigoEmpresa =
         empresa.isEmpty() ? 0 : empresa.fieldByName("codigo_empresa").asInteger();
@@ -405,7 +422,14 @@ void TF_ProducaoAutomatizada::FormShow() {
     TimerThread->setInterval(intervaloReinicioMs);
 }
 
+void TF_ProducaoAutomatizada::ContextoDoLog() {
+    const double linha = LinhaAtual();
+    platform::SetLogContext("estação " + NomeEstacao() +
+                            (linha > 0 ? ", linha " + FloatToStr(linha) : std::string()));
+}
+
 void TF_ProducaoAutomatizada::Q_EmpresaAfterScroll() {
+    ContextoDoLog();
     AtualizarBotaoInicio();
     pa::db::Query& processo = consultas_.Q_Processo;
     processo.close();
@@ -431,11 +455,17 @@ TThreadLeitura* TF_ProducaoAutomatizada::CriarThreadLeitura() {
     std::unique_ptr<TThreadLeitura> thread;
     try {
         thread = std::make_unique<TThreadLeitura>(canais_, consultas_, fabricaCiclo());
-    } catch (const InicioAbortado&) {
-        return nullptr;  // the operator has been told why: nothing reaches the error dialog
+    } catch (const InicioAbortado& e) {
+        // The operator has been told why: nothing reaches the error dialog.
+        qCWarning(platform::lcCycle).noquote() << Comando("início falhou") + ":" << e.what();
+        return nullptr;
     }
-    if (canais_.ErroThread())
-        return nullptr;  // the OPC link recorded its preparation error
+    if (canais_.ErroThread()) {
+        // The link recorded its preparation error (the OPC link, a port that never opens).
+        qCWarning(platform::lcCycle).noquote()
+            << Comando("início falhou") + ": a preparação do link falhou";
+        return nullptr;
+    }
     // Emitted on the reading thread: queued, in order, and dropped with this window.
     connect(thread.get(), &TThreadLeitura::StatusAlterado, this,
             &TF_ProducaoAutomatizada::MostrarStatus, Qt::QueuedConnection);
@@ -458,7 +488,7 @@ bool TF_ProducaoAutomatizada::TomarLinha() {
         trava_ = std::make_unique<TravaLinha>(linha, DBLookupComboBox1->currentText().toStdString(),
                                               NomeEstacao());
     } catch (const LinhaEmUso& e) {
-        qCWarning(platform::lcCycle).noquote() << "início recusado:" << e.what();
+        qCWarning(platform::lcCycle).noquote() << Comando("início recusado") + ":" << e.what();
         platform::operatorMessages().show(platform::MessageKind::Warning,
                                           platform::kCaptionAdvertencia, e.what());
         return false;
@@ -467,10 +497,16 @@ bool TF_ProducaoAutomatizada::TomarLinha() {
 }
 
 void TF_ProducaoAutomatizada::Iniciar() {
+    qCInfo(platform::lcCycle).noquote() << Comando("início");
     if (!TomarLinha())
         return;
     try {
         IniciarNaLinha();
+    } catch (const std::exception& e) {
+        qCWarning(platform::lcCycle).noquote() << Comando("início falhou") + ":" << e.what();
+        if (!executando_)
+            trava_.reset();
+        throw;
     } catch (...) {
         if (!executando_)
             trava_.reset();
@@ -525,9 +561,27 @@ void TF_ProducaoAutomatizada::btnInicioClick() {
     if (!executando_) {
         Iniciar();
     } else {
+        qCInfo(platform::lcCycle).noquote() << Comando("parada");
         canais_.SetReiniciaThread(false);
         SetarEstadoProcesso(false);
     }
+}
+
+void TF_ProducaoAutomatizada::btnInicioClicado() {
+    CausaComando causa(causa_, CausaPedida(QString::fromUtf8("botão")));
+    btnInicioClick();
+}
+
+QString TF_ProducaoAutomatizada::CausaPedida(const QString& padrao) {
+    const QVariant pedida = property(kPropriedadeCausa);
+    setProperty(kPropriedadeCausa, QVariant());
+    return pedida.isValid() ? pedida.toString() : padrao;
+}
+
+QString TF_ProducaoAutomatizada::Comando(const char* acao) const {
+    return QString("%1 (%2) na estação %3")
+        .arg(QString::fromUtf8(acao), causa_.isEmpty() ? QString::fromUtf8("botão") : causa_,
+             edtestacao->text());
 }
 
 void TF_ProducaoAutomatizada::SetarEstadoProcesso(bool Iniciar) {
@@ -579,7 +633,8 @@ void TF_ProducaoAutomatizada::IniciarThread() {
 }
 
 void TF_ProducaoAutomatizada::TimerThreadTimer() {
-    qCInfo(platform::lcCycle) << "reinício da leitura pelo temporizador";
+    CausaComando causa(causa_, "temporizador");
+    qCInfo(platform::lcCycle).noquote() << Comando("reinício");
     btnInicioClick();  // stops
     btnInicioClick();  // starts with a new reading thread
 }
@@ -589,12 +644,16 @@ void TF_ProducaoAutomatizada::ExecutarDepoisThread(TThreadLeitura* thread) {
         return;  // a replaced thread: the window has moved on
     thread_ = nullptr;
     edtprogresso->setText(tr("Parado"));
-    if (canais_.ErroThread()) {
-        qCWarning(platform::lcCycle) << "a leitura terminou por uma falha";
+    const bool falhou = canais_.ErroThread();
+    if (falhou) {
+        qCWarning(platform::lcCycle).noquote()
+            << "a leitura terminou por uma falha na estação" << edtestacao->text();
         SetarEstadoProcesso(false);
     }
     if (canais_.ReiniciaThread()) {
-        qCInfo(platform::lcCycle) << "reinício automático da leitura";
+        CausaComando causa(causa_, falhou ? QString::fromUtf8("automático, após uma falha")
+                                          : QString::fromUtf8("automático"));
+        qCInfo(platform::lcCycle).noquote() << Comando("reinício");
         Iniciar();
     }
 }
@@ -602,6 +661,7 @@ void TF_ProducaoAutomatizada::ExecutarDepoisThread(TThreadLeitura* thread) {
 bool TF_ProducaoAutomatizada::FormKeyDown(QKeyEvent* key) {
     if (key->key() != Qt::Key_F10)
         return false;
+    CausaComando causa(causa_, CausaPedida("F10"));
     if (pnInicio->isEnabled())
         btnInicioClick();
     return true;

@@ -58,6 +58,11 @@ class TF_ProducaoAutomatizada : public QDialog {
     // The colours of the start panel.
     static const QColor kCorVerde, kCorExecutando, kCorCinza;
 
+    // The window's property by which a host names the cause of its next F10 or click of
+    // btnInicio in the log ("SIGTERM", "SIGHUP", "--iniciar"); without it the cause is the key
+    // or the button.
+    static constexpr const char* kPropriedadeCausa = "causaComando";
+
     explicit TF_ProducaoAutomatizada(QWidget* owner = nullptr);
     ~TF_ProducaoAutomatizada() override;
 
@@ -127,8 +132,15 @@ class TF_ProducaoAutomatizada : public QDialog {
 
     void FormShow();
     void Q_EmpresaAfterScroll();
+    // The station's log names this workstation and the line picked.
+    void ContextoDoLog();
     void AtualizarBotaoInicio();
     void ExecutarDepoisThread(TThreadLeitura* thread);
+    void btnInicioClicado();
+    // The cause a host left in kPropriedadeCausa (taken away), else `padrao`.
+    QString CausaPedida(const QString& padrao);
+    // "início (F10) na estação ESTACAO01": an operator's command with its cause, for the log.
+    QString Comando(const char* acao) const;
     // F10 toggles start/stop; true when the key was used.
     bool FormKeyDown(QKeyEvent* key);
     void FormClose();
@@ -196,7 +208,8 @@ class TF_ProducaoAutomatizada : public QDialog {
     CanaisEstacao canais_;
     ServicoEstacao* servico_;
     TThreadLeitura* thread_ = nullptr;
-    std::unique_ptr<TravaLinha> trava_;              // held while the station runs its line
+    std::unique_ptr<TravaLinha> trava_;  // held while the station runs its line
+    QString causa_;  // of the command being run: "F10", "botão", "temporizador"...
     std::vector<QPointer<TThreadLeitura>> threads_;  // every thread whose end was not handled
     bool inicioPendente_ = false;                    // a start waits for a replaced thread's end
     bool executando_ = false;

@@ -191,15 +191,28 @@ TEST(DemonstracaoSemTela, SendsTheBoxesLogsTheMonitorAndTheSummaryAndEnds) {
     EXPECT_EQ(demo.Saida().count(QRegularExpression("(?m)^caixa: Serial \\d+.*: ")), 6);
     EXPECT_TRUE(demo.Saida().contains("status: Parado"));
     ConferirResumo(demo, 6);
-    // Plant IT's log, in the user's state folder: each box with its outcome and latency, and
-    // the controller's connection.
-    QFile log(demo.Arquivo(".local/state/producao_automatizada/station.log"));
-    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    // Plant IT's log, in the demo's own folder, not the user's: each box with its outcome and
+    // latency, the controller's connection, the start and the stop with their causes, every
+    // line after the start naming the workstation and the line.
+    const auto pasta =
+        QRegularExpression("ERP de demonstração criado em (\\S+)").match(demo.Saida());
+    ASSERT_TRUE(pasta.hasMatch()) << demo.Saida().toStdString();
+    EXPECT_FALSE(QFile::exists(demo.Arquivo(".local/state/producao_automatizada/station.log")));
+    QFile log(pasta.captured(1) + "/station.log");
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly)) << log.fileName().toStdString();
     const QString texto = QString::fromUtf8(log.readAll());
-    EXPECT_EQ(
-        texto.count(QRegularExpression(" info pa\\.cycle: caixa \\d+ linha 1 .* em \\d+ ms\n")), 6)
+    const QString estacao = "\\[estação [^,\\]]+, linha 1\\] ";
+    EXPECT_EQ(texto.count(QRegularExpression(" info pa\\.cycle: " + estacao +
+                                             "caixa \\d+ linha 1 .* em \\d+ ms\n")),
+              6)
         << texto.toStdString();
-    EXPECT_TRUE(texto.contains("pa.devices: controlador conectado")) << texto.toStdString();
+    EXPECT_TRUE(
+        texto.contains(QRegularExpression("pa.devices: " + estacao + "controlador conectado")))
+        << texto.toStdString();
+    EXPECT_TRUE(texto.contains(QRegularExpression(estacao + "início \\(--iniciar\\) na estação ")));
+    EXPECT_TRUE(texto.contains(
+        QRegularExpression(estacao + "parada \\(fim da demonstração\\) na estação ")));
+    EXPECT_FALSE(texto.contains("propagateSizeHints"));
 }
 
 // The Asuan line's demo: the controller publishes the boxes over OPC UA, the station takes them
@@ -402,6 +415,20 @@ TEST_P(EstacaoSemTela, SighupRestartsTheReadingAsTheWindowsTimerDoes) {
     EXPECT_TRUE(h->Rodando()) << h->Erros().toStdString();
     h->Sinal(SIGTERM);
     EXPECT_EQ(h->AguardarFim(), 0) << h->Erros().toStdString();
+    // The station's log has each command with its cause, one line each, naming the workstation
+    // and the line.
+    QFile log(h->Arquivo(".local/state/producao_automatizada/station.log"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    QStringList comandos;
+    for (const QString& l : QString::fromUtf8(log.readAll()).split('\n'))
+        if (l.contains(" pa.cycle: ") && l.contains(" na estação "))
+            comandos << l.section(" pa.cycle: ", 1);
+    const QString e = "[estação ESTACAO01, linha 1] ";
+    EXPECT_EQ(comandos, (QStringList{e + "início (--iniciar) na estação ESTACAO01",
+                                     e + "parada (SIGHUP) na estação ESTACAO01",
+                                     e + "início (SIGHUP) na estação ESTACAO01",
+                                     e + "parada (SIGTERM) na estação ESTACAO01"}))
+        << comandos.join('\n').toStdString();
 }
 
 TEST_P(EstacaoSemTela, AFailureThatStopsTheStationEndsTheProgramWithAnError) {
