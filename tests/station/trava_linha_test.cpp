@@ -52,7 +52,10 @@ TEST_P(TravaDaLinha, OneStationPerLineAndTheRefusalNamesTheOtherWorkstation) {
                                "estação por linha.";
     EXPECT_EQ(mensagens.list()[0].text, recusa);
     EXPECT_EQ(mensagens.list()[0].kind, platform::MessageKind::Warning);
-    EXPECT_EQ(log.Find(QtWarningMsg, "pa.cycle", "início recusado: " + recusa).size(), 1u);
+    EXPECT_EQ(log.Find(QtWarningMsg, "pa.cycle",
+                       "início recusado (botão) na estação ESTACAO02: " + recusa)
+                  .size(),
+              1u);
 
     // Another line is free; a stopped station frees its own.
     Iniciar(*outra, kLinha2);
