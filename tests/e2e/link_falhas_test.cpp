@@ -231,11 +231,18 @@ TEST_P(LinkSobFalhas, AMalformedRecordGetsItsRowAndReplyAndTheLineGoesOn) {
 }
 
 TEST_P(LinkSobFalhas, AnAplipackMessageThatDoesNotConvertIsAnErrorRowAndTheLineGoesOn) {
+    NotifySocket servico;
     LinhaAplipack();
     sim::AplipackSimulator controlador({.port = 0, .intervalMs = 200, .terminator = "\r\n"});
     config_.portaAplipack = controlador.port();
     Iniciar(kLinhaTorfresma);
     ASSERT_TRUE(Ate([&] { return controlador.stationConnected(); }));
+    // Connected to its controller, an Aplipack station is ready for the service manager.
+    ASSERT_TRUE(Ate([&] { return servico.Count("READY=1") == 1; }));
+    EXPECT_NE(servico.Last("STATUS=")->find("controlador: conectado a 127.0.0.1:" +
+                                            std::to_string(controlador.port())),
+              std::string::npos)
+        << *servico.Last("STATUS=");
     // A recorded box first: the line's error label is known from then on.
     const std::string valida = sim::AplipackMessage(modelo_);
     const std::string pesoErrado = valida.substr(0, 20) + "ab.cd";
