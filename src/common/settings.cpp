@@ -40,10 +40,11 @@ const std::map<std::string, std::vector<std::string>>& KnownKeys() {
          {"backend", "folder", "user", "host", "port", "dbname", "password", "sslmode",
           "role_password"}},
         {"conveyor",
-         {"aplipack_host", "aplipack_port", "torfresma_port", "torfresma_bind",
-          "torfresma_allowed"}},
+         {"aplipack_host", "aplipack_port", "torfresma_port", "torfresma_bind", "torfresma_allowed",
+          "listen_retries", "listen_retry_ms"}},
         {"opc", {"client_library"}},
         {"log", {"file", "max_kb", "files"}},
+        {"metrics", {"listen"}},
         {"ports", {"*"}},
         {"station", {"sound_file", "name"}},
     };

@@ -50,6 +50,16 @@ class Connection {
     // still there. Throws UnavailableError while the server cannot be reached.
     virtual bool reconnect() = 0;
 
+    // The file of an SQLite session's main database; empty for PostgreSQL or a memory database.
+    virtual std::string databaseFile() const { return {}; }
+    // PostgreSQL: a new session of its own, owned by the caller, on the same server and
+    // database as the same user, named `applicationName` in the server's activity view. Null
+    // on SQLite. Throws DatabaseError with the server's text when it cannot connect.
+    virtual std::shared_ptr<Connection> openSession(const std::string& applicationName) const {
+        (void)applicationName;
+        return nullptr;
+    }
+
     // Held for a statement's execution and the reading of its rows; recursive, so a caller
     // may hold it around several statements.
     std::recursive_mutex& mutex() { return mutex_; }

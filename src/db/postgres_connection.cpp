@@ -232,6 +232,7 @@ class PostgresConnection final : public Connection {
     }
 
     BackendKind kind() const override { return BackendKind::Postgres; }
+    std::shared_ptr<Connection> openSession(const std::string& applicationName) const override;
 
     ResultSet execute(const RenderedStatement& st, const std::vector<BoundParam>& params) override {
         std::lock_guard lock(mutex());
@@ -457,8 +458,10 @@ bool ConninfoHasPassword(const std::string& conninfo) {
     return tem;
 }
 
-std::shared_ptr<Connection> OpenPostgres(const std::string& conninfo) {
-    PGconn* conn = PQconnectdb(conninfo.c_str());
+namespace {
+
+// A connection just made: checked, in UTF-8, owned.
+std::shared_ptr<Connection> Conectada(PGconn* conn) {
     if (!conn || PQstatus(conn) != CONNECTION_OK) {
         std::string msg = trimmed(conn ? PQerrorMessage(conn) : "sem memória");
         PQfinish(conn);
@@ -466,6 +469,34 @@ std::shared_ptr<Connection> OpenPostgres(const std::string& conninfo) {
     }
     PQsetClientEncoding(conn, "UTF8");
     return std::make_shared<PostgresConnection>(conn, true);
+}
+
+}  // namespace
+
+std::shared_ptr<Connection> OpenPostgres(const std::string& conninfo) {
+    return Conectada(PQconnectdb(conninfo.c_str()));
+}
+
+std::shared_ptr<Connection> PostgresConnection::openSession(
+    const std::string& applicationName) const {
+    // The parameters this session was made with (its password among them), the name replaced.
+    PQconninfoOption* opcoes = PQconninfo(conn_);
+    if (!opcoes)
+        throw DatabaseError("sem memória");
+    std::vector<const char*> chaves, valores;
+    for (const PQconninfoOption* o = opcoes; o->keyword; ++o) {
+        if (!o->val || !*o->val || std::string_view(o->keyword) == "application_name")
+            continue;
+        chaves.push_back(o->keyword);
+        valores.push_back(o->val);
+    }
+    chaves.push_back("application_name");
+    valores.push_back(applicationName.c_str());
+    chaves.push_back(nullptr);
+    valores.push_back(nullptr);
+    PGconn* conn = PQconnectdbParams(chaves.data(), valores.data(), 0);
+    PQconninfoFree(opcoes);
+    return Conectada(conn);
 }
 
 }  // namespace pa::db

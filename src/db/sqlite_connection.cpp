@@ -58,6 +58,10 @@ class SqliteConnection final : public Connection {
     }
 
     BackendKind kind() const override { return BackendKind::Sqlite; }
+    std::string databaseFile() const override {
+        const char* arquivo = sqlite3_db_filename(db_, "main");
+        return arquivo ? arquivo : "";
+    }
 
     ResultSet execute(const RenderedStatement& st, const std::vector<BoundParam>& params) override {
         std::lock_guard lock(mutex());

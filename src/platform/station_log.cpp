@@ -1,11 +1,13 @@
 #include "platform/station_log.h"
 
 #include <QDateTime>
+#include <QStringList>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <mutex>
 
+#include "common/mutex.h"
 #include "common/number_text.h"
 #include "common/settings.h"
 
@@ -69,7 +71,24 @@ long long Numero(const char* chave, long long padrao) {
 
 // Held while a message is written and while the log is installed or removed, so a message on
 // another thread never meets a log being taken down.
-std::mutex trava;
+pa::Mutex trava;
+std::string contexto PA_GUARDED_BY(trava);
+
+// One line: the lines of a message joined, each without its indentation.
+QString UmaLinha(const QString& texto) {
+    if (!texto.contains('\n'))
+        return texto;
+    QStringList partes;
+    for (const QString& parte : texto.split('\n'))
+        if (const QString limpa = parte.trimmed(); !limpa.isEmpty())
+            partes << limpa;
+    return partes.join(" / ");
+}
+
+// Qt's notices that say nothing about the station.
+bool Ruido(const QString& texto) {
+    return texto.contains("propagateSizeHints");
+}
 
 }  // namespace
 
@@ -99,8 +118,12 @@ struct StationLog::Impl {
         p += "." + std::to_string(i);
         return p;
     }
-    void Escrever(QtMsgType tipo, const char* categoria, const QString& texto) {
-        const QByteArray linha = texto.toUtf8();
+    void Escrever(QtMsgType tipo, const char* categoria, const QString& texto,
+                  const std::string& contexto) {
+        const QByteArray linha =
+            (contexto.empty() ? QString() : "[" + QString::fromStdString(contexto) + "] ")
+                .toUtf8() +
+            UmaLinha(texto).toUtf8();
         if (journal) {
             std::fprintf(stderr, "<%d>%s: %s\n", Prioridade(tipo), categoria, linha.constData());
             std::fflush(stderr);
@@ -118,15 +141,17 @@ struct StationLog::Impl {
 
 namespace {
 
-StationLog::Impl* ativo = nullptr;  // the one installed; under `trava`
+StationLog::Impl* ativo PA_GUARDED_BY(trava) = nullptr;  // the one installed
 
-void Manipulador(QtMsgType tipo, const QMessageLogContext& contexto, const QString& texto) {
+void Manipulador(QtMsgType tipo, const QMessageLogContext& origem, const QString& texto) {
+    if (Ruido(texto))
+        return;
     QtMessageHandler anterior = nullptr;
     {
-        std::lock_guard lock(trava);
+        pa::MutexLock lock(trava);
         if (!ativo)
             return;
-        ativo->Escrever(tipo, contexto.category ? contexto.category : "default", texto);
+        ativo->Escrever(tipo, origem.category ? origem.category : "default", texto, contexto);
         // Under systemd the journal already is the process's stderr, where Qt's own handler
         // writes.
         if (!ativo->journal)
@@ -134,7 +159,7 @@ void Manipulador(QtMsgType tipo, const QMessageLogContext& contexto, const QStri
     }
     // Outside the lock: the handler before may itself log.
     if (anterior)
-        anterior(tipo, contexto, texto);
+        anterior(tipo, origem, texto);
 }
 
 }  // namespace
@@ -150,15 +175,20 @@ StationLog::StationLog() : impl_(std::make_unique<Impl>()) {
         impl_->arquivos = static_cast<int>(Numero("log/files", 5));
         impl_->Abrir();
     }
-    std::lock_guard lock(trava);
+    pa::MutexLock lock(trava);
     ativo = impl_.get();
     impl_->anterior = qInstallMessageHandler(Manipulador);
 }
 
 StationLog::~StationLog() {
-    std::lock_guard lock(trava);
+    pa::MutexLock lock(trava);
     qInstallMessageHandler(impl_->anterior);
     ativo = nullptr;
+}
+
+void SetLogContext(const std::string& novo) {
+    pa::MutexLock lock(trava);
+    contexto = novo;
 }
 
 std::filesystem::path StationLog::file() const {

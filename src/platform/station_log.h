@@ -7,11 +7,16 @@
 // ~/.local/state/...), rotated when it passes log/max_kb (default 5120) into station.log.1 ...
 // station.log.N, N = log/files (default 5). Secrets are never logged: nothing here prints a
 // setting's value or a connection string.
+//
+// Each entry is one line, a message of several lines (a database's) joined with " / ", and names
+// the workstation and the line (SetLogContext). Qt's platform notice about propagateSizeHints,
+// which the offscreen platform gives for every window, is left out.
 #pragma once
 
 #include <QLoggingCategory>
 #include <filesystem>
 #include <memory>
+#include <string>
 
 namespace pa::platform {
 
@@ -21,6 +26,10 @@ Q_DECLARE_LOGGING_CATEGORY(lcLabels)   // pa.labels: label runs and their printe
 Q_DECLARE_LOGGING_CATEGORY(lcDb)       // pa.db: the database going away and coming back
 Q_DECLARE_LOGGING_CATEGORY(lcDevices)  // pa.devices: ports, sockets and scales
 Q_DECLARE_LOGGING_CATEGORY(lcDialogs)  // pa.dialogs: each message shown to the operator
+
+// What every entry names from now on, in brackets before its text ("estação ESTACAO01, linha 1");
+// empty: nothing.
+void SetLogContext(const std::string& context);
 
 // While it lives, every Qt message of the process goes to the station's log as well as to the
 // handler installed before it (the host's own, or Qt's standard output).

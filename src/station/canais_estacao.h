@@ -50,16 +50,28 @@ class CanaisEstacao {
     // Wakes every waiter so that it looks at its stop flag again.
     void Acordar();
 
+    // The reading thread's sign of life, for the service's watchdog: its loop beats, and each
+    // wait above beats as it ends and, once a pulse is set, at least once a pulse while it waits.
+    void Batida() const;
+    std::chrono::steady_clock::time_point UltimaBatida() const;
+    void SetPulso(std::chrono::steady_clock::duration pulso);
+
   private:
     std::string& slot(Canal canal);
     const std::string& slot(Canal canal) const;
     bool Novo(Canal canal, const std::string& diferenteDe) const;  // lock held
+    // Waits on `g` until `pronto` holds or `limite` passes, beating every pulse; pronto().
+    template <class Pronto>
+    bool Esperar(std::unique_lock<std::mutex>& g, std::chrono::steady_clock::time_point limite,
+                 Pronto pronto) const;
 
     mutable std::mutex lock_;
     mutable std::condition_variable mudou_;
     std::string textos_[6];
     bool erroThread_ = false;
     bool reiniciaThread_ = false;
+    mutable std::atomic<std::chrono::steady_clock::rep> batida_{0};
+    std::atomic<std::chrono::steady_clock::rep> pulso_{0};  // 0: no pulse
 };
 
 }  // namespace pa::station

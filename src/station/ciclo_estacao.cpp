@@ -2,9 +2,13 @@
 
 #include <QCoreApplication>
 
+#include "common/number_text.h"
+#include "common/settings.h"
+#include "platform/metrics.h"
 #include "platform/station_log.h"
 #include "production/campos.h"
 #include "production/ciclo_producao.h"
+#include "production/mensagens_erro.h"
 #include "production/separacao_lote.h"
 #include "station/canais_estacao.h"
 #include "station/consultas_estacao.h"
@@ -44,6 +48,8 @@ void CicloEstacao::Preparar(TThreadLeitura& thread) {
     estacaoEtiqueta_.POSSUI_PROCESSO_IRMAO =
         production::NumeroCampo(q.Q_Processo, "POSSUI_PROCESSO_IRMAO");
 
+    AbrirMetricas();
+
     reiniciar_->store(janela_.ReiniciarAutomaticamente());
     seguirReinicio_ =
         QObject::connect(&janela_, &TF_ProducaoAutomatizada::ReinicioAutomaticoAlterado, &janela_,
@@ -64,6 +70,13 @@ void CicloEstacao::Preparar(TThreadLeitura& thread) {
             break;
         case FornecedorEsteira::Torfresma:
             socket_ = std::make_unique<SocketControlador>(janela_);
+            // A port that never opens: the reading ends with a failure, which an unattended
+            // host reports with its exit code.
+            socket_->aoDesistirEscuta = [this](const std::string& linha) {
+                janela_.Monitoragem(QString::fromStdString(linha));
+                SinalizarFalhaCiclo();
+                thread_->SolicitarParada();
+            };
             socket_->PrepararTorfresma(config_);
             break;
         case FornecedorEsteira::Serial:
@@ -73,6 +86,18 @@ void CicloEstacao::Preparar(TThreadLeitura& thread) {
             break;
     }
     link_ = std::make_unique<LinkEsteira>(thread, perifericos_, socket_.get());
+}
+
+void CicloEstacao::AbrirMetricas() {
+    platform::StationMetrics& metricas = platform::StationMetrics::instance();
+    try {
+        metricas.Serve(Setting("metrics/listen", ""));
+    } catch (const std::exception& e) {
+        // The line works without its metrics: the station goes on and the log says why.
+        qCCritical(platform::lcLink).noquote() << e.what();
+        janela_.Monitoragem(QString::fromStdString(e.what()));
+    }
+    metricas.Station(FloatToStr(selecao_.id_linha_producao));
 }
 
 void CicloEstacao::Executar(TThreadLeitura& thread) {
@@ -96,6 +121,7 @@ void CicloEstacao::Desconectar(TThreadLeitura& thread) {
 }
 
 std::string CicloEstacao::LeituraEsteira(production::TDadosCaixa& caixa) {
+    thread_->Canais().Batida();
     if (opc_)
         return opc_->LeituraEsteira(caixa);
     if (!link_)
@@ -142,6 +168,7 @@ void CicloEstacao::BancoIndisponivel(const std::string& erro, bool semEspaco) {
 }
 
 void CicloEstacao::BancoRestabelecido() {
+    platform::StationMetrics::instance().DatabaseReconnected();
     thread_->Monitoragem("Conexão com o banco de dados restabelecida");
     qCInfo(platform::lcDb) << "conexão com o banco de dados restabelecida";
 }
@@ -153,6 +180,18 @@ bool CicloEstacao::AguardarNovaTentativa(std::chrono::milliseconds espera) {
 void CicloEstacao::CaixaConcluida(const production::TDadosCaixa& caixa,
                                   const std::string& resultado,
                                   std::chrono::steady_clock::duration duracao) {
+    const bool gerado = resultado == production::kMensagemLoteGerado;
+    const std::string codigo =
+        gerado || resultado.rfind("ERROR_", 0) != 0 ? std::string() : resultado.substr(0, 10);
+    // A box whose label did not reach its printer is stocked all the same.
+    const bool semEtiqueta = codigo == std::string(production::kErro9992).substr(0, 10);
+    if (semEtiqueta)
+        platform::StationMetrics::instance().LabelFailed();
+    platform::StationMetrics::instance().Box(gerado        ? "recorded"
+                                             : semEtiqueta ? "label_failed"
+                                                           : "refused",
+                                             codigo, gerado || semEtiqueta ? caixa.Peso_Gravar : 0,
+                                             duracao);
     qCInfo(platform::lcCycle).noquote()
         << "caixa" << caixa.FNumeroCaixa.c_str() << "linha" << caixa.vLinhaProducao
         << resultado.c_str() << "em"

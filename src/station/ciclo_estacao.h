@@ -50,6 +50,9 @@ class CicloEstacao : public CicloLeitura, public production::TAmbienteCiclo {
     PerifericosEstacao& Perifericos() { return perifericos_; }
 
   private:
+    // The metrics endpoint of metrics/listen, opened once per process, and this line's info.
+    void AbrirMetricas();
+
     TF_ProducaoAutomatizada& janela_;
     const ConfiguracaoEsteira config_;
     TThreadLeitura* thread_ = nullptr;

@@ -14,6 +14,7 @@
 #include "common/number_text.h"
 #include "common/settings.h"
 #include "common/text_encoding.h"
+#include "platform/metrics.h"
 #include "platform/operator_messages.h"
 #include "platform/station_log.h"
 #include "platform/tcp_client.h"
@@ -23,6 +24,7 @@
 #include "station/consultas_estacao.h"
 #include "station/perifericos_estacao.h"
 #include "station/producao_automatizada.h"
+#include "station/servico_estacao.h"
 #include "station/thread_leitura.h"
 
 namespace pa::station {
@@ -52,6 +54,16 @@ std::optional<double> NumeroComPonto(const std::string& texto) {
     return TryStrToFloat(texto, ponto);
 }
 
+// A setting that is a whole number, zero or more.
+int Numero(std::string_view chave, int padrao) {
+    const std::string texto = Setting(chave, std::to_string(padrao));
+    const auto n = TryStrToInt(texto);
+    if (!n || *n < 0 || *n > 86400000)
+        throw std::invalid_argument("invalid number in setting " + std::string(chave) + ": " +
+                                    texto);
+    return static_cast<int>(*n);
+}
+
 std::string EmGramas(double quilos) {
     return FloatToStr(quilos * 1000);
 }
@@ -68,6 +80,8 @@ ConfiguracaoEsteira ConfiguracaoEsteira::DasConfiguracoes() {
     for (std::string endereco; std::getline(permitidos, endereco, ',');)
         if (std::string limpo = Trim(endereco); !limpo.empty())
             c.controladoresTorfresma.push_back(std::move(limpo));
+    c.tentativasEscuta = Numero("conveyor/listen_retries", c.tentativasEscuta);
+    c.intervaloTentativaMs = Numero("conveyor/listen_retry_ms", c.intervaloTentativaMs);
     return c;
 }
 
@@ -140,6 +154,15 @@ void SocketControlador::PrepararAplipack(const ConfiguracaoEsteira& config) {
             pendentes_.push_back({0, {std::move(mensagem)}});
         Entregar();
     });
+    connect(cliente, &platform::TcpClient::connected, this, [this, config] {
+        platform::StationMetrics::instance().ControllerConnected();
+        if (!janela_)
+            return;
+        janela_->Servico().Controlador(QString("conectado a %1:%2")
+                                           .arg(QString::fromStdString(config.hostAplipack))
+                                           .arg(config.portaAplipack));
+        janela_->Servico().Pronto();
+    });
     janela->UsarClienteAutomatizacao(cliente);
     janela->LimparMonitoragem();
     janela->Monitoragem("Inicio Periferico ");
@@ -168,16 +191,57 @@ void SocketControlador::PrepararTorfresma(const ConfiguracaoEsteira& config) {
         else
             permitidos_.push_back(endereco);
     }
-    const QHostAddress escuta =
-        config.enderecoTorfresma.empty()
-            ? QHostAddress(QHostAddress::Any)
-            : QHostAddress(QString::fromStdString(config.enderecoTorfresma));
-    if (escuta.isNull())
+    escuta_ = config.enderecoTorfresma.empty()
+                  ? QHostAddress(QHostAddress::Any)
+                  : QHostAddress(QString::fromStdString(config.enderecoTorfresma));
+    portaEscuta_ = static_cast<quint16>(config.portaTorfresma);
+    tentativasRestantes_ = config.tentativasEscuta;
+    novaTentativa_.setSingleShot(true);
+    novaTentativa_.setInterval(config.intervaloTentativaMs);
+    connect(&novaTentativa_, &QTimer::timeout, this, &SocketControlador::Escutar);
+    if (escuta_.isNull()) {
         Advertir("conveyor/torfresma_bind: endereço inválido: " + config.enderecoTorfresma);
-    else if (!servidor_->listen(escuta, static_cast<quint16>(config.portaTorfresma)))
-        Advertir(servidor_->errorString().toStdString());
-    if (!servidor_->isListening())
         Advertir({});
+    } else if (!Escutar()) {
+        Advertir(servidor_->errorString().toStdString());
+        Advertir({});
+    }
+}
+
+bool SocketControlador::Escutar() {
+    const QString onde = QString("%1 porta %2").arg(escuta_.toString()).arg(portaEscuta_);
+    TF_ProducaoAutomatizada* janela = janela_.data();
+    if (servidor_->listen(escuta_, portaEscuta_)) {
+        qCInfo(platform::lcLink).noquote() << "servidor do controlador escutando em" << onde;
+        if (janela) {
+            janela->Servico().Controlador("escutando na porta " +
+                                          QString::number(servidor_->serverPort()));
+            janela->Servico().Pronto();
+        }
+        return true;
+    }
+    const QString motivo = servidor_->errorString();
+    if (janela)
+        janela->Servico().Controlador(
+            QString("não escuta na porta %1: %2").arg(portaEscuta_).arg(motivo));
+    if (tentativasRestantes_ > 0) {
+        qCCritical(platform::lcLink).noquote()
+            << "o servidor do controlador não pode escutar em" << onde << ":" << motivo
+            << "; nova tentativa em" << novaTentativa_.interval() << "ms, restam"
+            << tentativasRestantes_;
+        --tentativasRestantes_;
+        novaTentativa_.start();
+        return false;
+    }
+    const std::string linha =
+        QString("O servidor do controlador não pode escutar na porta %1 (%2): %3")
+            .arg(portaEscuta_)
+            .arg(escuta_.toString(), motivo)
+            .toStdString();
+    qCCritical(platform::lcLink).noquote() << QString::fromStdString(linha) << "; desistindo";
+    if (aoDesistirEscuta)
+        aoDesistirEscuta(linha);
+    return false;
 }
 
 bool SocketControlador::Permitido(const QHostAddress& endereco) const {
@@ -205,6 +269,7 @@ void SocketControlador::AceitarConexoes() {
         const uint64_t numero = ++ultimaConexao_;
         qCInfo(platform::lcDevices).noquote()
             << "controlador conectado:" << endereco << "conexão" << numero;
+        platform::StationMetrics::instance().ControllerConnected();
         auto conexao = std::make_unique<Conexao>();
         conexao->socket = s;
         conexao->prazo.setSingleShot(true);

@@ -7,8 +7,10 @@
 #include <QHostAddress>
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -42,13 +44,17 @@ inline constexpr const char* kRegistroInvalido = "00000000000000000000000000000g
 // Where the controllers are: settings conveyor/aplipack_host (default 127.0.0.1),
 // conveyor/aplipack_port and conveyor/torfresma_port (default 2000 each); the Torfresma server
 // listens on conveyor/torfresma_bind (default every address) and takes connections only from
-// the addresses in conveyor/torfresma_allowed, separated by commas (default any).
+// the addresses in conveyor/torfresma_allowed, separated by commas (default any). A port it cannot
+// listen on is tried again conveyor/listen_retries times (default 5), conveyor/listen_retry_ms
+// apart (default 2000); then the reading ends with a failure.
 struct ConfiguracaoEsteira {
     std::string hostAplipack = "127.0.0.1";
     int portaAplipack = 2000;
     int portaTorfresma = 2000;  // 0: any free port (tests)
     std::string enderecoTorfresma;
     std::vector<std::string> controladoresTorfresma;
+    int tentativasEscuta = 5;
+    int intervaloTentativaMs = 2000;
 
     static ConfiguracaoEsteira DasConfiguracoes();
 };
@@ -99,6 +105,11 @@ class SocketControlador : public QObject {
 
     int PortaServidor() const;  // the port listened on, 0 when not listening
 
+    // Called on the user-interface thread when the server's port still cannot be listened on
+    // after the last retry, with the monitor line that says so. During the preparation itself
+    // (no retries), it is called before PrepararTorfresma returns.
+    std::function<void(const std::string& motivo)> aoDesistirEscuta;
+
   private:
     struct Conexao;
     struct Pendente {
@@ -107,6 +118,8 @@ class SocketControlador : public QObject {
     };
 
     bool Permitido(const QHostAddress& endereco) const;  // a controller's address
+    // One attempt to listen; a failure is logged and retried, or given up after the last retry.
+    bool Escutar();
     void AceitarConexoes();
     void Receber(uint64_t conexao);
     // The connection's waiting bytes are done waiting: what they make joins the pending records.
@@ -121,6 +134,10 @@ class SocketControlador : public QObject {
     std::unique_ptr<QTcpServer> servidor_;
     std::map<uint64_t, std::unique_ptr<Conexao>> conexoes_;  // by number, in order of arrival
     std::vector<QHostAddress> permitidos_;  // the controllers' addresses; empty: any
+    QHostAddress escuta_;
+    quint16 portaEscuta_ = 0;
+    int tentativasRestantes_ = 0;
+    QTimer novaTentativa_;
     uint64_t ultimaConexao_ = 0;
     bool fechando_ = false;
     // What the controllers sent while the box before was still in the slot: nothing is

@@ -24,11 +24,13 @@
 #include <algorithm>
 
 #include "common/datetime.h"
+#include "common/number_text.h"
 #include "common/text_encoding.h"
 #include "db/errors.h"
 #include "dialogs/handler_guard.h"
 #include "dialogs/key_preview.h"
 #include "dialogs/preview.h"
+#include "platform/operator_messages.h"
 #include "platform/station_log.h"
 #include "platform/tcp_client.h"
 #include "platform/ui_thread_call.h"
@@ -37,7 +39,9 @@
 #include "station/grade_producao.h"
 #include "station/link_esteira.h"
 #include "station/relatorio_erros.h"
+#include "station/servico_estacao.h"
 #include "station/thread_leitura.h"
+#include "station/trava_linha.h"
 
 namespace pa::station {
 
@@ -80,6 +84,21 @@ std::string Aparado(const QString& s) {
     return Trim(s.toStdString());
 }
 
+// The cause of the commands run in its scope.
+class CausaComando {
+  public:
+    CausaComando(QString& causa, const QString& nova) : causa_(causa), antes_(causa) {
+        causa_ = nova;
+    }
+    ~CausaComando() { causa_ = antes_; }
+    CausaComando(const CausaComando&) = delete;
+    CausaComando& operator=(const CausaComando&) = delete;
+
+  private:
+    QString& causa_;
+    QString antes_;
+};
+
 }  // namespace
 
 TF_ProducaoAutomatizada::TF_ProducaoAutomatizada(QWidget* owner)
@@ -97,6 +116,8 @@ TF_ProducaoAutomatizada::TF_ProducaoAutomatizada(QWidget* owner)
                    Qt::WindowCloseButtonHint | Qt::WindowTitleHint);
     setSizeGripEnabled(false);
 
+    servico_ = new ServicoEstacao(
+        canais_, [this] { return thread_ && thread_->isRunning(); }, this);
     CriarControles();
     ConectarControles();
 
@@ -234,7 +255,7 @@ void TF_ProducaoAutomatizada::CriarControles() {
 
 void TF_ProducaoAutomatizada::ConectarControles() {
     connect(btnInicio, &QPushButton::clicked, this,
-            Guarded(this, &TF_ProducaoAutomatizada::btnInicioClick));
+            Guarded(this, &TF_ProducaoAutomatizada::btnInicioClicado));
     connect(btnatualizar, &QToolButton::clicked, this,
             Guarded(this, &TF_ProducaoAutomatizada::btnatualizarClick));
     connect(btnTabelaErros, &QToolButton::clicked, this,
@@ -381,6 +402,7 @@ void TF_ProducaoAutomatizada::FormShow() {
         return QDate(d.year, d.month, d.day);
     }());
     edtestacao->setText(QString::fromStdString(nomeTerminal ? nomeTerminal() : std::string()));
+    ContextoDoLog();
 
     const int64_t codigoEmpresa =
         empresa.isEmpty() ? 0 : empresa.fieldByName("codigo_empresa").asInteger();
@@ -400,7 +422,14 @@ void TF_ProducaoAutomatizada::FormShow() {
     TimerThread->setInterval(intervaloReinicioMs);
 }
 
+void TF_ProducaoAutomatizada::ContextoDoLog() {
+    const double linha = LinhaAtual();
+    platform::SetLogContext("estação " + NomeEstacao() +
+                            (linha > 0 ? ", linha " + FloatToStr(linha) : std::string()));
+}
+
 void TF_ProducaoAutomatizada::Q_EmpresaAfterScroll() {
+    ContextoDoLog();
     AtualizarBotaoInicio();
     pa::db::Query& processo = consultas_.Q_Processo;
     processo.close();
@@ -426,11 +455,17 @@ TThreadLeitura* TF_ProducaoAutomatizada::CriarThreadLeitura() {
     std::unique_ptr<TThreadLeitura> thread;
     try {
         thread = std::make_unique<TThreadLeitura>(canais_, consultas_, fabricaCiclo());
-    } catch (const InicioAbortado&) {
-        return nullptr;  // the operator has been told why: nothing reaches the error dialog
+    } catch (const InicioAbortado& e) {
+        // The operator has been told why: nothing reaches the error dialog.
+        qCWarning(platform::lcCycle).noquote() << Comando("início falhou") + ":" << e.what();
+        return nullptr;
     }
-    if (canais_.ErroThread())
-        return nullptr;  // the OPC link recorded its preparation error
+    if (canais_.ErroThread()) {
+        // The link recorded its preparation error (the OPC link, a port that never opens).
+        qCWarning(platform::lcCycle).noquote()
+            << Comando("início falhou") + ": a preparação do link falhou";
+        return nullptr;
+    }
     // Emitted on the reading thread: queued, in order, and dropped with this window.
     connect(thread.get(), &TThreadLeitura::StatusAlterado, this,
             &TF_ProducaoAutomatizada::MostrarStatus, Qt::QueuedConnection);
@@ -444,7 +479,44 @@ TThreadLeitura* TF_ProducaoAutomatizada::CriarThreadLeitura() {
     return thread.release();
 }
 
+bool TF_ProducaoAutomatizada::TomarLinha() {
+    const double linha = LinhaAtual();
+    if (trava_ && trava_->Linha() == linha)
+        return true;
+    trava_.reset();
+    try {
+        trava_ = std::make_unique<TravaLinha>(linha, DBLookupComboBox1->currentText().toStdString(),
+                                              NomeEstacao());
+    } catch (const LinhaEmUso& e) {
+        qCWarning(platform::lcCycle).noquote() << Comando("início recusado") + ":" << e.what();
+        platform::operatorMessages().show(platform::MessageKind::Warning,
+                                          platform::kCaptionAdvertencia, e.what());
+        return false;
+    }
+    return true;
+}
+
 void TF_ProducaoAutomatizada::Iniciar() {
+    qCInfo(platform::lcCycle).noquote() << Comando("início");
+    if (!TomarLinha())
+        return;
+    try {
+        IniciarNaLinha();
+    } catch (const std::exception& e) {
+        qCWarning(platform::lcCycle).noquote() << Comando("início falhou") + ":" << e.what();
+        if (!executando_)
+            trava_.reset();
+        throw;
+    } catch (...) {
+        if (!executando_)
+            trava_.reset();
+        throw;
+    }
+    if (!executando_)
+        trava_.reset();  // the start was abandoned: the line is free again
+}
+
+void TF_ProducaoAutomatizada::IniciarNaLinha() {
     std::erase_if(threads_, [](const QPointer<TThreadLeitura>& t) { return t.isNull(); });
     if (!threads_.empty()) {
         // A replaced thread still holds the controller's socket, the ports and the scale: the
@@ -489,14 +561,33 @@ void TF_ProducaoAutomatizada::btnInicioClick() {
     if (!executando_) {
         Iniciar();
     } else {
+        qCInfo(platform::lcCycle).noquote() << Comando("parada");
         canais_.SetReiniciaThread(false);
         SetarEstadoProcesso(false);
     }
 }
 
+void TF_ProducaoAutomatizada::btnInicioClicado() {
+    CausaComando causa(causa_, CausaPedida(QString::fromUtf8("botão")));
+    btnInicioClick();
+}
+
+QString TF_ProducaoAutomatizada::CausaPedida(const QString& padrao) {
+    const QVariant pedida = property(kPropriedadeCausa);
+    setProperty(kPropriedadeCausa, QVariant());
+    return pedida.isValid() ? pedida.toString() : padrao;
+}
+
+QString TF_ProducaoAutomatizada::Comando(const char* acao) const {
+    return QString("%1 (%2) na estação %3")
+        .arg(QString::fromUtf8(acao), causa_.isEmpty() ? QString::fromUtf8("botão") : causa_,
+             edtestacao->text());
+}
+
 void TF_ProducaoAutomatizada::SetarEstadoProcesso(bool Iniciar) {
     if (Iniciar) {
         BotoesDaJanela(false);
+        servico_->Linha(DBLookupComboBox1->currentText());
         canais_.SetErroThread(false);
         canais_.SetReiniciaThread(ReiniciarAutomaticamente());
         executando_ = true;
@@ -516,6 +607,7 @@ void TF_ProducaoAutomatizada::SetarEstadoProcesso(bool Iniciar) {
         CorPainel(kCorVerde);
         TimerThread->stop();
         inicioPendente_ = false;
+        trava_.reset();
         if (ssClientAutomatizacao)
             ssClientAutomatizacao->close();
         if (thread_ && !thread_->Terminated())
@@ -529,12 +621,20 @@ void TF_ProducaoAutomatizada::IniciarThread() {
     thread_->LimparDadosCaixa();
     const Value rendimento = BuscarConfiguracao("utiliza_rendimento");
     thread_->utiliza_rendimento = rendimento.isNullOrEmpty() ? Value(0) : rendimento;
-    if (!thread_->isRunning() && !thread_->isFinished())
+    if (!thread_->isRunning() && !thread_->isFinished()) {
+        canais_.Batida();  // the loop's first beat: the thread is starting
         thread_->start();
+    }
+    // A socket link tells when it listens or connects; the ports and the OPC link are open once
+    // the thread has been prepared.
+    if (thread_->vEsteira == production::FornecedorEsteira::Serial ||
+        thread_->vEsteira == production::FornecedorEsteira::Asuan)
+        servico_->Pronto();
 }
 
 void TF_ProducaoAutomatizada::TimerThreadTimer() {
-    qCInfo(platform::lcCycle) << "reinício da leitura pelo temporizador";
+    CausaComando causa(causa_, "temporizador");
+    qCInfo(platform::lcCycle).noquote() << Comando("reinício");
     btnInicioClick();  // stops
     btnInicioClick();  // starts with a new reading thread
 }
@@ -544,12 +644,16 @@ void TF_ProducaoAutomatizada::ExecutarDepoisThread(TThreadLeitura* thread) {
         return;  // a replaced thread: the window has moved on
     thread_ = nullptr;
     edtprogresso->setText(tr("Parado"));
-    if (canais_.ErroThread()) {
-        qCWarning(platform::lcCycle) << "a leitura terminou por uma falha";
+    const bool falhou = canais_.ErroThread();
+    if (falhou) {
+        qCWarning(platform::lcCycle).noquote()
+            << "a leitura terminou por uma falha na estação" << edtestacao->text();
         SetarEstadoProcesso(false);
     }
     if (canais_.ReiniciaThread()) {
-        qCInfo(platform::lcCycle) << "reinício automático da leitura";
+        CausaComando causa(causa_, falhou ? QString::fromUtf8("automático, após uma falha")
+                                          : QString::fromUtf8("automático"));
+        qCInfo(platform::lcCycle).noquote() << Comando("reinício");
         Iniciar();
     }
 }
@@ -557,6 +661,7 @@ void TF_ProducaoAutomatizada::ExecutarDepoisThread(TThreadLeitura* thread) {
 bool TF_ProducaoAutomatizada::FormKeyDown(QKeyEvent* key) {
     if (key->key() != Qt::Key_F10)
         return false;
+    CausaComando causa(causa_, CausaPedida("F10"));
     if (pnInicio->isEnabled())
         btnInicioClick();
     return true;
@@ -564,6 +669,7 @@ bool TF_ProducaoAutomatizada::FormKeyDown(QKeyEvent* key) {
 
 void TF_ProducaoAutomatizada::FormClose() {
     inicioPendente_ = false;
+    trava_.reset();
     if (thread_) {
         if (!thread_->Terminated())
             thread_->SolicitarParada();
@@ -650,6 +756,7 @@ void TF_ProducaoAutomatizada::btnTabelaErrosClick() {
 }
 
 void TF_ProducaoAutomatizada::edtprogressoChange() {
+    servico_->Status(edtprogresso->text());
     QPalette p = edtprogresso->palette();
     p.setColor(QPalette::Text, edtprogresso->text() == tr("Parado") ? Qt::red : Qt::black);
     edtprogresso->setPalette(p);

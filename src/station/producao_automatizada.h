@@ -39,6 +39,8 @@ namespace pa::station {
 class CicloLeitura;
 class ModeloGradeProducao;
 class RelatorioErros;
+class ServicoEstacao;
+class TravaLinha;
 class TThreadLeitura;
 
 class TF_ProducaoAutomatizada : public QDialog {
@@ -56,6 +58,11 @@ class TF_ProducaoAutomatizada : public QDialog {
     // The colours of the start panel.
     static const QColor kCorVerde, kCorExecutando, kCorCinza;
 
+    // The window's property by which a host names the cause of its next F10 or click of
+    // btnInicio in the log ("SIGTERM", "SIGHUP", "--iniciar"); without it the cause is the key
+    // or the button.
+    static constexpr const char* kPropriedadeCausa = "causaComando";
+
     explicit TF_ProducaoAutomatizada(QWidget* owner = nullptr);
     ~TF_ProducaoAutomatizada() override;
 
@@ -65,6 +72,8 @@ class TF_ProducaoAutomatizada : public QDialog {
     int intervaloReinicioMs = kIntervaloReinicioMs;
 
     CanaisEstacao& Canais() { return canais_; }
+    // The station as a systemd service: readiness, status line, watchdog.
+    ServicoEstacao& Servico() { return *servico_; }
     ConsultasEstacao& Consultas() { return consultas_; }
     TThreadLeitura* ThreadLeitura() const { return thread_; }
     // True while the start button reads "Parar".
@@ -123,8 +132,15 @@ class TF_ProducaoAutomatizada : public QDialog {
 
     void FormShow();
     void Q_EmpresaAfterScroll();
+    // The station's log names this workstation and the line picked.
+    void ContextoDoLog();
     void AtualizarBotaoInicio();
     void ExecutarDepoisThread(TThreadLeitura* thread);
+    void btnInicioClicado();
+    // The cause a host left in kPropriedadeCausa (taken away), else `padrao`.
+    QString CausaPedida(const QString& padrao);
+    // "início (F10) na estação ESTACAO01": an operator's command with its cause, for the log.
+    QString Comando(const char* acao) const;
     // F10 toggles start/stop; true when the key was used.
     bool FormKeyDown(QKeyEvent* key);
     void FormClose();
@@ -142,6 +158,11 @@ class TF_ProducaoAutomatizada : public QDialog {
     // still holds the link, the window runs and the new thread is created once that one ended.
     void Iniciar();
     void IniciarPendente();
+    // Iniciar once the line is this station's.
+    void IniciarNaLinha();
+    // The current line for this station alone (TravaLinha); false, the operator told why, when
+    // another station runs it.
+    bool TomarLinha();
     // The start half of SetarEstadoProcesso for the current thread.
     void IniciarThread();
     double LinhaAtual() const;
@@ -185,7 +206,10 @@ class TF_ProducaoAutomatizada : public QDialog {
 
     ConsultasEstacao consultas_;
     CanaisEstacao canais_;
+    ServicoEstacao* servico_;
     TThreadLeitura* thread_ = nullptr;
+    std::unique_ptr<TravaLinha> trava_;  // held while the station runs its line
+    QString causa_;  // of the command being run: "F10", "botão", "temporizador"...
     std::vector<QPointer<TThreadLeitura>> threads_;  // every thread whose end was not handled
     bool inicioPendente_ = false;                    // a start waits for a replaced thread's end
     bool executando_ = false;

@@ -3,6 +3,7 @@
 // sends a message that does not convert. After each fault the station answers the next valid box.
 #include <gtest/gtest.h>
 
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTextEdit>
 #include <memory>
@@ -14,6 +15,8 @@
 #include "production/mensagens_erro.h"
 #include "station/enquadramento_registros.h"
 #include "station/link_esteira.h"
+#include "tests/platform/captured_log.h"
+#include "tests/platform/notify_socket.h"
 #include "tools/sim/aplipack_simulator.h"
 #include "tools/sim/pre_label_boxes.h"
 
@@ -91,6 +94,45 @@ TEST_P(LinkSobFalhas, StoppingWithSeveralControllerConnectionsOpenEndsCleanly) {
     // The window of the stopped station goes, the next one takes the controller's port.
     Iniciar(kLinhaTorfresma);
     ASSERT_TRUE(janela_->Executando());
+    CaixaValidaRespondida(*Conectar());
+}
+
+// Another program holds the controller's port: the server tries again, gives up, and the reading
+// ends with a failure that the log, the monitor and the service's status name with the port. Once
+// the port is free the next start listens, tells the service it is ready, and serves the boxes.
+TEST_P(LinkSobFalhas, APortHeldByAnotherListenerIsRetriedThenTheReadingEndsWithAFailure) {
+    NotifySocket servico;
+    CapturedLog log;
+    QTcpServer outro;
+    ASSERT_TRUE(outro.listen(QHostAddress::Any, static_cast<quint16>(config_.portaTorfresma)));
+    config_.tentativasEscuta = 2;
+    config_.intervaloTentativaMs = 20;
+    const std::string porta = "porta " + std::to_string(config_.portaTorfresma);
+
+    Iniciar(kLinhaTorfresma);
+    ASSERT_TRUE(Ate([&] { return !janela_->Executando(); }));
+    EXPECT_EQ(Status(), "Parado");
+    EXPECT_TRUE(Controle<QTextEdit>(janela_.get(), "mmMonitorar")
+                    ->toPlainText()
+                    .contains(QString::fromStdString("não pode escutar na " + porta)));
+    // Each attempt is an error of the link's log naming the port; the last one gives up.
+    const auto erros = log.Find(QtCriticalMsg, "pa.link", porta);
+    ASSERT_EQ(erros.size(), 3u);
+    EXPECT_NE(erros.back().text.find("desistindo"), std::string::npos) << erros.back().text;
+    EXPECT_NE(servico.Last("STATUS=")->find("não escuta na " + porta), std::string::npos)
+        << *servico.Last("STATUS=");
+    EXPECT_EQ(servico.Count("READY=1"), 0);
+
+    outro.close();
+    Iniciar(kLinhaTorfresma);
+    ASSERT_TRUE(janela_->Executando());
+    ASSERT_TRUE(Ate([&] { return servico.Count("READY=1") == 1; }));
+    EXPECT_NE(servico.Last("STATUS=")->find(std::string(kLinhaTorfresma) + ": "),
+              std::string::npos);
+    EXPECT_NE(servico.Last("STATUS=")->find("escutando na porta " +
+                                            std::to_string(config_.portaTorfresma)),
+              std::string::npos)
+        << *servico.Last("STATUS=");
     CaixaValidaRespondida(*Conectar());
 }
 
@@ -213,11 +255,18 @@ TEST_P(LinkSobFalhas, ZplInARecordPrintsAsTextOnItsErrorLabel) {
 }
 
 TEST_P(LinkSobFalhas, AnAplipackMessageThatDoesNotConvertIsAnErrorRowAndTheLineGoesOn) {
+    NotifySocket servico;
     LinhaAplipack();
     sim::AplipackSimulator controlador({.port = 0, .intervalMs = 200, .terminator = "\r\n"});
     config_.portaAplipack = controlador.port();
     Iniciar(kLinhaTorfresma);
     ASSERT_TRUE(Ate([&] { return controlador.stationConnected(); }));
+    // Connected to its controller, an Aplipack station is ready for the service manager.
+    ASSERT_TRUE(Ate([&] { return servico.Count("READY=1") == 1; }));
+    EXPECT_NE(servico.Last("STATUS=")->find("controlador: conectado a 127.0.0.1:" +
+                                            std::to_string(controlador.port())),
+              std::string::npos)
+        << *servico.Last("STATUS=");
     // A recorded box first: the line's error label is known from then on.
     const std::string valida = sim::AplipackMessage(modelo_);
     const std::string pesoErrado = valida.substr(0, 20) + "ab.cd";

@@ -6,11 +6,14 @@
 #include <QTextEdit>
 #include <memory>
 
+#include "common/settings.h"
 #include "common/text_encoding.h"
 #include "estacao_e2e.h"
 #include "production/mensagens_erro.h"
+#include "tests/platform/http_get.h"
 #include "tests/production/disco_cheio.h"
 #include "tests/production/outra_conexao.h"
+#include "tools/sim/free_port.h"
 #include "tools/sim/pre_label_boxes.h"
 #include "tools/sim/torfresma_simulator.h"
 
@@ -130,6 +133,54 @@ TEST_P(TorfresmaE2E, TheDatabaseGoesAndComesBackAndEachBoxIsAnsweredOnce) {
     EXPECT_TRUE(Controle<QTextEdit>(janela_.get(), "mmMonitorar")
                     ->toPlainText()
                     .contains(QString::fromUtf8("Conexão com o banco de dados restabelecida")));
+}
+
+// metrics/listen given a port: a monitoring server's scrape on loopback, between the boxes and
+// after them, counts what the database holds. The process's metrics outlive a station, so the
+// test counts from its first scrape on.
+TEST_P(TorfresmaE2E, TheMetricsEndpointCountsTheBoxesAsTheyFlow) {
+    const int porta = sim::FreeLoopbackPort();
+    qputenv("PA_METRICS_LISTEN", QByteArray::number(porta));
+    ReloadSettings();
+    Iniciar(kLinhaTorfresma);
+    qunsetenv("PA_METRICS_LISTEN");
+    ReloadSettings();
+    ASSERT_TRUE(janela_->Executando());
+    // The value of a sample line, 0 when the scrape has none yet.
+    auto valor = [](const std::string& texto, const std::string& amostra) {
+        const size_t em = texto.find("\n" + amostra + " ");
+        return em == std::string::npos ? 0.0 : std::stod(texto.substr(em + amostra.size() + 2));
+    };
+    const std::string kGravadas = "pa_boxes_total{code=\"\",outcome=\"recorded\"}";
+    const std::string kSemPreEtiqueta = "pa_boxes_total{code=\"ERROR_0004\",outcome=\"refused\"}";
+    const std::string antes = HttpGet(porta);
+    EXPECT_NE(antes.find("pa_station_info{line=\"1\",version=\""), std::string::npos) << antes;
+
+    const std::vector<BoxReading> caixas = sim::BoxesFromPreLabels({.line = 1});
+    ASSERT_GE(caixas.size(), 2u);
+    sim::TorfresmaSimulator controlador(Controlador(6000));
+    controlador.send({TorfresmaRecord(caixas[0])});
+    Esperar(controlador);
+    const std::string durante = HttpGet(porta);
+    EXPECT_EQ(valor(durante, kGravadas) - valor(antes, kGravadas), 1) << durante;
+    controlador.send(
+        {TorfresmaRecord({caixas[0].productCode, 9999999, 4, 18000}), TorfresmaRecord(caixas[1])});
+    Esperar(controlador);
+    ASSERT_EQ(LotesEntrada(), 2u);
+
+    const std::string depois = HttpGet(porta);
+    EXPECT_EQ(valor(depois, kGravadas) - valor(antes, kGravadas), 2) << depois;
+    EXPECT_EQ(valor(depois, kSemPreEtiqueta) - valor(antes, kSemPreEtiqueta), 1) << depois;
+    db::Query estoque(db::kDataBase, "select sum(peso) from ornix_pcp.lote_entrada");
+    estoque.open();
+    EXPECT_NEAR(valor(depois, "pa_kilograms_total") - valor(antes, "pa_kilograms_total"),
+                estoque.field(0).asFloat(), 1e-6);
+    EXPECT_EQ(valor(depois, "pa_reply_latency_seconds_count") -
+                  valor(antes, "pa_reply_latency_seconds_count"),
+              3);
+    EXPECT_GE(valor(depois, "pa_controller_connections_total") -
+                  valor(antes, "pa_controller_connections_total"),
+              1);
 }
 
 PA_BOTH_BACKENDS(TorfresmaE2E);

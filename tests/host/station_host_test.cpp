@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTcpServer>
 #include <QTemporaryDir>
 
 #include <QDir>
@@ -177,12 +178,26 @@ INSTANTIATE_TEST_SUITE_P(
         CasoOpcoes{"SenhaNaUri", {"--postgres", "postgresql://u:segredo@erp/db"}, 2, "", "senha"},
         CasoOpcoes{"IniciarSemLinha", {"--sqlite", "x", "--iniciar"}, 2, "", "--linha"},
         CasoOpcoes{"LogComTela", {"--sqlite", "x", "--log", "l"}, 2, "", "--log", true},
+        CasoOpcoes{"SemTelaSemLinha", {"--sqlite", "x", "--headless"}, 2, "", "--linha ID"},
+        CasoOpcoes{"SemDisplaySemLinha", {"--sqlite", "x"}, 2, "", "--linha ID"},
         CasoOpcoes{"PastaSemErp",
-                   {"--sqlite", "/nao/existe", "--headless"},
+                   {"--sqlite", "/nao/existe", "--linha", "1", "--headless"},
                    1,
                    "",
                    "crie um com: erp_create --sqlite /nao/existe"}),
     [](const auto& info) { return std::string(info.param.nome); });
+
+// DISPLAY names an X server that is not there: the windowed host says so and points to
+// --headless instead of Qt aborting it.
+TEST(HospedeiroComTela, ADisplayThatDoesNotAnswerIsToldNotAborted) {
+    Hospedeiro h({"--sqlite", "/nao/existe", "--linha", "1"},
+                 {.comTela = true,
+                  .variaveis = {{"DISPLAY", ":97"}, {"QT_QPA_PLATFORM", ""}},
+                  .canaisJuntos = false});
+    EXPECT_EQ(h.AguardarFim(), 1) << h.Erros().toStdString();
+    EXPECT_TRUE(h.Erros().contains("DISPLAY=:97 não responde")) << h.Erros().toStdString();
+    EXPECT_TRUE(h.Erros().contains("--headless --linha ID")) << h.Erros().toStdString();
+}
 
 TEST(DemonstracaoSemTela, SendsTheBoxesLogsTheMonitorAndTheSummaryAndEnds) {
     Hospedeiro demo({"--demo", "--boxes", "6"}, {});
@@ -192,15 +207,28 @@ TEST(DemonstracaoSemTela, SendsTheBoxesLogsTheMonitorAndTheSummaryAndEnds) {
     EXPECT_EQ(demo.Saida().count(QRegularExpression("(?m)^caixa: Serial \\d+.*: ")), 6);
     EXPECT_TRUE(demo.Saida().contains("status: Parado"));
     ConferirResumo(demo, 6);
-    // Plant IT's log, in the user's state folder: each box with its outcome and latency, and
-    // the controller's connection.
-    QFile log(demo.Arquivo(".local/state/producao_automatizada/station.log"));
-    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    // Plant IT's log, in the demo's own folder, not the user's: each box with its outcome and
+    // latency, the controller's connection, the start and the stop with their causes, every
+    // line after the start naming the workstation and the line.
+    const auto pasta =
+        QRegularExpression("ERP de demonstração criado em (\\S+)").match(demo.Saida());
+    ASSERT_TRUE(pasta.hasMatch()) << demo.Saida().toStdString();
+    EXPECT_FALSE(QFile::exists(demo.Arquivo(".local/state/producao_automatizada/station.log")));
+    QFile log(pasta.captured(1) + "/station.log");
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly)) << log.fileName().toStdString();
     const QString texto = QString::fromUtf8(log.readAll());
-    EXPECT_EQ(
-        texto.count(QRegularExpression(" info pa\\.cycle: caixa \\d+ linha 1 .* em \\d+ ms\n")), 6)
+    const QString estacao = "\\[estação [^,\\]]+, linha 1\\] ";
+    EXPECT_EQ(texto.count(QRegularExpression(" info pa\\.cycle: " + estacao +
+                                             "caixa \\d+ linha 1 .* em \\d+ ms\n")),
+              6)
         << texto.toStdString();
-    EXPECT_TRUE(texto.contains("pa.devices: controlador conectado")) << texto.toStdString();
+    EXPECT_TRUE(
+        texto.contains(QRegularExpression("pa.devices: " + estacao + "controlador conectado")))
+        << texto.toStdString();
+    EXPECT_TRUE(texto.contains(QRegularExpression(estacao + "início \\(--iniciar\\) na estação ")));
+    EXPECT_TRUE(texto.contains(
+        QRegularExpression(estacao + "parada \\(fim da demonstração\\) na estação ")));
+    EXPECT_FALSE(texto.contains("propagateSizeHints"));
 }
 
 // The Asuan line's demo: the controller publishes the boxes over OPC UA, the station takes them
@@ -403,6 +431,20 @@ TEST_P(EstacaoSemTela, SighupRestartsTheReadingAsTheWindowsTimerDoes) {
     EXPECT_TRUE(h->Rodando()) << h->Erros().toStdString();
     h->Sinal(SIGTERM);
     EXPECT_EQ(h->AguardarFim(), 0) << h->Erros().toStdString();
+    // The station's log has each command with its cause, one line each, naming the workstation
+    // and the line.
+    QFile log(h->Arquivo(".local/state/producao_automatizada/station.log"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    QStringList comandos;
+    for (const QString& l : QString::fromUtf8(log.readAll()).split('\n'))
+        if (l.contains(" pa.cycle: ") && l.contains(" na estação "))
+            comandos << l.section(" pa.cycle: ", 1);
+    const QString e = "[estação ESTACAO01, linha 1] ";
+    EXPECT_EQ(comandos, (QStringList{e + "início (--iniciar) na estação ESTACAO01",
+                                     e + "parada (SIGHUP) na estação ESTACAO01",
+                                     e + "início (SIGHUP) na estação ESTACAO01",
+                                     e + "parada (SIGTERM) na estação ESTACAO01"}))
+        << comandos.join('\n').toStdString();
 }
 
 TEST_P(EstacaoSemTela, AFailureThatStopsTheStationEndsTheProgramWithAnError) {
@@ -413,6 +455,21 @@ TEST_P(EstacaoSemTela, AFailureThatStopsTheStationEndsTheProgramWithAnError) {
     Enviar({kPrimeira});
     EXPECT_EQ(h->AguardarFim(), 1) << h->Erros().toStdString();
     EXPECT_TRUE(h->Erros().contains("a estação parou sem que fosse pedido"))
+        << h->Erros().toStdString();
+}
+
+// Another program holds the controller's port: after its retries the unattended station ends with
+// an error, so that systemd shows it failed and starts it again, and its log names the port.
+TEST_P(EstacaoSemTela, APortItCannotListenOnEndsTheProgramWithAnErrorNamingThePort) {
+    QTcpServer outro;
+    ASSERT_TRUE(outro.listen(QHostAddress::Any, static_cast<quint16>(porta_)));
+    auto h =
+        Iniciar({}, {{"PA_CONVEYOR_LISTEN_RETRIES", "1"}, {"PA_CONVEYOR_LISTEN_RETRY_MS", "10"}});
+    EXPECT_EQ(h->AguardarFim(), 1) << h->Erros().toStdString();
+    EXPECT_TRUE(h->Erros().contains(
+        QRegularExpression(QString("pa.link: O servidor do controlador não pode escutar na "
+                                   "porta %1 .*desistindo")
+                               .arg(porta_))))
         << h->Erros().toStdString();
 }
 

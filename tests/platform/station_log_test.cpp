@@ -82,6 +82,35 @@ TEST_F(LogTest, AFileRotatesBySizeAndKeepsTheNewestFiles) {
     EXPECT_EQ(anteriores.back(), "depois do log");
 }
 
+// An entry is one line naming the workstation and the line; Qt's offscreen notice is no entry, for
+// the log nor for the handler before it.
+TEST_F(LogTest, EachEntryIsOneLineThatNamesTheStationAndTheLine) {
+    anteriores.clear();
+    const QtMessageHandler original = qInstallMessageHandler(Anterior);
+    {
+        StationLog log;
+        qCWarning(lcDb).noquote() << "banco de dados indisponível: server closed the connection "
+                                     "unexpectedly\n\tThis probably means the server terminated "
+                                     "abnormally\n";
+        SetLogContext("estação ESTACAO01, linha 1");
+        qCInfo(lcCycle) << "início (F10) na estação ESTACAO01";
+        qWarning("This plugin does not support propagateSizeHints()");
+        SetLogContext({});
+    }
+    qInstallMessageHandler(original);
+
+    std::istringstream linhas(Ler(arquivo()));
+    std::vector<std::string> lidas;
+    for (std::string l; std::getline(linhas, l);)
+        lidas.push_back(l.substr(l.find(' ') + 1));  // without the time stamp
+    EXPECT_EQ(lidas, (std::vector<std::string>{
+                         "aviso pa.db: banco de dados indisponível: server closed the connection "
+                         "unexpectedly / This probably means the server terminated abnormally",
+                         "info pa.cycle: [estação ESTACAO01, linha 1] início (F10) na estação "
+                         "ESTACAO01"}));
+    EXPECT_EQ(anteriores.size(), 2u);
+}
+
 TEST_F(LogTest, UnderSystemdEachLineGoesToTheJournalWithItsPriority) {
     ::setenv("JOURNAL_STREAM", "8:12345", 1);
     const std::string capturado = pasta_.filePath("stderr").toStdString();

@@ -45,7 +45,15 @@ void CicloTeste::Executar(pa::station::TThreadLeitura& thread) {
     thread.Aguardando();
     if (r_->falharLoop)
         throw std::runtime_error("falha inesperada do ciclo");
-    if (r_->erroThread) {
+    bool falhar = r_->erroThread;
+    {
+        std::lock_guard g(r_->lock);
+        if (r_->errosThread > 0) {
+            --r_->errosThread;
+            falhar = true;
+        }
+    }
+    if (falhar) {
         thread.Canais().SetErroThread(true);
         return;
     }

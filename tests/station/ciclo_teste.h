@@ -25,6 +25,7 @@ struct RegistroCiclos {
     bool falharLoop = false;        // Executar throws after Aguardando
     bool avisarOperador = false;    // each box shows the operator a message and waits for it
     bool erroThread = false;        // Executar sets vErroThread and returns
+    int errosThread = 0;            // so do the next this many loops (under `lock`)
     int criados = 0;
 
     void anotar(std::string e);

@@ -16,6 +16,8 @@
 #include "platform/operator_messages.h"
 #include "station/canais_estacao.h"
 #include "station/thread_leitura.h"
+#include "tests/platform/captured_log.h"
+#include "tests/platform/notify_socket.h"
 
 namespace pa::test {
 namespace {
@@ -287,6 +289,92 @@ TEST_P(ThreadLeitura, ClosingTheStoppedWindowWhileTheThreadEndsForgetsIt) {
     EXPECT_EQ(janela_->ThreadLeitura(), nullptr);
     janela_.reset();  // waits for the thread to leave its loop
     EXPECT_TRUE(registro_->houve("desconectar 1"));
+}
+
+// Under a watchdog of 300 ms the user-interface thread pings while the reading loop beats: waiting
+// for a reading it does, held inside a box it does not, and the pings stop until it is let go.
+TEST_P(ThreadLeitura, TheWatchdogIsPingedOnlyWhileTheReadingLoopIsAlive) {
+    const auto intervalo = std::chrono::milliseconds(300);
+    NotifySocket servico(intervalo);
+    NovaJanela();
+    Iniciar(kLinha2);
+    ASSERT_TRUE(Ate([&] { return servico.Count("WATCHDOG=1") >= 3; }));
+    // A serial line's link is its ports, open once the thread has been prepared.
+    EXPECT_EQ(servico.Count("READY=1"), 1);
+    EXPECT_EQ(servico.Last("STATUS="),
+              "STATUS=" + std::string(kLinha2) + ": " + Status().toStdString());
+
+    DentroDeUmaCaixa(1);
+    // Nothing to wait for: a ping that does not come. The last beat ages past the interval
+    // first, then a span of three intervals must bring no ping.
+    QTest::qWait(2 * intervalo.count());
+    servico.Clear();
+    QTest::qWait(3 * intervalo.count());
+    EXPECT_EQ(servico.Count("WATCHDOG=1"), 0);
+
+    registro_->liberar();
+    EXPECT_TRUE(Ate([&] { return servico.Count("WATCHDOG=1") >= 1; }));
+}
+
+// Every start, stop and restart is a line of the log with its cause and the workstation, and so is
+// the reason a start failed.
+TEST_P(ThreadLeitura, EachCommandIsLoggedWithItsCauseAndTheWorkstation) {
+    CapturedLog log;
+    janela_->intervaloReinicioMs = 60000;
+    Mostrar();
+    Selecionar(kLinha2);
+    auto* botao = Controle<QPushButton>(janela_.get(), "btnInicio");
+    F10();
+    ASSERT_TRUE(janela_->Executando());
+    botao->click();
+    // A host names its own cause.
+    janela_->setProperty(TF_ProducaoAutomatizada::kPropriedadeCausa, "SIGHUP");
+    botao->click();
+    ASSERT_TRUE(Ate([&] { return registro_->houve("executar 2"); }));
+    QMetaObject::invokeMethod(Controle<QTimer>(janela_.get(), "TimerThread"), "timeout");
+    ASSERT_TRUE(Ate([&] { return registro_->houve("executar 3"); }));
+    botao->click();
+    ASSERT_TRUE(Ate([&] { return janela_->ThreadLeitura() == nullptr; }));
+    // A loop that fails, with the automatic restart ticked: a new one starts by itself.
+    {
+        std::lock_guard g(registro_->lock);
+        registro_->errosThread = 1;
+    }
+    Controle<QCheckBox>(janela_.get(), "cbReiniciaThread")->setChecked(true);
+    botao->click();
+    ASSERT_TRUE(Ate([&] { return registro_->houve("executar 5"); }));
+    Controle<QCheckBox>(janela_.get(), "cbReiniciaThread")->setChecked(false);
+    ASSERT_TRUE(janela_->Executando());
+    botao->click();
+    ASSERT_FALSE(janela_->Executando());
+    ASSERT_TRUE(Ate([&] { return janela_->ThreadLeitura() == nullptr; }));
+    registro_->falharPreparacao = true;
+    F10();
+    ASSERT_FALSE(janela_->Executando());
+    erros_.clear();
+
+    std::vector<std::string> comandos;
+    for (const auto& e : log.Entries())
+        if (e.category == "pa.cycle" && e.text.find("na estação ESTACAO01") != std::string::npos)
+            comandos.push_back(e.text);
+    const std::vector<std::string> primeiros = {
+        "início (F10) na estação ESTACAO01",
+        "parada (botão) na estação ESTACAO01",
+        "início (SIGHUP) na estação ESTACAO01",
+        "reinício (temporizador) na estação ESTACAO01",
+        "parada (temporizador) na estação ESTACAO01",
+        "início (temporizador) na estação ESTACAO01",
+        "parada (botão) na estação ESTACAO01",
+        "início (botão) na estação ESTACAO01",
+        "a leitura terminou por uma falha na estação ESTACAO01",
+        "reinício (automático, após uma falha) na estação ESTACAO01",
+        "início (automático, após uma falha) na estação ESTACAO01",
+    };
+    std::vector<std::string> esperados = primeiros;
+    esperados.insert(esperados.end(),
+                     {"parada (botão) na estação ESTACAO01", "início (F10) na estação ESTACAO01",
+                      "início falhou (F10) na estação ESTACAO01: porta do leitor indisponível"});
+    EXPECT_EQ(comandos, esperados);
 }
 
 PA_BOTH_BACKENDS(ThreadLeitura);

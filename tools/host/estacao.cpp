@@ -48,7 +48,20 @@ bool EscolherLinha(const ControlesEstacao& estacao, const QString& descricao) {
     return true;
 }
 
-void PressionarF10(const ControlesEstacao& estacao) {
+namespace {
+
+// The window's property that names the cause of its next command (kPropriedadeCausa).
+constexpr const char* kPropriedadeCausa = "causaComando";
+
+void Clicar(const ControlesEstacao& estacao, const QString& causa) {
+    estacao.janela->setProperty(kPropriedadeCausa, causa);
+    estacao.inicio->click();
+}
+
+}  // namespace
+
+void PressionarF10(const ControlesEstacao& estacao, const QString& causa) {
+    estacao.janela->setProperty(kPropriedadeCausa, causa);
     // The window previews the keys aimed at its focused control.
     QWidget* alvo =
         estacao.janela->focusWidget() ? estacao.janela->focusWidget() : estacao.janela.data();
@@ -56,16 +69,16 @@ void PressionarF10(const ControlesEstacao& estacao) {
     QCoreApplication::sendEvent(alvo, &tecla);
 }
 
-void PararEstacao(const ControlesEstacao& estacao) {
+void PararEstacao(const ControlesEstacao& estacao, const QString& causa) {
     if (estacao.executando())
-        estacao.inicio->click();
+        Clicar(estacao, causa);
 }
 
-void ReiniciarEstacao(const ControlesEstacao& estacao) {
+void ReiniciarEstacao(const ControlesEstacao& estacao, const QString& causa) {
     if (!estacao.executando())
         return;
-    estacao.inicio->click();
-    estacao.inicio->click();
+    Clicar(estacao, causa);
+    Clicar(estacao, causa);
 }
 
 void AtualizarGrade(const ControlesEstacao& estacao) {
@@ -73,7 +86,7 @@ void AtualizarGrade(const ControlesEstacao& estacao) {
         botao->click();
 }
 
-bool FecharEstacao(const ControlesEstacao& estacao) {
-    PararEstacao(estacao);
+bool FecharEstacao(const ControlesEstacao& estacao, const QString& causa) {
+    PararEstacao(estacao, causa);
     return !estacao.janela || estacao.janela->close();
 }

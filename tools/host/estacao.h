@@ -32,14 +32,15 @@ std::optional<ControlesEstacao> ProcurarEstacao();
 
 // Picks the line whose description is `descricao`; false when the list does not hold it once.
 bool EscolherLinha(const ControlesEstacao& estacao, const QString& descricao);
+// The host's commands name their cause in the station's log ("--iniciar", "SIGTERM", "SIGHUP").
 // Presses F10, which starts a stopped station and stops a running one when the start panel is
 // enabled.
-void PressionarF10(const ControlesEstacao& estacao);
+void PressionarF10(const ControlesEstacao& estacao, const QString& causa);
 // Stops the station when it runs, as its operator would.
-void PararEstacao(const ControlesEstacao& estacao);
+void PararEstacao(const ControlesEstacao& estacao, const QString& causa);
 // Stops and starts the reading again, as the window's restart timer does; nothing when stopped.
-void ReiniciarEstacao(const ControlesEstacao& estacao);
+void ReiniciarEstacao(const ControlesEstacao& estacao, const QString& causa);
 // Reloads the grid from the database, as the operator's refresh button does.
 void AtualizarGrade(const ControlesEstacao& estacao);
 // Stops the station and closes its window; false when the window stays open.
-bool FecharEstacao(const ControlesEstacao& estacao);
+bool FecharEstacao(const ControlesEstacao& estacao, const QString& causa);

@@ -24,6 +24,7 @@
 #include "tools/host/opcoes.h"
 #include "tools/host/sem_tela.h"
 #include "tools/host/sinais.h"
+#include "tools/host/tela.h"
 
 namespace {
 
@@ -100,21 +101,22 @@ class Execucao {
                 };
         }
         if (o_.iniciar) {
-            PressionarF10(*estacao_);
+            PressionarF10(*estacao_, "--iniciar");
             if (!estacao_->executando())
                 return Falhar("a estação não iniciou");
         }
         if (demo_)
             demo_->Iniciar(*estacao_, [this] {
                 if (o_.headless)
-                    Encerrar(0);
+                    Encerrar(0, "fim da demonstração");
                 else
                     demo_->ImprimirResumo();  // the window stays open, the station running
             });
     }
 
     // Stops the station, closes what is open and the window, and ends the host's loop.
-    void Encerrar(int codigo) {
+    // `causa`: what ends it, as the station's log names the stop.
+    void Encerrar(int codigo, const QString& causa) {
         if (encerrando_)
             return;
         encerrando_ = true;
@@ -128,10 +130,10 @@ class Execucao {
         if (estacao_ && o_.headless) {
             // The grid takes each box in a moment after its reply: the boxes of the last moment
             // reach the log through a reload once the station has stopped.
-            PararEstacao(*estacao_);
+            PararEstacao(*estacao_, causa);
             AtualizarGrade(*estacao_);
         }
-        if (estacao_ && !FecharEstacao(*estacao_))
+        if (estacao_ && !FecharEstacao(*estacao_, causa))
             registro_.aviso("a janela da estação não fechou");
         if (demo_)
             demo_->ImprimirResumo();
@@ -146,7 +148,7 @@ class Execucao {
         }
         if (acompanhamento_)
             acompanhamento_->ParadaPedida(true);
-        ReiniciarEstacao(*estacao_);
+        ReiniciarEstacao(*estacao_, "SIGHUP");
         if (acompanhamento_)
             acompanhamento_->ParadaPedida(false);
     }
@@ -158,7 +160,7 @@ class Execucao {
     void Falhar(const QString& motivo) {
         registro_.aviso("station_host: " + motivo);
         if (o_.headless)
-            Encerrar(1);
+            Encerrar(1, "falha");
     }
 
     QApplication& app_;
@@ -183,9 +185,27 @@ int main(int argc, char** argv) {
     if (const auto* fim = std::get_if<FimImediato>(&lido))
         return fim->codigo;
     Opcoes o = std::get<Opcoes>(lido);
-    // Without a display the station runs offscreen, unattended.
+    // Without a display the station runs offscreen, unattended, on the line it is given; with a
+    // display that does not answer the window cannot open, and the program says so rather than
+    // letting Qt abort it.
+    if (!o.headless && !o.demo && !o.linha && !std::getenv("DISPLAY") &&
+        !std::getenv("WAYLAND_DISPLAY")) {
+        std::fprintf(stderr,
+                     "station_host: sem tela (DISPLAY não definido), a estação roda sem janela "
+                     "e precisa de --linha ID (e --iniciar)\n");
+        return 2;
+    }
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
         o.headless = true;
+    if (!o.headless) {
+        if (const auto motivo = TelaIndisponivel()) {
+            std::fprintf(stderr,
+                         "station_host: não há tela utilizável: %s; para rodar sem janela, use "
+                         "--headless --linha ID\n",
+                         motivo->c_str());
+            return 1;
+        }
+    }
     if (!o.log.empty() && !o.headless) {
         std::fprintf(stderr, "station_host: --log vale para uma execução sem tela (--headless)\n");
         return 2;
@@ -218,6 +238,12 @@ int main(int argc, char** argv) {
             erp::CreateSqlite(pasta, true);
             o.sqlite = pasta.string();
             Imprimir(QString("ERP de demonstração criado em %1").arg(o.sqlite.c_str()));
+            // The station's log goes with the demo, not among the user's stations' logs.
+            if (!std::getenv("PA_LOG_FILE")) {
+                const std::string log = (pasta / "station.log").string();
+                ::setenv("PA_LOG_FILE", log.c_str(), 1);
+                Imprimir(QString("log da estação em %1").arg(log.c_str()));
+            }
         }
         conexao.emplace(o.sqlite.empty() ? ConexaoHost::Postgres(o.postgres)
                                          : ConexaoHost::Sqlite(o.sqlite));
@@ -263,8 +289,8 @@ int main(int argc, char** argv) {
             respostas = std::make_unique<RespostaDialogos>(
                 [&registro](const QString& t) { registro->aviso(t); });
         Execucao execucao(app, o, *registro, demo.get(), linha, prazo);
-        SinaisNoLaco sinais({{SIGTERM, [&] { execucao.Encerrar(0); }},
-                             {SIGINT, [&] { execucao.Encerrar(0); }},
+        SinaisNoLaco sinais({{SIGTERM, [&] { execucao.Encerrar(0, "SIGTERM"); }},
+                             {SIGINT, [&] { execucao.Encerrar(0, "SIGINT"); }},
                              {SIGHUP, [&] { execucao.Reiniciar(); }}});
         QTimer::singleShot(0, &app, [&] { execucao.Preparar(); });
         lib->abrir(0, o.modal ? 1 : 0);

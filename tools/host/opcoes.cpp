@@ -156,5 +156,10 @@ std::variant<Opcoes, FimImediato> LerOpcoes(const QStringList& argumentos) {
         Erro("--iniciar precisa de --linha ID");
         return FimImediato{2};
     }
+    // Without a window nobody picks a line: the station would run forever doing nothing.
+    if (o.headless && o.linha == 0 && !o.demo) {
+        Erro("--headless precisa de --linha ID (e --iniciar para iniciar a estação)");
+        return FimImediato{2};
+    }
     return o;
 }
