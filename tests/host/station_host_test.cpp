@@ -38,6 +38,9 @@ class Hospedeiro {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("TMPDIR", pasta_.path());
         env.insert("HOME", pasta_.path());  // no deployment settings of the machine's user
+        // The home is the whole story: its own settings and log folders, not the test's.
+        for (const char* xdg : {"XDG_CONFIG_HOME", "XDG_CONFIG_DIRS", "XDG_STATE_HOME"})
+            env.remove(xdg);
         env.insert("PA_CONFIG", pasta_.filePath("station.ini"));
         env.insert("QT_QPA_PLATFORM", "offscreen");
         env.remove("WAYLAND_DISPLAY");
