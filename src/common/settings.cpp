@@ -1,6 +1,8 @@
 #include "common/settings.h"
 
 #include <fmt/core.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -76,6 +78,30 @@ bool IsPrivate(const std::filesystem::path& path) {
     return !ec && (perms & (perms::group_all | perms::others_all)) == perms::none;
 }
 
+// Why a settings file must not be applied: it, or a folder on its way from the root, can be
+// changed by another user (writable by its group or by all, a folder without the sticky bit that
+// /tmp has; owned by a user other than this one and root), who could then point the station at a
+// library or a database of their own. Nothing when it is safe.
+std::optional<std::string> Unsafe(const std::filesystem::path& path) {
+    std::error_code ec;
+    const std::filesystem::path real = std::filesystem::canonical(path, ec);
+    if (ec)
+        return fmt::format("{} não pode ser lido ({})", path.string(), ec.message());
+    for (std::filesystem::path p = real;; p = p.parent_path()) {
+        struct stat st {};
+        if (::stat(p.c_str(), &st) != 0)
+            return fmt::format("{} não pode ser lido", p.string());
+        const bool sticky = S_ISDIR(st.st_mode) && (st.st_mode & S_ISVTX);
+        if ((st.st_mode & (S_IWGRP | S_IWOTH)) && !sticky)
+            return fmt::format("{} pode ser alterado por outros usuários (use chmod go-w)",
+                               p.string());
+        if (st.st_uid != ::getuid() && st.st_uid != 0)
+            return fmt::format("{} pertence a outro usuário", p.string());
+        if (p == p.root_path() || p.parent_path() == p)
+            return std::nullopt;
+    }
+}
+
 std::string EnvOrEmpty(const char* name) {
     const char* value = std::getenv(name);
     return value ? value : "";
@@ -110,6 +136,11 @@ void Check(const File& file, std::vector<std::string>& warnings) {
 std::shared_ptr<const Snapshot> Load() {
     auto snapshot = std::make_shared<Snapshot>();
     for (const auto& path : SettingsFiles()) {
+        if (const auto why = Unsafe(path)) {
+            snapshot->warnings.push_back(fmt::format(
+                "{} recusado, nenhuma configuração dele vale: {}", path.string(), *why));
+            continue;
+        }
         File file{path, IniFile::load(path), IsPrivate(path)};
         Check(file, snapshot->warnings);
         snapshot->files.push_back(std::move(file));

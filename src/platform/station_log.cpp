@@ -17,6 +17,7 @@ Q_LOGGING_CATEGORY(lcLabels, "pa.labels")
 Q_LOGGING_CATEGORY(lcDb, "pa.db")
 Q_LOGGING_CATEGORY(lcDevices, "pa.devices")
 Q_LOGGING_CATEGORY(lcDialogs, "pa.dialogs")
+Q_LOGGING_CATEGORY(lcSettings, "pa.settings")
 
 namespace {
 
@@ -150,9 +151,13 @@ StationLog::StationLog() : impl_(std::make_unique<Impl>()) {
         impl_->arquivos = static_cast<int>(Numero("log/files", 5));
         impl_->Abrir();
     }
-    std::lock_guard lock(trava);
-    ativo = impl_.get();
-    impl_->anterior = qInstallMessageHandler(Manipulador);
+    {
+        std::lock_guard lock(trava);
+        ativo = impl_.get();
+        impl_->anterior = qInstallMessageHandler(Manipulador);
+    }
+    for (const std::string& aviso : SettingsWarnings())
+        qCWarning(lcSettings).noquote() << QString::fromStdString(aviso);
 }
 
 StationLog::~StationLog() {
