@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <mutex>
 
+#include "common/mutex.h"
 #include "common/number_text.h"
 #include "common/settings.h"
 
@@ -70,7 +70,7 @@ long long Numero(const char* chave, long long padrao) {
 
 // Held while a message is written and while the log is installed or removed, so a message on
 // another thread never meets a log being taken down.
-std::mutex trava;
+Mutex trava;
 
 }  // namespace
 
@@ -119,12 +119,12 @@ struct StationLog::Impl {
 
 namespace {
 
-StationLog::Impl* ativo = nullptr;  // the one installed; under `trava`
+StationLog::Impl* ativo PA_GUARDED_BY(trava) = nullptr;  // the one installed
 
 void Manipulador(QtMsgType tipo, const QMessageLogContext& contexto, const QString& texto) {
     QtMessageHandler anterior = nullptr;
     {
-        std::lock_guard lock(trava);
+        MutexLock lock(trava);
         if (!ativo)
             return;
         ativo->Escrever(tipo, contexto.category ? contexto.category : "default", texto);
@@ -152,7 +152,7 @@ StationLog::StationLog() : impl_(std::make_unique<Impl>()) {
         impl_->Abrir();
     }
     {
-        std::lock_guard lock(trava);
+        MutexLock lock(trava);
         ativo = impl_.get();
         impl_->anterior = qInstallMessageHandler(Manipulador);
     }
@@ -161,7 +161,7 @@ StationLog::StationLog() : impl_(std::make_unique<Impl>()) {
 }
 
 StationLog::~StationLog() {
-    std::lock_guard lock(trava);
+    MutexLock lock(trava);
     qInstallMessageHandler(impl_->anterior);
     ativo = nullptr;
 }
