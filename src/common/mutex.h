@@ -37,6 +37,31 @@ class PA_CAPABILITY("mutex") Mutex {
     std::mutex m_;
 };
 
+// A mutex its holder may take again (a caller holding it around several calls that take it too).
+// The analysis does not follow the nesting across calls, so a function that takes it must not be
+// annotated PA_EXCLUDES.
+class PA_CAPABILITY("mutex") RecursiveMutex {
+  public:
+    void lock() PA_ACQUIRE() { m_.lock(); }
+    void unlock() PA_RELEASE() { m_.unlock(); }
+    bool try_lock() PA_TRY_ACQUIRE(true) { return m_.try_lock(); }
+
+  private:
+    std::recursive_mutex m_;
+};
+
+// Holds a RecursiveMutex for its scope.
+class PA_SCOPED_CAPABILITY RecursiveMutexLock {
+  public:
+    explicit RecursiveMutexLock(RecursiveMutex& m) PA_ACQUIRE(m) : m_(m) { m_.lock(); }
+    ~RecursiveMutexLock() PA_RELEASE() { m_.unlock(); }
+    RecursiveMutexLock(const RecursiveMutexLock&) = delete;
+    RecursiveMutexLock& operator=(const RecursiveMutexLock&) = delete;
+
+  private:
+    RecursiveMutex& m_;
+};
+
 // Holds a Mutex for its scope.
 class PA_SCOPED_CAPABILITY MutexLock {
   public:
@@ -50,11 +75,18 @@ class PA_SCOPED_CAPABILITY MutexLock {
     std::unique_lock<Mutex> lock_;
 };
 
-// A condition variable that waits with a MutexLock held; the predicate runs with the lock held.
+// A condition variable that waits with a MutexLock held. The analysis cannot see that a predicate
+// runs with the lock held: where the condition reads guarded data, loop over Wait(lock) instead.
 class CondVar {
   public:
-    template <class Predicate> void Wait(MutexLock& lock, Predicate pred) { cv_.wait(lock.lock_, pred); }
-    template <class Duration, class Predicate> bool WaitFor(MutexLock& lock, Duration d, Predicate pred) {
+    // Returns after a notification or a spurious wake, with the lock held again.
+    void Wait(MutexLock& lock) { cv_.wait(lock.lock_); }
+    template <class Predicate>
+    void Wait(MutexLock& lock, Predicate pred) {
+        cv_.wait(lock.lock_, pred);
+    }
+    template <class Duration, class Predicate>
+    bool WaitFor(MutexLock& lock, Duration d, Predicate pred) {
         return cv_.wait_for(lock.lock_, d, pred);
     }
     void NotifyOne() { cv_.notify_one(); }
@@ -64,4 +96,4 @@ class CondVar {
     std::condition_variable_any cv_;
 };
 
-} // namespace pa
+}  // namespace pa

@@ -1,8 +1,8 @@
 #include "common/settings.h"
 
 #include <fmt/core.h>
-
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -90,6 +90,30 @@ std::string UserName() {
     return std::to_string(geteuid());
 }
 
+// Why a settings file must not be applied: it, or a folder on its way from the root, can be
+// changed by another user (writable by its group or by all, a folder without the sticky bit that
+// /tmp has; owned by a user other than this one and root), who could then point the station at a
+// library or a database of their own. Nothing when it is safe.
+std::optional<std::string> Unsafe(const std::filesystem::path& path) {
+    std::error_code ec;
+    const std::filesystem::path real = std::filesystem::canonical(path, ec);
+    if (ec)
+        return fmt::format("{} não pode ser lido ({})", path.string(), ec.message());
+    for (std::filesystem::path p = real;; p = p.parent_path()) {
+        struct stat st {};
+        if (::stat(p.c_str(), &st) != 0)
+            return fmt::format("{} não pode ser lido", p.string());
+        const bool sticky = S_ISDIR(st.st_mode) && (st.st_mode & S_ISVTX);
+        if ((st.st_mode & (S_IWGRP | S_IWOTH)) && !sticky)
+            return fmt::format("{} pode ser alterado por outros usuários (use chmod go-w)",
+                               p.string());
+        if (st.st_uid != ::getuid() && st.st_uid != 0)
+            return fmt::format("{} pertence a outro usuário", p.string());
+        if (p == p.root_path() || p.parent_path() == p)
+            return std::nullopt;
+    }
+}
+
 std::string EnvOrEmpty(const char* name) {
     const char* value = std::getenv(name);
     return value ? value : "";
@@ -131,6 +155,11 @@ std::shared_ptr<const Snapshot> Load() {
                 fmt::format("{}: o usuário {} não pode ler o arquivo ({}); "
                             "suas configurações foram ignoradas",
                             path.string(), UserName(), std::strerror(erro)));
+            continue;
+        }
+        if (const auto why = Unsafe(path)) {
+            snapshot->warnings.push_back(fmt::format(
+                "{} recusado, nenhuma configuração dele vale: {}", path.string(), *why));
             continue;
         }
         File file{path, IniFile::load(path), HoldsSecrets(path)};

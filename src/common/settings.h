@@ -8,9 +8,11 @@
 // '_') overrides them all: PA_DATABASE_PASSWORD. They are read once; reading is safe from any
 // thread. Passwords and other secrets are taken from a file only while no other user can read
 // it and its group cannot change it (mode 0600, or 0640 with the service's group); the
-// environment always counts. A file this user cannot read is named, with the user, in the
-// warnings. A key or section this system
-// does not know is reported with its file and line, on stderr and in SettingsWarnings().
+// environment always counts. A file this user cannot read is named, with the user. A file that
+// another user could change (it or a folder on its path writable by group or others, a folder
+// without the sticky bit; owned by another user than this one or root) is refused whole. A
+// refused file, and a key or section this system does not know (with its file and line), are
+// reported on stderr and in SettingsWarnings(), which the station's log repeats.
 #pragma once
 
 #include <filesystem>
@@ -24,10 +26,11 @@ namespace pa {
 std::optional<std::string> Setting(std::string_view key);
 std::string Setting(std::string_view key, std::string_view fallback);
 
-// Every file read, the machine's first and the most specific (PA_CONFIG's, else the user's)
-// last; those that do not exist are left out.
+// Every file found (a refused one too), the machine's first and the most specific (PA_CONFIG's,
+// else the user's) last; those that do not exist are left out.
 std::vector<std::filesystem::path> SettingsFiles();
-// What the last reading found wrong: unknown keys and sections, secrets in readable files.
+// What the last reading found wrong: refused files, unknown keys and sections, secrets in
+// readable files.
 std::vector<std::string> SettingsWarnings();
 
 // Reads the file and the environment again (for tests and after a deliberate change).

@@ -6,9 +6,6 @@ namespace {
 unsigned char Byte(char c) {
     return static_cast<unsigned char>(c);
 }
-bool IsContinuation(unsigned char b) {
-    return (b & 0xC0) == 0x80;
-}
 
 void AppendUtf8(std::string& out, unsigned codePoint) {
     if (codePoint < 0x80) {
@@ -50,7 +47,7 @@ long DecodeUtf8(std::string_view s, size_t i, size_t& length) {
         if (i + k >= s.size())
             return -1;
         const unsigned char b = Byte(s[i + k]);
-        if (k == 1 ? (b < low || b > high) : !IsContinuation(b))
+        if (k == 1 ? (b < low || b > high) : !IsUtf8Continuation(b))
             return -1;
         codePoint = (codePoint << 6) | (b & 0x3F);
         length = k + 1;
@@ -138,6 +135,18 @@ std::string_view TrimChars(std::string_view text, std::string_view blanks) {
     if (inicio == std::string_view::npos)
         return {};
     return text.substr(inicio, text.find_last_not_of(blanks) - inicio + 1);
+}
+
+std::string_view Copy(std::string_view text, long long index, long long count) {
+    if (index < 1)
+        index = 1;
+    if (count < 1 || static_cast<unsigned long long>(index) > text.size())
+        return {};
+    return text.substr(static_cast<size_t>(index - 1), static_cast<size_t>(count));
+}
+
+bool IsUtf8Continuation(char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
 }
 
 }  // namespace pa

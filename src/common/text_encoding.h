@@ -1,6 +1,8 @@
-// Text at the device boundaries: 8-bit Latin-1 there, UTF-8 inside.
+// Text at the device boundaries (8-bit Latin-1 there, UTF-8 inside), its case and blanks, and
+// Delphi's Copy.
 #pragma once
 
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -16,5 +18,13 @@ std::string LowerCase(std::string_view utf8);
 std::string Trim(std::string_view text);  // blanks and control characters at both ends
 // `text` without the characters of `blanks` at either end.
 std::string_view TrimChars(std::string_view text, std::string_view blanks);
+
+// Delphi's Copy: `count` characters (bytes) of `text` from the 1-based `index`, fewer at its end.
+// An index below 1 counts as 1; a count below 1, or an index past the end, gives nothing.
+std::string_view Copy(std::string_view text, long long index,
+                      long long count = std::numeric_limits<long long>::max());
+
+// A byte that continues a UTF-8 sequence (10xxxxxx) and so cannot begin a character.
+bool IsUtf8Continuation(char c);
 
 }  // namespace pa

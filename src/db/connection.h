@@ -3,10 +3,10 @@
 #pragma once
 
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
+#include "common/mutex.h"
 #include "common/value.h"
 #include "db/dialect.h"
 #include "db/field.h"
@@ -41,9 +41,9 @@ class Connection {
     // BEGIN, COMMIT and ROLLBACK of the session, as db::Transaction drives them. Statements of
     // every thread on the connection run inside the open transaction. A statement that fails
     // inside it undoes only itself, as on the ERP's Oracle server: the transaction goes on.
-    virtual void begin() = 0;
-    virtual void commit() = 0;
-    virtual void rollback() = 0;
+    virtual void begin() PA_REQUIRES(mutex_) = 0;
+    virtual void commit() PA_REQUIRES(mutex_) = 0;
+    virtual void rollback() PA_REQUIRES(mutex_) = 0;
 
     // Reopens the session when the server dropped it (on an adopted handle too) and returns
     // true: the new session then needs its set-up again. Returns false when the session is
@@ -62,12 +62,12 @@ class Connection {
 
     // Held for a statement's execution and the reading of its rows; recursive, so a caller
     // may hold it around several statements.
-    std::recursive_mutex& mutex() { return mutex_; }
+    RecursiveMutex& mutex() PA_RETURN_CAPABILITY(mutex_) { return mutex_; }
 
   private:
     friend class Transaction;
-    std::recursive_mutex mutex_;
-    int transactionDepth_ = 0;  // open db::Transaction objects; guarded by mutex_
+    RecursiveMutex mutex_;
+    int transactionDepth_ PA_GUARDED_BY(mutex_) = 0;  // open db::Transaction objects
 };
 
 // Wraps a handle the host owns: never closes it.

@@ -4,7 +4,7 @@ namespace pa::db {
 
 Transaction::Transaction(const std::string& databaseName)
     : conn_(Session::instance().connection(databaseName)) {
-    std::lock_guard lock(conn_->mutex());
+    RecursiveMutexLock lock(conn_->mutex());
     if (conn_->transactionDepth_ == 0)
         conn_->begin();
     ++conn_->transactionDepth_;
@@ -13,7 +13,7 @@ Transaction::Transaction(const std::string& databaseName)
 Transaction::~Transaction() {
     if (ended_)
         return;
-    std::lock_guard lock(conn_->mutex());
+    RecursiveMutexLock lock(conn_->mutex());
     if (--conn_->transactionDepth_ > 0)
         return;
     try {
@@ -24,7 +24,7 @@ Transaction::~Transaction() {
 }
 
 void Transaction::commit() {
-    std::lock_guard lock(conn_->mutex());
+    RecursiveMutexLock lock(conn_->mutex());
     if (conn_->transactionDepth_ == 1)
         conn_->commit();
     --conn_->transactionDepth_;

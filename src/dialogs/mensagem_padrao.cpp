@@ -16,6 +16,7 @@
 #include "common/text_encoding.h"
 #include "dialogs/handler_guard.h"
 #include "platform/station_log.h"
+#include "platform/ui_thread_call.h"
 
 namespace pa::dialogs {
 
@@ -109,6 +110,7 @@ void TF_MensagemPadrao::TocarSomErro() {
 }
 
 void MostrarMensagemPadrao(const QString& texto, int tamanhoFonte, bool disparaSomErro) {
+    Q_ASSERT(platform::OnUiThread());
     qCInfo(pa::platform::lcDialogs).noquote() << "mensagem:" << texto;
     auto window = std::make_unique<TF_MensagemPadrao>();
     QFont font = window->lblMsg->font();

@@ -5,6 +5,8 @@
 #include <QTranslator>
 #include <memory>
 
+#include "platform/ui_thread_call.h"
+
 namespace pa::dialogs {
 namespace {
 
@@ -35,6 +37,7 @@ std::unique_ptr<TradutorTextosControles>& Aplicado() {
 }  // namespace
 
 void AplicarTextosControles(const std::map<std::string, std::string>& textos) {
+    Q_ASSERT(platform::OnUiThread());
     std::unique_ptr<TradutorTextosControles>& aplicado = Aplicado();
     if (aplicado && QCoreApplication::instance())
         QCoreApplication::removeTranslator(aplicado.get());

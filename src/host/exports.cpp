@@ -12,6 +12,7 @@
 #include "dialogs/textos_controles.h"
 #include "host/biblioteca.h"
 #include "host/data_module.h"
+#include "platform/ui_thread_call.h"
 #include "producao_automatizada.h"
 #include "routines/rotinas_banco.h"
 #include "station/abrir_estacao.h"
@@ -48,6 +49,7 @@ void CriarF_Erro() {
 
 template <class F>
 void protegido(F&& f) {
+    Q_ASSERT(platform::OnUiThread());
     ultimoErro.clear();
     try {
         f();

@@ -104,10 +104,15 @@ std::string TImpressaoExportacao::PastaEtiquetas() {
     return pasta;
 }
 
-std::string TImpressaoExportacao::NomeArquivoEtiqueta() const {
-    const std::string base = PastaEtiquetas() + "etiqueta_" + etiqueta_.numeroCaixa;
+std::string CriarArquivoEtiqueta(const std::string& pasta, const std::string& numeroCaixa) {
+    // The box's own name; while another run holds it (another line of this PC, a reprint of the
+    // box), the name with the time and the first number that no file of the folder has. O_EXCL
+    // chooses and creates in one step, so however many runs share the folder none waits and no
+    // two share a file.
+    const std::string base = pasta + "etiqueta_" + numeroCaixa;
+    const std::string comHora = base + FormatDateTime("ddmmyy_hh_nn_ss", Now()) + "_";
     std::string nome = base;
-    for (int tentativa = 0;; ++tentativa) {
+    for (unsigned long numero = 1;; ++numero) {
         const int fd = ::open(nome.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
         if (fd >= 0) {
             ::close(fd);
@@ -116,9 +121,7 @@ std::string TImpressaoExportacao::NomeArquivoEtiqueta() const {
         if (errno != EEXIST)
             throw std::runtime_error("Problemas ao criar o arquivo de impressão \"" + nome +
                                      "\": " + std::strerror(errno));
-        if (tentativa == 10)
-            throw EAbort();
-        nome = base + FormatDateTime("ddmmyy_hh_nn_ss", Now());
+        nome = comHora + std::to_string(numero);
     }
 }
 
@@ -256,7 +259,7 @@ bool TImpressaoExportacao::Imprimir(double chave, const LayoutExportacao& layout
                 std::filesystem::remove(*nome, ignorado);
         });
     try {
-        arquivo = NomeArquivoEtiqueta();
+        arquivo = CriarArquivoEtiqueta(PastaEtiquetas(), etiqueta_.numeroCaixa);
         if (layout.ativo == 0) {
             avisar_("O Layout Informado(" + TextoChave(chave) +
                         ") encontra-se inativo! Por favor, verifique!",

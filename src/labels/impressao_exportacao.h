@@ -23,6 +23,10 @@ struct LayoutExportacao {
     double ativo = 1;
 };
 
+// Creates the label file of box `numeroCaixa` in `pasta` (ending in '/'), empty, under a name no
+// other run has, and returns its name.
+std::string CriarArquivoEtiqueta(const std::string& pasta, const std::string& numeroCaixa);
+
 class TImpressaoExportacao {
   public:
     // `etiqueta` must outlive the object.
@@ -56,8 +60,6 @@ class TImpressaoExportacao {
     // Send: the file through the print queue or to the label's port.
     bool Enviar(const std::string& arquivo) const;
 
-    // Chooses the label file's name and creates it empty, so that no other print takes it.
-    std::string NomeArquivoEtiqueta() const;
     // Takes back what a failed label recorded.
     void DesfazerEtiqueta(const std::string& motivo);
 

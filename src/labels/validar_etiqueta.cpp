@@ -55,6 +55,13 @@ std::string Carcacas(const std::string& destinos, const std::string& condicao) {
 // The pieces an order item may still put in boxes: the heads that entered its order times the
 // item's traceability factor, less the pieces already boxed of its product, of its group's other
 // products and of the products its family composition names. Null for an item without a factor.
+// It is not the cycle's text (kSqlValidarEtiqueta, production/dados_item.cpp), which refuses the
+// box with ERROR_0017 before anything is recorded, and the two are kept apart on purpose: this is
+// the label run's own check (validaPcPrdRastreabilidade), met by every caller of the run, and it
+// counts the raw material as the label run does: every deboning weighing of the order as one,
+// whatever its product, and the carcasses of the slaughter lots of the programmed date on an order
+// of a slaughter line, the second destination term under the same classification rule. Merging
+// them would change which boxes one of the two refuses.
 const std::string& PecasRestantes() {
     static const std::string sql =
         "SELECT ROUND(I.FATOR_RASTREABILIDADE_DESOSSA * (" + PesagensDesossa("") + " +" +

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <mutex>
 
 #include "common/mutex.h"
 #include "common/number_text.h"
@@ -19,6 +18,7 @@ Q_LOGGING_CATEGORY(lcLabels, "pa.labels")
 Q_LOGGING_CATEGORY(lcDb, "pa.db")
 Q_LOGGING_CATEGORY(lcDevices, "pa.devices")
 Q_LOGGING_CATEGORY(lcDialogs, "pa.dialogs")
+Q_LOGGING_CATEGORY(lcSettings, "pa.settings")
 
 namespace {
 
@@ -175,9 +175,13 @@ StationLog::StationLog() : impl_(std::make_unique<Impl>()) {
         impl_->arquivos = static_cast<int>(Numero("log/files", 5));
         impl_->Abrir();
     }
-    pa::MutexLock lock(trava);
-    ativo = impl_.get();
-    impl_->anterior = qInstallMessageHandler(Manipulador);
+    {
+        pa::MutexLock lock(trava);
+        ativo = impl_.get();
+        impl_->anterior = qInstallMessageHandler(Manipulador);
+    }
+    for (const std::string& aviso : SettingsWarnings())
+        qCWarning(lcSettings).noquote() << QString::fromStdString(aviso);
 }
 
 StationLog::~StationLog() {

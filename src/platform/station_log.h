@@ -20,19 +20,21 @@
 
 namespace pa::platform {
 
-Q_DECLARE_LOGGING_CATEGORY(lcLink)     // pa.link: the conveyor controller and the OPC link
-Q_DECLARE_LOGGING_CATEGORY(lcCycle)    // pa.cycle: each box's outcome and latency, restarts
-Q_DECLARE_LOGGING_CATEGORY(lcLabels)   // pa.labels: label runs and their printers
-Q_DECLARE_LOGGING_CATEGORY(lcDb)       // pa.db: the database going away and coming back
-Q_DECLARE_LOGGING_CATEGORY(lcDevices)  // pa.devices: ports, sockets and scales
-Q_DECLARE_LOGGING_CATEGORY(lcDialogs)  // pa.dialogs: each message shown to the operator
+Q_DECLARE_LOGGING_CATEGORY(lcLink)      // pa.link: the conveyor controller and the OPC link
+Q_DECLARE_LOGGING_CATEGORY(lcCycle)     // pa.cycle: each box's outcome and latency, restarts
+Q_DECLARE_LOGGING_CATEGORY(lcLabels)    // pa.labels: label runs and their printers
+Q_DECLARE_LOGGING_CATEGORY(lcDb)        // pa.db: the database going away and coming back
+Q_DECLARE_LOGGING_CATEGORY(lcDevices)   // pa.devices: ports, sockets and scales
+Q_DECLARE_LOGGING_CATEGORY(lcDialogs)   // pa.dialogs: each message shown to the operator
+Q_DECLARE_LOGGING_CATEGORY(lcSettings)  // pa.settings: files refused, keys not understood
 
 // What every entry names from now on, in brackets before its text ("estação ESTACAO01, linha 1");
 // empty: nothing.
 void SetLogContext(const std::string& context);
 
 // While it lives, every Qt message of the process goes to the station's log as well as to the
-// handler installed before it (the host's own, or Qt's standard output).
+// handler installed before it (the host's own, or Qt's standard output). It begins with what the
+// reading of the settings found wrong (SettingsWarnings): a refused file, an unknown key.
 class StationLog {
   public:
     StationLog();

@@ -3,50 +3,49 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QThread>
-#include <condition_variable>
 #include <exception>
 #include <memory>
-#include <mutex>
+
+#include "common/mutex.h"
 
 namespace pa::platform {
 namespace {
 
-std::mutex mutex;
-std::condition_variable changed;
-int closing = 0;
-bool quitting = false;
-QCoreApplication* watched = nullptr;  // the application whose quitting is followed
+Mutex mutex;
+CondVar changed;
+int closing PA_GUARDED_BY(mutex) = 0;
+bool quitting PA_GUARDED_BY(mutex) = false;
+// The application whose quitting is followed.
+QCoreApplication* watched PA_GUARDED_BY(mutex) = nullptr;
 
 struct Call {
     enum class State { Queued, Running, Done, GivenUp };
     std::function<void()> body;
-    State state = State::Queued;
-    std::exception_ptr failure;
+    State state PA_GUARDED_BY(mutex) = State::Queued;
+    std::exception_ptr failure PA_GUARDED_BY(mutex);
 };
 
-// Lock held.
-bool Closing() {
+bool Closing() PA_REQUIRES(mutex) {
     return closing > 0 || quitting;
 }
 
-// Lock held.
-void FollowQuit(QCoreApplication* app) {
+void FollowQuit(QCoreApplication* app) PA_REQUIRES(mutex) {
     if (watched == app)
         return;
     watched = app;
     quitting = false;
     QObject::connect(app, &QCoreApplication::aboutToQuit, app, [] {
         {
-            std::lock_guard g(mutex);
+            MutexLock g(mutex);
             quitting = true;
         }
-        changed.notify_all();
+        changed.NotifyAll();
     });
 }
 
 void Run(const std::shared_ptr<Call>& c) {
     {
-        std::lock_guard g(mutex);
+        MutexLock g(mutex);
         if (c->state == Call::State::GivenUp)
             return;
         c->state = Call::State::Running;
@@ -58,26 +57,31 @@ void Run(const std::shared_ptr<Call>& c) {
         failure = std::current_exception();
     }
     {
-        std::lock_guard g(mutex);
+        MutexLock g(mutex);
         c->failure = failure;
         if (c->state == Call::State::Running)
             c->state = Call::State::Done;
     }
-    changed.notify_all();
+    changed.NotifyAll();
 }
 
 }  // namespace
 
+bool OnUiThread() {
+    const QCoreApplication* app = QCoreApplication::instance();
+    return !app || QThread::currentThread() == app->thread();
+}
+
 bool RunOnUiThread(std::function<void()> call, OnClosing onClosing) {
-    QCoreApplication* app = QCoreApplication::instance();
-    if (!app || QThread::currentThread() == app->thread()) {
+    if (OnUiThread()) {
         call();
         return true;
     }
+    QCoreApplication* app = QCoreApplication::instance();
     auto c = std::make_shared<Call>();
     c->body = std::move(call);
     {
-        std::lock_guard g(mutex);
+        MutexLock g(mutex);
         FollowQuit(app);
         if (Closing())
             return false;
@@ -85,11 +89,10 @@ bool RunOnUiThread(std::function<void()> call, OnClosing onClosing) {
     QMetaObject::invokeMethod(
         app, [c] { Run(c); }, Qt::QueuedConnection);
 
-    std::unique_lock g(mutex);
-    changed.wait(g, [&] {
-        return c->state == Call::State::Done ||
-               (Closing() && (c->state == Call::State::Queued || onClosing == OnClosing::Abandon));
-    });
+    MutexLock g(mutex);
+    while (c->state != Call::State::Done &&
+           !(Closing() && (c->state == Call::State::Queued || onClosing == OnClosing::Abandon)))
+        changed.Wait(g);
     if (c->state != Call::State::Done) {
         c->state = Call::State::GivenUp;
         return false;
@@ -101,14 +104,14 @@ bool RunOnUiThread(std::function<void()> call, OnClosing onClosing) {
 
 InterfaceClosing::InterfaceClosing() {
     {
-        std::lock_guard g(mutex);
+        MutexLock g(mutex);
         ++closing;
     }
-    changed.notify_all();
+    changed.NotifyAll();
 }
 
 InterfaceClosing::~InterfaceClosing() {
-    std::lock_guard g(mutex);
+    MutexLock g(mutex);
     --closing;
 }
 

@@ -16,6 +16,10 @@ enum class OnClosing {
     Abandon,
 };
 
+// True on the user-interface thread (the application's), and on any thread of a process with no
+// application object; what Q_ASSERT checks where a function must run there.
+bool OnUiThread();
+
 // Runs `call` on the user-interface thread and returns once it has run; on the calling thread at
 // once when that is the user-interface thread or the process has no application object. While
 // the interface is closing the wait gives up as `onClosing` says. True when the call ran to its

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <exception>
+#include <limits>
 
 #include "common/number_text.h"
 #include "common/text_encoding.h"
@@ -41,13 +42,6 @@ TEtapaSeparacaoLote& SemSeparacaoLote() {
     return nenhuma;
 }
 
-// Characters from the 1-based position, as many as there are.
-std::string Copiar(const std::string& s, size_t posicao, size_t quantos = std::string::npos) {
-    if (posicao - 1 >= s.size())
-        return {};
-    return s.substr(posicao - 1, quantos);
-}
-
 std::string SemBrancos(const std::string& s) {
     return std::string(TrimChars(s, " "));
 }
@@ -56,7 +50,7 @@ std::string SemBrancos(const std::string& s) {
 std::string Truncar(const std::string& s, size_t n) {
     if (s.size() <= n)
         return s;
-    while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80)
+    while (n > 0 && IsUtf8Continuation(s[n]))
         --n;
     return s.substr(0, n);
 }
@@ -244,8 +238,9 @@ void TCicloProducao::LerCaixa() {
     // The record is the controller's or the reader's 8-bit text: its positions count characters.
     // A field that does not convert is the box's error, never the station's.
     const std::string registro = Utf8ToLatin1(c.FRetorno);
-    const auto trecho = [&registro](size_t posicao, size_t quantos = std::string::npos) {
-        return Latin1ToUtf8(Copiar(registro, posicao, quantos));
+    const auto trecho = [&registro](long long posicao,
+                                    long long quantos = std::numeric_limits<long long>::max()) {
+        return Latin1ToUtf8(Copy(registro, posicao, quantos));
     };
     const std::string codigo = SemBrancos(trecho(1, 9));
     if (!codigo.empty()) {

@@ -81,6 +81,13 @@ const char* const kSqlDetalhesProduto = R"(select distinct p.sequencial_produto,
 
 // Pieces that the raw material of the item's order still allows, with F pieces per head:
 // heads in x F - (pieces of the product + pieces of its group x F + pieces of compositions).
+// The label run has a text of its own for the same balance (PecasRestantes, labels/
+// validar_etiqueta.cpp), and the two differ on purpose: this one is the cycle's, asked before
+// the box is recorded (ERROR_0017), and counts the raw material as the cycle does: the pieces
+// (quantities) of the deboning weighings of the group's raw materials (of any product when the
+// group names none), and the carcasses weighed on the programmed date on a slaughter line, the
+// second destination term with no classification rule; the label run's counts weighings and
+// slaughter lots. Merging them would change which boxes one of the two refuses.
 const char* const kSqlValidarEtiqueta = R"(select round(
          (  (select nvl(sum(pd.quantidade), 0)
                from ornix_pec.pesagem_desossa pd

@@ -240,7 +240,7 @@ void TSeparacaoLote::SepararLote(TCicloProducao& ciclo) {
     // Until the box's transaction ends no other station chooses a lot of this date, and until
     // the step ends no other thread of this process does.
     const auto conexao = db::Session::instance().connection(db::kDataBase);
-    const std::lock_guard umaEstacao(conexao->mutex());
+    const RecursiveMutexLock umaEstacao(conexao->mutex());
     BloquearData(c.data_producao);
 
     const double preEtiqueta = NumeroPreEtiqueta(c.FNumeroCaixa);

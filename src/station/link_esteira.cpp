@@ -41,10 +41,8 @@ int Porta(std::string_view chave) {
 }
 
 // Characters `de` to `ate` (1-based, inclusive) of a Latin-1 text; fewer when it is shorter.
-std::string Trecho(const std::string& latin1, size_t de, size_t ate) {
-    if (latin1.size() < de)
-        return {};
-    return latin1.substr(de - 1, ate - de + 1);
+std::string Trecho(const std::string& latin1, long long de, long long ate) {
+    return std::string(Copy(latin1, de, ate - de + 1));
 }
 
 std::optional<double> NumeroComPonto(const std::string& texto) {

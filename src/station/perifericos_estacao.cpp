@@ -5,6 +5,7 @@
 #include "dialogs/handler_guard.h"
 #include "platform/operator_messages.h"
 #include "platform/station_log.h"
+#include "platform/ui_thread_call.h"
 #include "station/producao_automatizada.h"
 #include "weighing/deteccao_porta.h"
 #include "weighing/portas.h"
@@ -95,6 +96,7 @@ PerifericosEstacao::~PerifericosEstacao() {
 
 void PerifericosEstacao::VerificarPerifericos(TF_ProducaoAutomatizada& janela,
                                               const EstacaoPerifericos& estacao) {
+    Q_ASSERT(platform::OnUiThread());
     estacao_ = estacao;
     vHabilitado_UE = estacao.habilitadoUe;
 

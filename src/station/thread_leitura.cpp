@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "platform/ui_thread_call.h"
 #include "station/canais_estacao.h"
 #include "station/ciclo_leitura.h"
 #include "station/consultas_estacao.h"
@@ -13,6 +14,7 @@ using production::FornecedorEsteira;
 TThreadLeitura::TThreadLeitura(CanaisEstacao& canais, ConsultasEstacao& consultas,
                                std::unique_ptr<CicloLeitura> ciclo)
     : canais_(canais), consultas_(&consultas), ciclo_(std::move(ciclo)) {
+    Q_ASSERT(platform::OnUiThread());
     // The end handler runs on the user-interface thread, where this object lives.
     connect(this, &QThread::finished, this, &TThreadLeitura::FimNaInterface, Qt::QueuedConnection);
     const pa::db::Query& linha = consultas_->Q_Empresa;

@@ -5,21 +5,13 @@
 #include <optional>
 
 #include "common/number_text.h"
+#include "common/text_encoding.h"
 
 namespace pa::weighing {
 namespace {
 
 constexpr size_t kBufferTcpMaximo = 200;
 constexpr int kTamanhoQuadroTcpPadrao = 25;
-
-// The characters p..p+n-1 (1-based), cut short at the end; p below 1 counts as 1.
-std::string_view Copiar(std::string_view s, long p, long n) {
-    if (p < 1)
-        p = 1;
-    if (n <= 0 || static_cast<size_t>(p) > s.size())
-        return {};
-    return s.substr(static_cast<size_t>(p - 1), static_cast<size_t>(n));
-}
 
 std::string SemCrLf(std::string_view s) {
     std::string r;
@@ -70,25 +62,24 @@ double TBalanca::FatorDecimais() const {
 
 double TBalanca::LerPeso(std::string_view frame) const {
     const std::string limpo = SemCrLf(frame);
-    const auto valor = NumeroDoCampo(Copiar(limpo, opcoes_.PosicaoInicioPeso, opcoes_.TamanhoPeso));
+    const auto valor = NumeroDoCampo(Copy(limpo, opcoes_.PosicaoInicioPeso, opcoes_.TamanhoPeso));
     return valor ? *valor / FatorDecimais() : FPesoAnterior;
 }
 
 std::string TBalanca::LerCaracterEstabilizacao(std::string_view frame) const {
-    return std::string(Copiar(frame, opcoes_.PosicaoCaracterEstabilizacao, 1));
+    return std::string(Copy(frame, opcoes_.PosicaoCaracterEstabilizacao, 1));
 }
 
 double TBalanca::LerIndicadorPesagem(std::string_view frame) {
     const std::string limpo = SemCrLf(frame);
-    const std::string_view resto =
-        Copiar(limpo, opcoes_.PosicaoInicioIndicadorPesagem, limpo.size());
+    const std::string_view resto = Copy(limpo, opcoes_.PosicaoInicioIndicadorPesagem, limpo.size());
     const size_t branco = resto.find(' ');
     opcoes_.TamanhoIndicadorPesagem =
         static_cast<int16_t>(branco == std::string_view::npos ? 0 : branco + 1);
     opcoes_.PosicaoInicioPeso = static_cast<int16_t>(opcoes_.PosicaoInicioIndicadorPesagem +
                                                      opcoes_.TamanhoIndicadorPesagem);
     const auto valor = NumeroDoCampo(
-        Copiar(limpo, opcoes_.PosicaoInicioIndicadorPesagem, opcoes_.TamanhoIndicadorPesagem));
+        Copy(limpo, opcoes_.PosicaoInicioIndicadorPesagem, opcoes_.TamanhoIndicadorPesagem));
     return valor ? *valor : vSeqPesagemAnterior;
 }
 
@@ -217,7 +208,7 @@ void TBalanca::geraStringLeitura(std::string_view str, std::string& result) {
             result.clear();
         } else {
             const long p = static_cast<long>(inicio) + 1;
-            const std::string_view quadro = Copiar(FStringSerial, p + 1, n);
+            const std::string_view quadro = Copy(FStringSerial, p + 1, n);
             if (static_cast<long>(quadro.size()) == n) {
                 result.assign(quadro);
                 FStringSerial.erase(0, static_cast<size_t>(n + p));

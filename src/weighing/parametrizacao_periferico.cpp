@@ -1,6 +1,8 @@
 #include "weighing/parametrizacao_periferico.h"
 
 #include <cmath>
+#include <string>
+#include <tuple>
 
 #include "common/text_encoding.h"
 #include "db/query.h"
@@ -133,7 +135,7 @@ class Linha {
         if (t.empty())
             return t;
         size_t n = 1;  // a whole UTF-8 sequence
-        while (n < t.size() && (static_cast<unsigned char>(t[n]) & 0xC0) == 0x80)
+        while (n < t.size() && IsUtf8Continuation(t[n]))
             ++n;
         return t.substr(0, n);
     }
@@ -183,6 +185,17 @@ class Linha {
         return c;
     }
 
+    // One barcode reader's port, type, packet start and end strings and serial settings: the
+    // columns PORTA_LEITOR, TIPO_LEITOR, STRING_INICIO_LEITOR, STRING_FIM_LEITOR and the serial
+    // columns of the reader, each followed by `sufixo` ("", "_2" or "_PH").
+    std::tuple<std::string, std::string, std::string, std::string, ConfiguracaoSerial> Leitor(
+        const std::string& sufixo) const {
+        const auto coluna = [&](const char* nome) { return nome + sufixo; };
+        return {Maiusculo(coluna("PORTA_LEITOR").c_str()), Texto(coluna("TIPO_LEITOR").c_str()),
+                Texto(coluna("STRING_INICIO_LEITOR").c_str()),
+                Texto(coluna("STRING_FIM_LEITOR").c_str()), Serial("", "_LEITOR" + sufixo)};
+    }
+
   private:
     const db::Query& q_;
 };
@@ -229,28 +242,19 @@ TParametrizacaoPeriferico CarregarParametrizacaoPeriferico(int32_t codigoEmpresa
     r.VariacaoVerificacaoPeso = l.RealInteiro("VARIACAO_VERIFICACAO_PESO");
     r.serialBalanca = l.Serial("", "");
     r.IntervaloPeso = l.Inteiro("INTERVALO_PESO");
-    r.PortaComunicacaoLeitor = l.Maiusculo("PORTA_LEITOR");
-    r.TipoLeitor = l.Texto("TIPO_LEITOR");
-    r.StringInicioLeitor = l.Texto("STRING_INICIO_LEITOR");
-    r.StringFimLeitor = l.Texto("STRING_FIM_LEITOR");
-    r.serialLeitor = l.Serial("", "_LEITOR");
+    std::tie(r.PortaComunicacaoLeitor, r.TipoLeitor, r.StringInicioLeitor, r.StringFimLeitor,
+             r.serialLeitor) = l.Leitor("");
     r.EnviarFeedBackLeitorSerial = l.Inteiro("ENVIAR_FEEDBACK_LEITOR_SERIAL");
     r.FormaEnvioPeso = l.Inteiro("FORMA_ENVIO_PESO");
     r.PosicaoInicioIndicadorPesagem = l.Inteiro("POSICAO_INICIO_SEQ_PESAGEM");
     r.TamanhoIndicadorPesagem = l.Inteiro("TAMANHO_SEQ_PESAGEM");
     r.AtivaLeitor2 = l.Inteiro("ATIVA_LEITOR_2");
-    r.PortaComunicacaoLeitor2 = l.Maiusculo("PORTA_LEITOR_2");
-    r.TipoLeitor2 = l.Texto("TIPO_LEITOR_2");
-    r.StringInicioLeitor2 = l.Texto("STRING_INICIO_LEITOR_2");
-    r.StringFimLeitor2 = l.Texto("STRING_FIM_LEITOR_2");
-    r.serialLeitor2 = l.Serial("", "_LEITOR_2");
+    std::tie(r.PortaComunicacaoLeitor2, r.TipoLeitor2, r.StringInicioLeitor2, r.StringFimLeitor2,
+             r.serialLeitor2) = l.Leitor("_2");
     r.EnviarFeedBackLeitorSerial2 = l.Inteiro("ENV_FEEDBACK_LEITOR_SERIAL_2");
-    r.PortaComunicacaoLeitorPH = l.Maiusculo("PORTA_LEITOR_PH");
-    r.TipoLeitorPH = l.Texto("TIPO_LEITOR_PH");
-    r.serialLeitorPH = l.Serial("", "_LEITOR_PH");
+    std::tie(r.PortaComunicacaoLeitorPH, r.TipoLeitorPH, r.StringInicioLeitorPH,
+             r.StringFimLeitorPH, r.serialLeitorPH) = l.Leitor("_PH");
     r.TerminalPossuiLeitorPH = l.Inteiro("UTILIZA_LEITOR_PH");
-    r.StringInicioLeitorPH = l.Texto("STRING_INICIO_LEITOR_PH");
-    r.StringFimLeitorPH = l.Texto("STRING_FIM_LEITOR_PH");
     r.TamanhoMedicaoPH = l.Inteiro("TAMANHO_MEDICAO_PH");
     r.PosicaoInicioMedicaoPH = l.Inteiro("POSICAO_INICIO_MEDICAO_PH");
     r.NumeroDecimaisMedicaoPH = l.Inteiro("NUMERO_DECIMAIS_MEDICAO_PH");

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -193,6 +194,59 @@ TEST_F(SettingsTest, TheFilesLayerFromTheMachineToTheEnvironment) {
     EXPECT_EQ(Setting("database/port"), "1");
     EXPECT_EQ(Setting("database/sslmode"), "m2");
     EXPECT_EQ(Setting("database/password"), "do-usuario");  // PA_CONFIG's is readable by others
+}
+
+// A file that another user could change is refused whole and named: the file, or a folder on
+// its path, writable by its group or by all (a folder with the sticky bit, as /tmp, is fine).
+TEST_F(SettingsTest, AFileOthersCouldChangeIsRefusedAndNamed) {
+    const std::string pasta = dir_.path().string();
+    struct Caso {
+        mode_t arquivo, pasta;
+        bool recusado;
+        std::string nomeado;
+    } casos[] = {
+        {0600, 0700, false, ""},
+        {0644, 0755, false, ""},
+        {0666, 0700, true, file_.string()},
+        {0602, 0700, true, file_.string()},
+        {0620, 0700, true, file_.string()},
+        {0600, 0777, true, pasta},
+        {0600, 0770, true, pasta},
+        {0600, 01777, false, ""},
+    };
+    for (const Caso& c : casos) {
+        chmod(file_.c_str(), c.arquivo);
+        chmod(dir_.path().c_str(), c.pasta);
+        ReloadSettings();
+        SCOPED_TRACE(testing::Message() << std::oct << c.arquivo << " in " << c.pasta);
+        EXPECT_EQ(Setting("database/backend").has_value(), !c.recusado);
+        EXPECT_EQ(Setting("database/password").has_value(), !c.recusado && c.arquivo == 0600);
+        const auto avisos = SettingsWarnings();
+        const bool nomeado = std::any_of(avisos.begin(), avisos.end(), [&](const std::string& a) {
+            return a.starts_with(file_.string() + " recusado") &&
+                   a.find(": " + c.nomeado + " pode ser alterado por outros usuários") !=
+                       std::string::npos;
+        });
+        EXPECT_EQ(nomeado, c.recusado) << testing::PrintToString(avisos);
+    }
+    chmod(dir_.path().c_str(), 0700);
+}
+
+// Through a link the file that counts is the one linked to, in its own folder.
+TEST_F(SettingsTest, ALinkIsJudgedByTheFileItLeadsTo) {
+    const auto aberta = dir_.path() / "aberta";
+    std::filesystem::create_directory(aberta);
+    const auto alvo = writeIni("[database]\nbackend=alheio\n", 0644, "aberta/station.ini");
+    chmod(aberta.c_str(), 0777);
+    const auto link = dir_.path() / "link.ini";
+    std::filesystem::create_symlink(alvo, link);
+    setenv("PA_CONFIG", link.c_str(), 1);
+    ReloadSettings();
+    EXPECT_EQ(Setting("database/backend"), std::nullopt);
+    ASSERT_EQ(SettingsWarnings().size(), 1u);
+    EXPECT_NE(SettingsWarnings()[0].find(aberta.string() + " pode ser alterado"), std::string::npos)
+        << SettingsWarnings()[0];
+    chmod(aberta.c_str(), 0700);
 }
 
 TEST_F(SettingsTest, UnknownKeysAndSectionsAreReportedWithTheirFileAndLine) {

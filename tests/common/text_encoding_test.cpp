@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <ostream>
+#include <string>
 
 namespace pa {
 namespace {
@@ -116,6 +118,34 @@ TEST(TrimChars, RemovesOnlyTheGivenCharactersAtBothEnds) {
     };
     for (const auto& c : casos)
         EXPECT_EQ(TrimChars(c.texto, c.brancos), c.esperado) << c.texto;
+}
+
+// Delphi's Copy, the one the cycle, the conveyor link and the scale frames all cut with.
+TEST(Copy, CountsFromOneAndClampsAsDelphiDoes) {
+    constexpr long long kAteOFim = std::numeric_limits<long long>::max();
+    const struct {
+        long long indice, quantos;
+        const char* esperado;
+    } casos[] = {
+        {1, 3, "abc"},        {3, 2, "cd"},  {5, 9, "ef"}, {6, 1, "f"}, {7, 1, ""},
+        {0, 2, "ab"},         {-4, 2, "ab"}, {2, 0, ""},   {2, -1, ""}, {1, kAteOFim, "abcdef"},
+        {4, kAteOFim, "def"},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(Copy("abcdef", c.indice, c.quantos), c.esperado)
+            << "Copy(\"abcdef\", " << c.indice << ", " << c.quantos << ")";
+    EXPECT_EQ(Copy("abcdef", 3), "cdef");
+    EXPECT_EQ(Copy("", 1, 1), "");
+}
+
+TEST(IsUtf8Continuation, OnlyTheBytesThatContinueASequence) {
+    const std::string e = "é";  // C3 A9
+    EXPECT_FALSE(IsUtf8Continuation(e[0]));
+    EXPECT_TRUE(IsUtf8Continuation(e[1]));
+    for (const char c : {'a', '\x7f', '\xc0', '\xff'})
+        EXPECT_FALSE(IsUtf8Continuation(c)) << int(static_cast<unsigned char>(c));
+    for (const char c : {'\x80', '\xbf'})
+        EXPECT_TRUE(IsUtf8Continuation(c)) << int(static_cast<unsigned char>(c));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <cstdlib>
+#include <thread>
 
 #include "common/settings.h"
 #include "dialogs/mensagem_padrao.h"
@@ -138,6 +139,14 @@ TEST(MensagemPadrao, SimAndNaoGiveTheirResults) {
     EXPECT_EQ(m.result(), QMessageBox::No);
     EXPECT_EQ(m.btnSim->text(), "&Sim");
     EXPECT_EQ(m.btnNao->text(), "&Não");
+}
+
+// The window is the user-interface thread's: a worker that shows it itself, instead of through a
+// blocking queued call, stops the process at the thread check (the test builds keep Q_ASSERT).
+TEST(MensagemPadraoDeathTest, ShownFromAnotherThreadFailsItsThreadCheck) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(std::thread([] { MostrarMensagemPadrao("fora da interface", 12, false); }).join(),
+                 "OnUiThread");
 }
 
 }  // namespace

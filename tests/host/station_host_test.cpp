@@ -49,6 +49,9 @@ class Hospedeiro {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("TMPDIR", pasta_.path());
         env.insert("HOME", pasta_.path());  // no deployment settings of the machine's user
+        // The home is the whole story: its own settings and log folders, not the test's.
+        for (const char* xdg : {"XDG_CONFIG_HOME", "XDG_CONFIG_DIRS", "XDG_STATE_HOME"})
+            env.remove(xdg);
         env.insert("PA_CONFIG", pasta_.filePath("station.ini"));
         if (!ambiente.configuracao.empty()) {
             QFile ini(pasta_.filePath("station.ini"));

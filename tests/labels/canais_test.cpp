@@ -4,10 +4,13 @@
 
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "labels/canais_arquivo.h"
+#include "labels/impressao_exportacao.h"
 #include "labels/parametros_etiqueta.h"
 #include "labels/porta_impressora.h"
 #include "tests/common/temp_dir.h"
@@ -60,6 +63,32 @@ TEST(EnderecoDePorta, TellsNetworkNamesFromFileNames) {
             EXPECT_EQ(e.host, c.host);
             EXPECT_EQ(e.porta, c.porta);
         }
+    }
+}
+
+// Runs of one box in one folder at once (lines of one PC, the two backends of a test): each gets
+// a file of its own at once, the first the box's own name.
+TEST(ArquivoEtiqueta, RunsSharingAFolderEachCreateAFileOfTheirOwn) {
+    const test::TempDir pasta;
+    const std::string prefixo = pasta.path().string() + "/";
+    constexpr int kThreads = 8, kPorThread = 40;
+    std::vector<std::vector<std::string>> nomes(kThreads);
+    std::vector<std::thread> threads;
+    for (auto& meus : nomes)
+        threads.emplace_back([&prefixo, &meus] {
+            for (int i = 0; i < kPorThread; ++i)
+                meus.push_back(CriarArquivoEtiqueta(prefixo, "000123"));
+        });
+    for (auto& t : threads)
+        t.join();
+    std::set<std::string> distintos;
+    for (const auto& meus : nomes)
+        distintos.insert(meus.begin(), meus.end());
+    EXPECT_EQ(distintos.size(), size_t{kThreads * kPorThread});
+    EXPECT_TRUE(distintos.count(prefixo + "etiqueta_000123"));
+    for (const auto& nome : distintos) {
+        EXPECT_TRUE(nome.starts_with(prefixo + "etiqueta_000123")) << nome;
+        EXPECT_TRUE(std::filesystem::is_regular_file(nome)) << nome;
     }
 }
 

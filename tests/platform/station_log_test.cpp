@@ -3,6 +3,7 @@
 #include "platform/station_log.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QTemporaryDir>
@@ -109,6 +110,25 @@ TEST_F(LogTest, EachEntryIsOneLineThatNamesTheStationAndTheLine) {
                          "info pa.cycle: [estação ESTACAO01, linha 1] início (F10) na estação "
                          "ESTACAO01"}));
     EXPECT_EQ(anteriores.size(), 2u);
+}
+
+// A settings file that others could change is refused, and the log says which and why.
+TEST_F(LogTest, ARefusedSettingsFileIsNamedInTheLog) {
+    ::chmod(config_.c_str(), 0666);
+    ::setenv("PA_LOG_FILE", arquivo().c_str(), 1);
+    ReloadSettings();
+    {
+        StationLog log;
+        EXPECT_EQ(log.file(), arquivo());
+    }
+    ::unsetenv("PA_LOG_FILE");
+    const std::string texto = Ler(arquivo());
+    EXPECT_NE(texto.find(" aviso pa.settings: " + config_ +
+                         " recusado, nenhuma configuração dele "
+                         "vale: " +
+                         config_ + " pode ser alterado por outros usuários"),
+              std::string::npos)
+        << texto;
 }
 
 TEST_F(LogTest, UnderSystemdEachLineGoesToTheJournalWithItsPriority) {

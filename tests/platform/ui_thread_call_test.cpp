@@ -35,6 +35,11 @@ class UiThreadCall : public ::testing::Test {
     }
 };
 
+TEST_F(UiThreadCall, OnUiThreadIsTrueOnTheApplicationsThreadOnly) {
+    EXPECT_TRUE(OnUiThread());
+    EXPECT_FALSE(std::async(std::launch::async, [] { return OnUiThread(); }).get());
+}
+
 TEST_F(UiThreadCall, RunsOnTheInterfaceThreadAndHandsBackItsException) {
     std::atomic<QThread*> onde{nullptr};
     auto feita = DeOutraThread([&] { onde = QThread::currentThread(); }, OnClosing::Skip);

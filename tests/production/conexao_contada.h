@@ -1,5 +1,6 @@
 // A connection that counts what it sends to the connection it wraps: the statements, and apart
-// from them the transaction's own commands (BEGIN, COMMIT, ROLLBACK).
+// from them the transaction's own commands (BEGIN, COMMIT, ROLLBACK), each under the wrapped
+// connection's lock as db::Transaction holds the wrapper's.
 #pragma once
 
 #include <atomic>
@@ -20,14 +21,17 @@ class TConexaoContada : public db::Connection {
     }
     void begin() override {
         ++transacao;
+        RecursiveMutexLock lock(base_->mutex());
         base_->begin();
     }
     void commit() override {
         ++transacao;
+        RecursiveMutexLock lock(base_->mutex());
         base_->commit();
     }
     void rollback() override {
         ++transacao;
+        RecursiveMutexLock lock(base_->mutex());
         base_->rollback();
     }
     bool reconnect() override { return base_->reconnect(); }

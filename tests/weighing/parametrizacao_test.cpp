@@ -70,6 +70,49 @@ TEST_P(Parametrizacao, AStationWithoutAnItemUsesTheGenericRoutineAndZeroItemFiel
     EXPECT_EQ(r.UtilizaEstabilizacaoBalanca, 0);  // a NULL column reads 0
 }
 
+// The three barcode readers (the main one, the second and the pH meter's) each take their own
+// columns.
+TEST_P(Parametrizacao, EachReaderTakesItsOwnColumns) {
+    std::string colunas, valores;
+    for (const std::string sufixo : {"", "_2", "_PH"}) {
+        for (const char* nome : {"PORTA_LEITOR", "TIPO_LEITOR", "STRING_INICIO_LEITOR",
+                                 "STRING_FIM_LEITOR", "PARIDADE_LEITOR"})
+            colunas += std::string(colunas.empty() ? "" : ", ") + nome + sufixo;
+        colunas += ", BITS_SEGUNDOS_LEITOR" + sufixo;
+        const std::string n = sufixo.empty() ? "1" : sufixo.substr(1);
+        valores += std::string(valores.empty() ? "" : ", ") + "'com" + n + "', 'tipo" + n +
+                   "', 'i" + n + "', 'f" + n + "', '" + (sufixo == "_2" ? "par" : "marca") + "', " +
+                   (sufixo == "_PH"  ? "4800"
+                    : sufixo == "_2" ? "19200"
+                                     : "9600");
+    }
+    Estacao(colunas, valores);
+    const auto r = Carregar();
+    const struct {
+        const std::string &porta, &tipo, &inicio, &fim;
+        const ConfiguracaoSerial& serial;
+        const char *portaEsperada, *tipoEsperado, *inicioEsperado, *fimEsperado;
+        TParidadePeriferico paridade;
+        int32_t bits;
+    } leitores[] = {
+        {r.PortaComunicacaoLeitor, r.TipoLeitor, r.StringInicioLeitor, r.StringFimLeitor,
+         r.serialLeitor, "COM1", "tipo1", "i1", "f1", TParidadePeriferico::ppMarca, 9600},
+        {r.PortaComunicacaoLeitor2, r.TipoLeitor2, r.StringInicioLeitor2, r.StringFimLeitor2,
+         r.serialLeitor2, "COM2", "tipo2", "i2", "f2", TParidadePeriferico::ppPar, 19200},
+        {r.PortaComunicacaoLeitorPH, r.TipoLeitorPH, r.StringInicioLeitorPH, r.StringFimLeitorPH,
+         r.serialLeitorPH, "COMPH", "tipoPH", "iPH", "fPH", TParidadePeriferico::ppMarca, 4800},
+    };
+    for (const auto& l : leitores) {
+        SCOPED_TRACE(l.portaEsperada);
+        EXPECT_EQ(l.porta, l.portaEsperada);
+        EXPECT_EQ(l.tipo, l.tipoEsperado);
+        EXPECT_EQ(l.inicio, l.inicioEsperado);
+        EXPECT_EQ(l.fim, l.fimEsperado);
+        EXPECT_EQ(l.serial.Paridade, l.paridade);
+        EXPECT_EQ(l.serial.BitsSegundos, l.bits);
+    }
+}
+
 TEST_P(Parametrizacao, ParityAndFlowWords) {
     const struct {
         const char* paridade;  // SQL literal

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QTimer>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -180,8 +181,8 @@ void Demonstracao::ImprimirResumo() {
         imprimir(
             QString("respostas: %1").arg(pa::sim::SplitReplies(controlador_->received()).size()));
     }
-    imprimir(QString("lotes de entrada gravados: %1")
-                 .arg(contar(db_, "select count(*) from ornix_pcp.lote_entrada")));
+    const int lotes = contar(db_, "select count(*) from ornix_pcp.lote_entrada");
+    imprimir(QString("lotes de entrada gravados: %1").arg(lotes));
     imprimir("registros de erro por código:");
     consultar(db_,
               "select substr(mensagem_erro, 1, 10), count(*) from ornix_pcp.producao_automatica"
@@ -192,5 +193,9 @@ void Demonstracao::ImprimirResumo() {
                                .arg(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)))
                                .arg(sqlite3_column_int(st, 1)));
               });
+    // Each recorded box's label left the station before its reply, but on a loaded machine the
+    // printer may not have read the last ones yet: the count waits for them, and a label that
+    // never comes (a box whose label failed) ends the wait after a bound.
+    impressora_->waitForLabels(static_cast<size_t>(lotes), std::chrono::seconds(10));
     imprimir(QString("etiquetas impressas: %1").arg(impressora_->labels().size()));
 }

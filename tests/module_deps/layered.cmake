@@ -1,0 +1,12 @@
+# The sound tree: each module links, and includes, only modules below it.
+set(F ${CMAKE_CURRENT_LIST_DIR}/fixture)
+set(PA_LAYERS db production labels)
+set(PA_TARGETS pa_db pa_production pa_labels)
+set(PA_pa_db_MODULE db)
+set(PA_pa_db_FILES ${F}/db/query.h)
+set(PA_pa_production_MODULE production)
+set(PA_pa_production_LINKS db)
+set(PA_pa_production_FILES ${F}/production/ciclo.cpp ${F}/production/ciclo.h)
+set(PA_pa_labels_MODULE labels)
+set(PA_pa_labels_LINKS production db)
+set(PA_pa_labels_FILES ${F}/labels/etiqueta.cpp ${F}/labels/etiqueta.h)
