@@ -62,8 +62,10 @@ std::string RoutineDdl(const SqlRoutine& r) {
     std::string args;
     for (const auto& t : r.argTypes)
         args += (args.empty() ? "" : ", ") + t;
+    // No search_path of its own: the body qualifies its names, and a function with a SET clause
+    // is neither inlined nor run without saving and restoring the setting at every call.
     return "CREATE FUNCTION " + r.postgresName() + "(" + args + ") RETURNS " + r.returns +
-           " LANGUAGE sql SET search_path = " + kSearchPath + " AS $erp_routine$\n" + r.body +
+           " LANGUAGE sql " + (r.readsOnly ? "STABLE " : "") + "AS $erp_routine$\n" + r.body +
            "\n$erp_routine$;\n";
 }
 

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "db/connection.h"
@@ -82,16 +83,21 @@ class Query {
     Field field(size_t index) const;
 
   private:
+    // The parameters of the current text, values kept by name, worked out when first needed
+    // (not at each added line).
+    void syncParams() const;
     const std::vector<RenderedStatement>& rendered(BackendKind kind);
     ResultSet run();
 
     std::string databaseName_;
     std::string sql_;
-    std::map<std::string, Param> params_;  // upper-case names
-    std::vector<std::string> paramOrder_;
+    mutable std::shared_ptr<const std::vector<std::string>> paramOrder_;  // null: not yet known
+    mutable std::map<std::string, Param> params_;                         // upper-case names
     std::optional<BackendKind> renderedFor_;
-    std::vector<RenderedStatement> rendered_;
+    std::shared_ptr<const std::vector<RenderedStatement>> rendered_;
     ResultSet result_;
+    // Upper-case column name to its first index, built at the first look-up of a result.
+    mutable std::unordered_map<std::string, size_t> fieldIndex_;
     size_t row_ = 0;
     bool active_ = false;
 };

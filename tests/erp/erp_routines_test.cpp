@@ -314,5 +314,41 @@ TEST_P(ErpSessionPrivacy, InListRowsArePrivateToTheSession) {
 INSTANTIATE_TEST_SUITE_P(Db, ErpSessionPrivacy, ::testing::Values(pa::db::BackendKind::Postgres),
                          BackendName);
 
+// On PostgreSQL the ERP's SQL functions carry no search_path of their own (a SET clause keeps
+// the planner from inlining them and costs a save and restore of the setting at every call):
+// they answer alike whatever the caller's search_path.
+class ErpPostgresRoutines : public ErpTest {};
+
+TEST_P(ErpPostgresRoutines, FunctionsQualifyTheirNamesInsteadOfSettingASearchPath) {
+    EXPECT_EQ(Scalar("select count(*) n from pg_catalog.pg_proc p join pg_catalog.pg_namespace s "
+                     "on s.oid = p.pronamespace where s.nspname like 'ornix%' and p.proconfig "
+                     "is not null")
+                  .asInt(),
+              0);
+    Exec("SET search_path = pg_catalog");
+    EXPECT_EQ(Scalar("select ornix_pcp.pkg_lote_separacao__etiqueta_lote("
+                     "'2026-03-05'::timestamp, 123456, 7, null) e")
+                  .asText(),
+              "20260305-123456-007");
+    EXPECT_NEAR(Scalar("select ornix_ven.peso_bruto_produto(1001, 10, 4, 1, 0.2) p").asDouble(),
+                11.13, 1e-9);
+    EXPECT_EQ(
+        Scalar("select ornix_pcp.pkg_linha_producao__visualizaopturno(101, 1, 'I') v").asInt(), 1);
+    EXPECT_EQ(Scalar("select ornix.pkg_erro__mensagem_erro('ORA-01722: x') m")
+                  .asText()
+                  .rfind("Número inválido.", 0),
+              0u);
+    Exec(
+        "select ornix_pcp.pkg_conta_corrente_lote__incluir(1, null, null, null, null, null, "
+        "1001, 1, '1', '2026-03-05'::timestamp, 1, 1, 1, 'P', null, 'S', 1)");
+    EXPECT_EQ(Scalar("select count(*) n from ornix_pcp.conta_corrente_lote where "
+                     "usuario_criacao = upper(session_user)")
+                  .asInt(),
+              1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Db, ErpPostgresRoutines, ::testing::Values(pa::db::BackendKind::Postgres),
+                         BackendName);
+
 }  // namespace
 }  // namespace pa::test
