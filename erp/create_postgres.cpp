@@ -90,6 +90,8 @@ void CreatePostgres(const std::string& conninfo, bool demo) {
     Exec(c, std::string(Script("sql/reference.sql")), "sql/reference.sql");
     for (const auto& r : SqlRoutines())
         Exec(c, RoutineDdl(r), "routine " + r.name);
+    Exec(c, std::string(Script("sql/postgres/quantidade_produzida.sql")),
+         "sql/postgres/quantidade_produzida.sql");
     Exec(c, std::string(Script("sql/postgres/grants.sql")), "sql/postgres/grants.sql");
     Exec(c, std::string(Script("sql/postgres/database.sql")), "sql/postgres/database.sql");
     if (demo)

@@ -2,7 +2,9 @@
 // each backend, the statements one recorded box sends and, apart from them, the commands of its
 // transaction (BEGIN and COMMIT); without lot separation, and with the box's customer separating
 // lots of 100 kg with first-box and two spread samples (three of a lot's seven boxes of 18 kg are
-// samples, refused with ERROR_0020). PostgreSQL needs PA_TEST_PG (./dev bench sets it).
+// samples, refused with ERROR_0020); and a box of an item that already holds 20,000 recorded
+// boxes, with the ERP keeping the item's produced quantity and with the cycle summing the item's
+// entry lots (an ERP that does not keep it). PostgreSQL needs PA_TEST_PG (./dev bench sets it).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -15,6 +17,7 @@
 #include "tests/production/conexao_contada.h"
 #include "tests/production/destino_lotes.h"
 #include "tests/production/roteiro.h"
+#include "tests/production/sem_quantidade_mantida.h"
 #include "tests/support/fresh_erp.h"
 
 namespace {
@@ -27,6 +30,10 @@ using pa::production::test::TConexaoContada;
 
 constexpr int kCaixas = 400;
 constexpr long kPrimeiraPreEtiqueta = 3000000;
+constexpr int kItemCheio = 20000;
+
+// What the day holds before the measured boxes.
+enum class Dia { Vazio, ComLotes, ItemCheio, ItemCheioSomado };
 
 // A demo ERP whose order 101 takes every box and kCaixas pre-labels waiting on line 1.
 std::shared_ptr<TConexaoContada> Preparar(pa::test::FreshErp& erp) {
@@ -36,11 +43,29 @@ std::shared_ptr<TConexaoContada> Preparar(pa::test::FreshErp& erp) {
     return conexao;
 }
 
-void BM_CaixaGravada(benchmark::State& state, pa::db::BackendKind kind, bool lotes) {
+void BM_CaixaGravada(benchmark::State& state, pa::db::BackendKind kind, Dia dia) {
     pa::test::FreshErp erp(kind);
     auto conexao = Preparar(erp);
+    const bool lotes = dia == Dia::ComLotes;
     if (lotes)
         DestinoComLotes("coleta_primeira_caixa_lote = 1");
+    if (dia == Dia::ItemCheioSomado)
+        pa::production::test::SemQuantidadeMantida(erp);
+    if (dia == Dia::ItemCheio || dia == Dia::ItemCheioSomado)
+        pa::db::Query(pa::db::kDataBase,
+                      "insert into ornix_pcp.lote_entrada (id_lote_entrada, id_tabela_pcp, "
+                      "id_item_tabela_pcp, sequencial_produto, peso, quantidade, producao) "
+                      "with recursive n (i) as (select 1 from dual union all select i + 1 from n "
+                      "where i < " +
+                          std::to_string(kItemCheio) +
+                          ") select 8000000 + i, 101, 1011, 1001, 18.93, 4, 1 from n")
+            .execSQL();
+    // A plant's item gets one version per box, each pruned in its turn; the 20,000 of the one
+    // statement above go at once, as the server's autovacuum would take them.
+    if (dia != Dia::Vazio && kind == pa::db::BackendKind::Postgres)
+        pa::db::Query(pa::db::kDataBase,
+                      "vacuum analyze ornix_pcp.item_tabela_pcp, ornix_pcp.lote_entrada")
+            .execSQL();
     TAmbienteRoteiro ambiente;
     pa::production::TEtapaEtiqueta etiqueta;
     pa::production::TSeparacaoLote separacaoLotes;
@@ -69,19 +94,38 @@ void BM_CaixaGravada(benchmark::State& state, pa::db::BackendKind kind, bool lot
     pa::db::Session::instance().clear();
 }
 
-BENCHMARK_CAPTURE(BM_CaixaGravada, sqlite, pa::db::BackendKind::Sqlite, false)
+BENCHMARK_CAPTURE(BM_CaixaGravada, sqlite, pa::db::BackendKind::Sqlite, Dia::Vazio)
     ->Iterations(kCaixas)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_CaixaGravada, sqlite_com_lotes, pa::db::BackendKind::Sqlite, true)
+BENCHMARK_CAPTURE(BM_CaixaGravada, sqlite_com_lotes, pa::db::BackendKind::Sqlite, Dia::ComLotes)
     ->Iterations(kCaixas)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_CaixaGravada, postgres, pa::db::BackendKind::Postgres, false)
+BENCHMARK_CAPTURE(BM_CaixaGravada, sqlite_item_cheio, pa::db::BackendKind::Sqlite, Dia::ItemCheio)
     ->Iterations(kCaixas)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_CaixaGravada, postgres_com_lotes, pa::db::BackendKind::Postgres, true)
+BENCHMARK_CAPTURE(BM_CaixaGravada, sqlite_item_cheio_somado, pa::db::BackendKind::Sqlite,
+                  Dia::ItemCheioSomado)
+    ->Iterations(kCaixas)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_CaixaGravada, postgres, pa::db::BackendKind::Postgres, Dia::Vazio)
+    ->Iterations(kCaixas)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_CaixaGravada, postgres_com_lotes, pa::db::BackendKind::Postgres, Dia::ComLotes)
+    ->Iterations(kCaixas)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_CaixaGravada, postgres_item_cheio, pa::db::BackendKind::Postgres,
+                  Dia::ItemCheio)
+    ->Iterations(kCaixas)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_CaixaGravada, postgres_item_cheio_somado, pa::db::BackendKind::Postgres,
+                  Dia::ItemCheioSomado)
     ->Iterations(kCaixas)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);

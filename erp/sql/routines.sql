@@ -136,3 +136,9 @@ INSERT INTO ornix_pcp.conta_corrente_lote
 VALUES (pg_catalog.nextval('ornix_pcp.sq_conta_corrente_lote'), $1, $2, $3, $4, $5, $6, $7, $8,
         $9, $10, $11, $12, $13, $14, $15, $16, $17, ornix_compat.sysdate(),
         ornix_compat.ora_user());
+
+--@ ornix_pcp.pkg_item_tabela_pcp.mantem_quantidade_produzida() returns numeric stable
+-- 1: this ERP keeps item_tabela_pcp.quantidade_produzida itself, in the transaction of every
+-- entry lot written, deleted or changed (the triggers of sql/*/quantidade_produzida.sql). An
+-- ERP without this function leaves the figure to whoever reads it.
+SELECT 1;

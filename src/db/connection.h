@@ -2,6 +2,8 @@
 // its transactions, and reopens a session the server dropped.
 #pragma once
 
+#include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -54,10 +56,22 @@ class Connection {
     // may hold it around several statements.
     std::recursive_mutex& mutex() { return mutex_; }
 
+    // What the database behind this connection is known to offer (an optional object of the
+    // ERP, by a name of the caller's): `ask` runs, under the connection's lock, the first time
+    // a name is asked; its answer stands for the connection's life.
+    bool offers(const std::string& name, const std::function<bool()>& ask) {
+        std::lock_guard lock(mutex_);
+        auto known = offers_.find(name);
+        if (known == offers_.end())
+            known = offers_.emplace(name, ask()).first;
+        return known->second;
+    }
+
   private:
     friend class Transaction;
     std::recursive_mutex mutex_;
-    int transactionDepth_ = 0;  // open db::Transaction objects; guarded by mutex_
+    int transactionDepth_ = 0;            // open db::Transaction objects; guarded by mutex_
+    std::map<std::string, bool> offers_;  // guarded by mutex_
 };
 
 // Wraps a handle the host owns: never closes it.
