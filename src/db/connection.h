@@ -20,6 +20,14 @@ namespace pa::db {
 
 enum class ParamType { Text, Integer, Float, DateTime, Date };
 
+// What a statement's failure inside a transaction undoes: the statement alone (the transaction
+// goes on, as on the ERP's Oracle server), or, where the caller never goes on after it (the
+// exception leaves the transaction's scope, which rolls the transaction back), the transaction:
+// PostgreSQL then sends the statement without the savepoint that undoing it alone takes, and a
+// failure leaves its transaction aborted until the rollback. SQLite undoes a statement alone at
+// no cost either way.
+enum class FailureUndoes { Statement, Transaction };
+
 struct BoundParam {
     ParamType type = ParamType::Text;
     Value value;  // Empty or Null binds SQL NULL
@@ -37,12 +45,13 @@ class Connection {
 
     virtual BackendKind kind() const = 0;
     // Runs one rendered statement; `params` follow `stmt.params`. Throws DatabaseError.
-    virtual ResultSet execute(const RenderedStatement& stmt,
-                              const std::vector<BoundParam>& params) = 0;
+    virtual ResultSet execute(const RenderedStatement& stmt, const std::vector<BoundParam>& params,
+                              FailureUndoes undoes) = 0;
 
     // BEGIN, COMMIT and ROLLBACK of the session, as db::Transaction drives them. Statements of
     // every thread on the connection run inside the open transaction. A statement that fails
-    // inside it undoes only itself, as on the ERP's Oracle server: the transaction goes on.
+    // inside it undoes only itself, as on the ERP's Oracle server: the transaction goes on
+    // (unless it said FailureUndoes::Transaction).
     virtual void begin() = 0;
     virtual void commit() = 0;
     virtual void rollback() = 0;

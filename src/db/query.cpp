@@ -104,7 +104,7 @@ ResultSet Query::run() {
                 throw DatabaseError("Parâmetro '" + name + "' sem valor");
             bound.push_back({p.type(), p.value()});
         }
-        last = conn->execute(st, bound);
+        last = conn->execute(st, bound, failureUndoes_);
     }
     return last;
 }

@@ -54,6 +54,11 @@ class Query {
     void addLine(std::string_view line);  // appends a line, as SQL.Add does
     const std::string& sql() const { return sql_; }
 
+    // Inside a transaction, what this statement's failure undoes (FailureUndoes): the statement
+    // alone unless told otherwise. Code whose caller never goes on after the statement fails
+    // says Transaction and spares the statement its savepoint on PostgreSQL.
+    void setFailureUndoes(FailureUndoes undoes) { failureUndoes_ = undoes; }
+
     Param& param(std::string_view name);  // throws DatabaseError when the SQL has no such name
     bool hasParam(std::string_view name) const;
     std::vector<std::string> paramNames() const;  // in order of first appearance
@@ -100,6 +105,7 @@ class Query {
     mutable std::unordered_map<std::string, size_t> fieldIndex_;
     size_t row_ = 0;
     bool active_ = false;
+    FailureUndoes failureUndoes_ = FailureUndoes::Statement;
 };
 
 }  // namespace pa::db

@@ -157,6 +157,7 @@ void TCicloProducao::VerificaQuantidadeProduzida() {
     const bool mantida = ErpMantemQuantidadeProduzida();
     const bool unidades = Campo(item, "tipo_unidade_medida").asText() == "U";
     db::Query produzido(db::kDataBase);
+    produzido.setFailureUndoes(db::FailureUndoes::Transaction);
     produzido.addLine("select p.codigo_produto, nvl(i.quantidade_produzir,0) quantidade_produzir,");
     produzido.addLine(mantida    ? "       nvl(i.quantidade_produzida,0) quantidade_produzida"
                       : unidades ? "       count(le.id_lote_entrada) quantidade_produzida"
@@ -181,6 +182,7 @@ void TCicloProducao::VerificaQuantidadeProduzida() {
         return;
 
     db::Query concluir(db::kDataBase);
+    concluir.setFailureUndoes(db::FailureUndoes::Transaction);
     concluir.addLine("update /*PRG# 4902*/ ornix_pcp.item_tabela_pcp");
     concluir.addLine("set situacao = 'C'");
     concluir.addLine("where id_item_tabela_pcp = :id_item_tabela_pcp");
@@ -198,6 +200,8 @@ double InserirProducaoAutomatica(db::Query& q, const TRegistroProducao& r,
     db::Query seq(db::kDataBase,
                   "select ornix_pcp.sq_producao_automatica.nextval id_producao_automatica "
                   "from dual");
+    seq.setFailureUndoes(
+        db::FailureUndoes::Transaction);  // as the insert's own: a failed record ends the turn
     seq.open();
     const double chave = seq.fieldByName("id_producao_automatica").asFloat();
 
