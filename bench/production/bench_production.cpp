@@ -9,7 +9,10 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
+#include "bench/proc_stat.h"
+#include "db/query.h"
 #include "db/session.h"
 #include "production/ciclo_producao.h"
 #include "production/mensagens_erro.h"
@@ -75,6 +78,17 @@ void BM_CaixaGravada(benchmark::State& state, pa::db::BackendKind kind, Dia dia)
                          etiqueta, lotes ? separacaoLotes : semSeparacao);
     long pre = kPrimeiraPreEtiqueta;
     long comandos = 0, transacao = 0;
+    // The server's own CPU (its backend process, on this machine): what a plant's server spends
+    // per box.
+    const auto cpuServidor = [kind]() -> std::optional<double> {
+        if (kind != pa::db::BackendKind::Postgres)
+            return std::nullopt;
+        pa::db::Query q(pa::db::kDataBase, "select pg_backend_pid() pid from dual");
+        q.open();
+        const auto stat = pa::bench::LerProcStat(static_cast<pid_t>(q.field(0).asInteger()));
+        return stat ? std::optional<double>(stat->cpuSeconds) : std::nullopt;
+    };
+    const auto servidorAntes = cpuServidor();
     for (auto _ : state) {
         ambiente.leituras.push_back({Registro(123456, pre++, "04", "18930")});
         const long antes = conexao->comandos, transacaoAntes = conexao->transacao;
@@ -85,6 +99,9 @@ void BM_CaixaGravada(benchmark::State& state, pa::db::BackendKind kind, Dia dia)
             transacao = conexao->transacao - transacaoAntes;
         }
     }
+    if (const auto servidorDepois = cpuServidor(); servidorAntes && servidorDepois)
+        state.counters["servidor_ms/caixa"] =
+            (*servidorDepois - *servidorAntes) * 1000.0 / double(state.iterations());
     state.counters["caixas/s"] =
         benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["comandos/caixa"] = double(comandos);
