@@ -392,17 +392,29 @@ TEST_P(ErpSessionPrivacy, InListRowsArePrivateToTheSession) {
 INSTANTIATE_TEST_SUITE_P(Db, ErpSessionPrivacy, ::testing::Values(pa::db::BackendKind::Postgres),
                          BackendName);
 
-// On PostgreSQL the ERP's SQL functions carry no search_path of their own (a SET clause keeps
-// the planner from inlining them and costs a save and restore of the setting at every call):
-// they answer alike whatever the caller's search_path.
+// On PostgreSQL the ERP's functions carry no search_path of their own (a SET clause keeps the
+// planner from inlining them and costs a save and restore of the setting at every call): they
+// answer alike whatever the caller's search_path.
 class ErpPostgresRoutines : public ErpTest {};
 
-TEST_P(ErpPostgresRoutines, FunctionsQualifyTheirNamesInsteadOfSettingASearchPath) {
+TEST_P(ErpPostgresRoutines, FunctionsQualifyTheirNamesAndAreInlinedOrKeepTheirPlans) {
     EXPECT_EQ(Scalar("select count(*) n from pg_catalog.pg_proc p join pg_catalog.pg_namespace s "
                      "on s.oid = p.pronamespace where s.nspname like 'ornix%' and p.proconfig "
                      "is not null")
                   .asInt(),
               0);
+    // A function that reads a table is planned once per session (PL/pgSQL), one that reads
+    // none is inlined by the planner (SQL).
+    const char* kLanguage =
+        "select l.lanname from pg_catalog.pg_proc p join pg_catalog.pg_language l "
+        "on l.oid = p.prolang where p.oid = cast(:f as regproc)";
+    for (const auto& [function, language] : std::vector<std::pair<const char*, const char*>>{
+             {"ornix_pcp.pkg_linha_producao__visualizaopturno", "plpgsql"},
+             {"ornix_ven.peso_bruto_produto", "plpgsql"},
+             {"ornix.sessao_atual", "plpgsql"},
+             {"ornix_pcp.pkg_conta_corrente_lote__incluir", "plpgsql"},
+             {"ornix_pcp.pkg_lote_separacao__etiqueta_lote", "sql"}})
+        EXPECT_EQ(Scalar(kLanguage, {{"f", function}}).asText(), language) << function;
     Exec("SET search_path = pg_catalog");
     EXPECT_EQ(Scalar("select ornix_pcp.pkg_lote_separacao__etiqueta_lote("
                      "'2026-03-05'::timestamp, 123456, 7, null) e")
