@@ -58,12 +58,29 @@ std::string PostgresDdl(std::string sql) {
     return std::regex_replace(sql, kIndexName, "CREATE INDEX ");
 }
 
+// No search_path of its own: the body qualifies its names, and a function with a SET clause is
+// neither inlined nor run without saving and restoring the setting at every call. A function that
+// reads no table stays an SQL function, which the planner inlines into the statement that calls
+// it; the others, and the procedures, are PL/pgSQL, whose plans the session keeps (an SQL
+// function that cannot be inlined is planned again in every statement that calls it). The value
+// of a function is still the first column of its statement's first row.
 std::string RoutineDdl(const SqlRoutine& r) {
     std::string args;
     for (const auto& t : r.argTypes)
         args += (args.empty() ? "" : ", ") + t;
+    static const std::regex kReadsTable(R"(\bFROM\b)", std::regex::icase);
+    std::string language = "sql", body = r.body;
+    if (r.isProcedure()) {
+        language = "plpgsql";
+        body = "BEGIN\n" + body + (body.back() == ';' ? "" : ";") + "\nEND";
+    } else if (std::regex_search(r.body, kReadsTable)) {
+        language = "plpgsql";
+        if (body.back() == ';')
+            body.pop_back();
+        body = "BEGIN\nRETURN (SELECT q.* FROM (\n" + body + "\n) q LIMIT 1);\nEND";
+    }
     return "CREATE FUNCTION " + r.postgresName() + "(" + args + ") RETURNS " + r.returns +
-           " LANGUAGE sql SET search_path = " + kSearchPath + " AS $erp_routine$\n" + r.body +
+           " LANGUAGE " + language + (r.readsOnly ? " STABLE" : "") + " AS $erp_routine$\n" + body +
            "\n$erp_routine$;\n";
 }
 
@@ -88,6 +105,8 @@ void CreatePostgres(const std::string& conninfo, bool demo) {
     Exec(c, std::string(Script("sql/reference.sql")), "sql/reference.sql");
     for (const auto& r : SqlRoutines())
         Exec(c, RoutineDdl(r), "routine " + r.name);
+    Exec(c, std::string(Script("sql/postgres/quantidade_produzida.sql")),
+         "sql/postgres/quantidade_produzida.sql");
     Exec(c, std::string(Script("sql/postgres/grants.sql")), "sql/postgres/grants.sql");
     Exec(c, std::string(Script("sql/postgres/database.sql")), "sql/postgres/database.sql");
     if (demo)

@@ -212,6 +212,8 @@ void CreateSqlite(const std::filesystem::path& folder, bool demo) {
     CreateSequences(db.get(), sequences);
     Exec(db.get(), std::string(Script("sql/reference.sql")), "sql/reference.sql");
     CreateConversionTriggers(db.get());
+    Exec(db.get(), std::string(Script("sql/sqlite/quantidade_produzida.sql")),
+         "sql/sqlite/quantidade_produzida.sql");
     if (demo)
         Exec(db.get(), std::string(Script("seed/demo.sql")), "seed/demo.sql");
     Exec(db.get(), "COMMIT", "commit");

@@ -17,13 +17,14 @@ std::string Trim(const std::string& s) {
 
 SqlRoutine ParseHeader(const std::string& header) {
     static const std::regex re(
-        R"(^\s*([a-z_][a-z0-9_]*(?:\.[a-z_][a-z0-9_]*){1,2})\s*\(([^)]*)\)\s+returns\s+([a-z ]+?)\s*$)");
+        R"(^\s*([a-z_][a-z0-9_]*(?:\.[a-z_][a-z0-9_]*){1,2})\s*\(([^)]*)\)\s+returns\s+([a-z ]+?)(\s+stable)?\s*$)");
     std::smatch m;
     if (!std::regex_match(header, m, re))
         throw std::runtime_error("malformed routine header: " + header);
     SqlRoutine r;
     r.name = m[1];
     r.returns = m[3];
+    r.readsOnly = m[4].matched;
     std::stringstream args(m[2].str());
     for (std::string a; std::getline(args, a, ',');)
         if (auto t = Trim(a); !t.empty())
@@ -59,10 +60,14 @@ std::vector<SqlRoutine> ParseRoutineCatalog(const std::string& text) {
             out.back().body += '\n';
         }
     }
+    // The schemas of PostgreSQL's own and orafce's functions and of the ERP's compatibility
+    // functions; on SQLite those functions are registered without a schema.
+    static const std::regex kQualifier(R"(\b(ornix_compat|oracle|pg_catalog)\.)");
     for (auto& r : out) {
         r.body = Trim(r.body);
         if (r.body.empty())
             throw std::runtime_error("routine without a body: " + r.name);
+        r.sqliteBody = std::regex_replace(r.body, kQualifier, "");
     }
     return out;
 }

@@ -10,7 +10,9 @@ struct SqlRoutine {
     std::string name;                   // as the ERP calls it: "schema[.package].function"
     std::vector<std::string> argTypes;  // PostgreSQL types of $1, $2, ...
     std::string returns;                // PostgreSQL type, "void" for a procedure
-    std::string body;                   // SQL statements over $1, $2, ...
+    bool readsOnly = false;             // "stable": a function that changes nothing
+    std::string body;                   // SQL statements over $1, $2, ..., names qualified
+    std::string sqliteBody;             // the body without the PostgreSQL schemas' qualifiers
 
     bool isProcedure() const { return returns == "void"; }
     std::string postgresName() const;  // schema.package__function

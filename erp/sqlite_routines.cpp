@@ -16,6 +16,8 @@ SQLITE_EXTENSION_INIT3
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "common/datetime.h"
 #include "erp/erp.h"
@@ -36,13 +38,97 @@ struct ValueFree {
 using Stmt = std::unique_ptr<sqlite3_stmt, Finalize>;
 using Val = std::unique_ptr<sqlite3_value, ValueFree>;
 
+// The routines' own statements on one connection, each text prepared the first time it runs and
+// kept until the connection closes.
+class StatementCache {
+    struct Entry {
+        std::vector<Stmt> statements;
+        bool running = false;
+    };
+
+  public:
+    explicit StatementCache(sqlite3* db) : db_(db) {}
+    StatementCache(const StatementCache&) = delete;
+    StatementCache& operator=(const StatementCache&) = delete;
+
+    // Finalizes every kept statement: sqlite3_close refuses a connection that still has any.
+    void clear() { kept_.clear(); }
+
+    // One run of the statements of `sql`, in order: the kept ones, or, while those are running
+    // further up (a routine reached again from inside its own statement), new ones of this run
+    // alone. Reset and unbound when the run ends.
+    class Run {
+      public:
+        Run(StatementCache& cache, const std::string& sql) {
+            auto [it, added] = cache.kept_.try_emplace(sql);
+            Entry* entry = it->second.running ? &own_ : &it->second;
+            if (entry->statements.empty() && !cache.prepare(sql, *entry, error_)) {
+                if (added)
+                    cache.kept_.erase(it);
+                return;
+            }
+            entry->running = true;
+            entry_ = entry;
+        }
+        ~Run() {
+            if (!entry_)
+                return;
+            for (const auto& st : entry_->statements) {
+                sqlite3_reset(st.get());
+                sqlite3_clear_bindings(st.get());
+            }
+            entry_->running = false;
+        }
+        Run(const Run&) = delete;
+        Run& operator=(const Run&) = delete;
+
+        bool ok() const { return entry_ != nullptr; }
+        const std::string& error() const { return error_; }  // why it did not prepare
+        const std::vector<Stmt>& statements() const { return entry_->statements; }
+
+      private:
+        Entry own_;
+        Entry* entry_ = nullptr;
+        std::string error_;
+    };
+
+  private:
+    bool prepare(const std::string& sql, Entry& entry, std::string& error) {
+        const char* tail = sql.c_str();
+        while (tail && *tail) {
+            sqlite3_stmt* raw = nullptr;
+            if (sqlite3_prepare_v3(db_, tail, -1, SQLITE_PREPARE_PERSISTENT, &raw, &tail) !=
+                SQLITE_OK) {
+                error = sqlite3_errmsg(db_);
+                entry.statements.clear();
+                return false;
+            }
+            if (raw)  // null for blanks or comments after the last statement
+                entry.statements.emplace_back(raw);
+        }
+        return true;
+    }
+
+    sqlite3* db_;
+    std::unordered_map<std::string, Entry> kept_;  // nodes stay put while others are added
+};
+
 // What the ERP keeps per database session.
 struct SessionState {
+    explicit SessionState(sqlite3* db, std::string u) : user(std::move(u)), statements(db) {}
+
     std::string user;
     std::optional<double> empresa;  // set by ornix.pkg_ornix.set_empresa
     // ornix_pcp.pkg_lote_entrada's package variables
     double cancelandoImpressao = 0;
     std::optional<std::string> motivoNaoImpressao;
+    StatementCache statements;
+};
+
+// What a routine of sql/routines.sql is registered with: its text and its session.
+struct SessionRoutine {
+    std::shared_ptr<SessionState> state;
+    const SqlRoutine* routine;
 };
 
 using Fn = void (*)(sqlite3_context*, int, sqlite3_value**);
@@ -453,33 +539,32 @@ std::optional<std::string> SchemaOfSequence(std::string_view name) {
     return std::nullopt;
 }
 
+// ---- session routines ------------------------------------------------------------------------
+
+SessionState& State(sqlite3_context* ctx) {
+    return **static_cast<std::shared_ptr<SessionState>*>(sqlite3_user_data(ctx));
+}
+
 // nextval('schema.sequence'): the sequence's next value, from the table `sequencia` in the
 // schema's own file, so that a key and the row it keys commit together.
 void Nextval(sqlite3_context* ctx, int, sqlite3_value** a) {
     const auto schema = SchemaOfSequence(Text(a[0]));
     if (!schema)
         return ResultError(ctx, "ORA-02289: sequência " + std::string(Text(a[0])) + " não existe");
-    sqlite3* db = sqlite3_context_db_handle(ctx);
-    sqlite3_stmt* raw = nullptr;
-    const std::string sql = "UPDATE " + *schema +
-                            ".sequencia SET ultimo_valor = ultimo_valor + incremento "
-                            "WHERE nome = lower(?1) RETURNING ultimo_valor";
-    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &raw, nullptr) != SQLITE_OK)
-        return ResultError(ctx, sqlite3_errmsg(db));
-    Stmt st(raw);
-    sqlite3_bind_value(st.get(), 1, a[0]);
-    const int rc = sqlite3_step(st.get());
+    StatementCache::Run run(State(ctx).statements,
+                            "UPDATE " + *schema +
+                                ".sequencia SET ultimo_valor = ultimo_valor + incremento "
+                                "WHERE nome = lower(?1) RETURNING ultimo_valor");
+    if (!run.ok())
+        return ResultError(ctx, run.error());
+    sqlite3_stmt* st = run.statements().front().get();
+    sqlite3_bind_value(st, 1, a[0]);
+    const int rc = sqlite3_step(st);
     if (rc == SQLITE_ROW)
-        return ResultNumber(ctx, sqlite3_column_double(st.get(), 0));
+        return ResultNumber(ctx, sqlite3_column_double(st, 0));
     if (rc == SQLITE_DONE)
         return ResultError(ctx, "ORA-02289: sequência " + std::string(Text(a[0])) + " não existe");
-    ResultError(ctx, sqlite3_errmsg(db));
-}
-
-// ---- session routines ------------------------------------------------------------------------
-
-SessionState& State(sqlite3_context* ctx) {
-    return **static_cast<std::shared_ptr<SessionState>*>(sqlite3_user_data(ctx));
+    ResultError(ctx, sqlite3_errmsg(sqlite3_context_db_handle(ctx)));
 }
 
 void OraUser(sqlite3_context* ctx, int, sqlite3_value**) {
@@ -502,18 +587,17 @@ void SetEmpresa(sqlite3_context* ctx, int, sqlite3_value** a) {
 void GetEmpresa(sqlite3_context* ctx, int, sqlite3_value**) {
     if (const auto e = State(ctx).empresa)
         return ResultNumber(ctx, *e);
-    sqlite3* db = sqlite3_context_db_handle(ctx);
-    sqlite3_stmt* raw = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT codigo_empresa_padrao FROM ornix.config_ornix", -1, &raw,
-                           nullptr) != SQLITE_OK)
-        return ResultError(ctx, sqlite3_errmsg(db));
-    Stmt st(raw);
-    const int rc = sqlite3_step(st.get());
+    StatementCache::Run run(State(ctx).statements,
+                            "SELECT codigo_empresa_padrao FROM ornix.config_ornix");
+    if (!run.ok())
+        return ResultError(ctx, run.error());
+    sqlite3_stmt* st = run.statements().front().get();
+    const int rc = sqlite3_step(st);
     if (rc == SQLITE_ROW)
-        return sqlite3_result_value(ctx, sqlite3_column_value(st.get(), 0));
+        return sqlite3_result_value(ctx, sqlite3_column_value(st, 0));
     if (rc == SQLITE_DONE)
         return sqlite3_result_null(ctx);
-    ResultError(ctx, sqlite3_errmsg(db));
+    ResultError(ctx, sqlite3_errmsg(sqlite3_context_db_handle(ctx)));
 }
 
 // ornix_pcp.pkg_lote_entrada.v_cancelando_impressao and v_motivo_nao_impressao: state of the
@@ -564,17 +648,15 @@ void BloquearDataLote(sqlite3_context* ctx, int, sqlite3_value**) {
 // ---- routines of sql/routines.sql ------------------------------------------------------------
 
 void RunSqlRoutine(sqlite3_context* ctx, int argc, sqlite3_value** a) {
-    const auto& r = *static_cast<const SqlRoutine*>(sqlite3_user_data(ctx));
+    const auto& [state, routine] = *static_cast<const SessionRoutine*>(sqlite3_user_data(ctx));
+    const SqlRoutine& r = *routine;
     sqlite3* db = sqlite3_context_db_handle(ctx);
+    StatementCache::Run run(state->statements, r.sqliteBody);
+    if (!run.ok())
+        return ResultError(ctx, r.name + ": " + run.error());
     Val result;
-    const char* tail = r.body.c_str();
-    while (tail && *tail) {
-        sqlite3_stmt* raw = nullptr;
-        if (sqlite3_prepare_v2(db, tail, -1, &raw, &tail) != SQLITE_OK)
-            return ResultError(ctx, r.name + ": " + sqlite3_errmsg(db));
-        if (!raw)
-            continue;  // blanks or comments after the last statement
-        Stmt st(raw);
+    for (const auto& st : run.statements()) {
+        sqlite3_stmt* raw = st.get();
         for (int i = 0; i < argc; ++i) {
             const std::string name = "$" + std::to_string(i + 1);
             if (const int idx = sqlite3_bind_parameter_index(raw, name.c_str()); idx > 0)
@@ -644,11 +726,21 @@ void RegisterSqliteRoutines(sqlite3* db, const std::string& user) {
     Define(db, "greatest", -1, Extreme<1>);
     Define(db, "least", -1, Extreme<-1>);
     Define(db, "sysdate", 0, Sysdate, false);
-    Define(db, "nextval", 1, Nextval, false);
     Define(db, "ora_data_implicita", 1, ImplicitDate);
     Define(db, "ora_numero_implicito", 1, ToNumber);
 
-    auto state = std::make_shared<SessionState>(SessionState{user, std::nullopt, 0, std::nullopt});
+    // The kept statements go first when the connection closes (the close is refused while a
+    // connection has statements). The connection's one trace hook: a program that sets its own
+    // keeps them until it finalizes them itself.
+    auto state = std::make_shared<SessionState>(db, user);
+    DefineWithState(db, "nextval", 1, Nextval, state);
+    sqlite3_trace_v2(
+        db, SQLITE_TRACE_CLOSE,
+        [](unsigned, void* s, void*, void*) {
+            static_cast<SessionState*>(s)->statements.clear();
+            return 0;
+        },
+        state.get());
     DefineWithState(db, "ora_user", 0, OraUser, state);
     DefineWithState(db, "ornix__pkg_ornix__set_empresa", 1, SetEmpresa, state);
     DefineWithState(db, "ornix__pkg_ornix__get_empresa", 0, GetEmpresa, state);
@@ -668,8 +760,9 @@ void RegisterSqliteRoutines(sqlite3* db, const std::string& user) {
         const std::string name = r.sqliteName();
         Check(db,
               sqlite3_create_function_v2(db, name.c_str(), static_cast<int>(r.argTypes.size()),
-                                         SQLITE_UTF8, const_cast<SqlRoutine*>(&r), RunSqlRoutine,
-                                         nullptr, nullptr, nullptr),
+                                         SQLITE_UTF8, new SessionRoutine{state, &r}, RunSqlRoutine,
+                                         nullptr, nullptr,
+                                         [](void* p) { delete static_cast<SessionRoutine*>(p); }),
               name.c_str());
     }
 }

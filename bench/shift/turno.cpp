@@ -43,6 +43,7 @@ struct Opcoes {
     int janela = 5000;
     bool segmentos = true, malformado = true, ociosa = true, banco = true, impressora = true,
          reconexao = true;
+    bool umItem = false;  // every box a good box of the line's one order item
     QString pasta;
 };
 
@@ -67,6 +68,9 @@ std::optional<Opcoes> LerOpcoes(const QStringList& argumentos) {
         {"no-db-fault", "No immediate stops of the server (PostgreSQL) or write lock (SQLite)."},
         {"no-printer-fault", "The label printer is never away."},
         {"no-reconnect", "The controller never drops its connection."},
+        {"one-item",
+         "A one-item day: every box a good box of the line's one order item (no "
+         "unknown, used, weightless, malformed or split record)."},
         {"keep", "Keeps the run's folder (ERP, logs, labels) in this folder.", "FOLDER"},
     });
     if (!p.parse(argumentos)) {
@@ -104,8 +108,9 @@ std::optional<Opcoes> LerOpcoes(const QStringList& argumentos) {
         std::fprintf(stderr, "shift: --same-line needs --stations 2 or more\n");
         return std::nullopt;
     }
-    o.segmentos = !p.isSet("no-split");
-    o.malformado = !p.isSet("no-malformed");
+    o.umItem = p.isSet("one-item");
+    o.segmentos = !p.isSet("no-split") && !o.umItem;
+    o.malformado = !p.isSet("no-malformed") && !o.umItem;
     o.ociosa = !p.isSet("no-idle-connection");
     o.banco = !p.isSet("no-db-fault");
     o.impressora = !p.isSet("no-printer-fault");
@@ -118,6 +123,8 @@ std::optional<Opcoes> LerOpcoes(const QStringList& argumentos) {
 enum class Tipo { Boa, Desconhecida, Duplicada, PesoZero, Malformada, Segmentada };
 
 Tipo TipoDaCaixa(int i, const Opcoes& o) {
+    if (o.umItem)
+        return Tipo::Boa;
     if (o.malformado && i % 400 == 399)
         return Tipo::Malformada;
     if (o.segmentos && i % 300 == 299)
@@ -156,8 +163,9 @@ class Turno {
     Turno(const Opcoes& o, const QString& pasta) : o_(o), pasta_(pasta) {}
 
     int Executar() {
-        std::printf("shift: %d boxes per station, %d station(s), %s, restart every %d boxes\n",
-                    o_.caixas, o_.estacoes, o_.postgres ? "PostgreSQL" : "SQLite", o_.reinicio);
+        std::printf("shift: %d boxes per station, %d station(s), %s, restart every %d boxes%s\n",
+                    o_.caixas, o_.estacoes, o_.postgres ? "PostgreSQL" : "SQLite", o_.reinicio,
+                    o_.umItem ? ", a one-item day" : "");
         std::fflush(stdout);
         banco_ = std::make_unique<BancoTurno>(o_.postgres, pasta_);
         portaImpressora_ = pa::sim::FreeLoopbackPort();

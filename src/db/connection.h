@@ -2,6 +2,8 @@
 // its transactions, and reopens a session the server dropped.
 #pragma once
 
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +19,14 @@ struct pg_conn;
 namespace pa::db {
 
 enum class ParamType { Text, Integer, Float, DateTime, Date };
+
+// What a statement's failure inside a transaction undoes: the statement alone (the transaction
+// goes on, as on the ERP's Oracle server), or, where the caller never goes on after it (the
+// exception leaves the transaction's scope, which rolls the transaction back), the transaction:
+// PostgreSQL then sends the statement without the savepoint that undoing it alone takes, and a
+// failure leaves its transaction aborted until the rollback. SQLite undoes a statement alone at
+// no cost either way.
+enum class FailureUndoes { Statement, Transaction };
 
 struct BoundParam {
     ParamType type = ParamType::Text;
@@ -35,12 +45,13 @@ class Connection {
 
     virtual BackendKind kind() const = 0;
     // Runs one rendered statement; `params` follow `stmt.params`. Throws DatabaseError.
-    virtual ResultSet execute(const RenderedStatement& stmt,
-                              const std::vector<BoundParam>& params) = 0;
+    virtual ResultSet execute(const RenderedStatement& stmt, const std::vector<BoundParam>& params,
+                              FailureUndoes undoes) = 0;
 
     // BEGIN, COMMIT and ROLLBACK of the session, as db::Transaction drives them. Statements of
     // every thread on the connection run inside the open transaction. A statement that fails
-    // inside it undoes only itself, as on the ERP's Oracle server: the transaction goes on.
+    // inside it undoes only itself, as on the ERP's Oracle server: the transaction goes on
+    // (unless it said FailureUndoes::Transaction).
     virtual void begin() PA_REQUIRES(mutex_) = 0;
     virtual void commit() PA_REQUIRES(mutex_) = 0;
     virtual void rollback() PA_REQUIRES(mutex_) = 0;
@@ -64,10 +75,22 @@ class Connection {
     // may hold it around several statements.
     RecursiveMutex& mutex() PA_RETURN_CAPABILITY(mutex_) { return mutex_; }
 
+    // What the database behind this connection is known to offer (an optional object of the
+    // ERP, by a name of the caller's): `ask` runs, under the connection's lock, the first time
+    // a name is asked; its answer stands for the connection's life.
+    bool offers(const std::string& name, const std::function<bool()>& ask) {
+        RecursiveMutexLock lock(mutex_);
+        auto known = offers_.find(name);
+        if (known == offers_.end())
+            known = offers_.emplace(name, ask()).first;
+        return known->second;
+    }
+
   private:
     friend class Transaction;
     RecursiveMutex mutex_;
     int transactionDepth_ PA_GUARDED_BY(mutex_) = 0;  // open db::Transaction objects
+    std::map<std::string, bool> offers_ PA_GUARDED_BY(mutex_);
 };
 
 // Wraps a handle the host owns: never closes it.

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <unordered_map>
 
+#include "common/mutex.h"
 #include "db/errors.h"
 
 namespace pa::db {
@@ -524,6 +525,70 @@ std::vector<std::string> ParamNames(std::string_view oracleSql) {
             names.push_back(n);
     }
     return names;
+}
+
+namespace {
+
+// What the process worked out about each SQL text. The code's statements are a fixed set, but
+// composed ones (IN lists, layout texts) may not be: a full cache starts again.
+class SqlCache {
+  public:
+    static SqlCache& instance() {
+        static SqlCache cache;
+        return cache;
+    }
+
+    std::shared_ptr<const std::vector<RenderedStatement>> rendering(const std::string& sql,
+                                                                    BackendKind backend) {
+        {
+            MutexLock lock(mutex_);
+            auto& found = entry(sql).rendered[static_cast<size_t>(backend)];
+            if (found)
+                return found;
+        }
+        // Rendered outside the lock; two threads that meet here keep the first one's result.
+        auto made = std::make_shared<const std::vector<RenderedStatement>>(RenderSql(sql, backend));
+        MutexLock lock(mutex_);
+        auto& slot = entry(sql).rendered[static_cast<size_t>(backend)];
+        if (!slot)
+            slot = std::move(made);
+        return slot;
+    }
+
+    std::shared_ptr<const std::vector<std::string>> paramNames(const std::string& sql) {
+        MutexLock lock(mutex_);
+        auto& names = entry(sql).params;
+        if (!names)
+            names = std::make_shared<const std::vector<std::string>>(ParamNames(sql));
+        return names;
+    }
+
+  private:
+    struct Entry {
+        std::shared_ptr<const std::vector<std::string>> params;
+        std::shared_ptr<const std::vector<RenderedStatement>> rendered[2];  // per BackendKind
+    };
+
+    Entry& entry(const std::string& sql) PA_REQUIRES(mutex_) {
+        if (entries_.size() >= kMaxTexts && !entries_.count(sql))
+            entries_.clear();
+        return entries_[sql];
+    }
+
+    static constexpr size_t kMaxTexts = 2048;
+    Mutex mutex_;
+    std::unordered_map<std::string, Entry> entries_ PA_GUARDED_BY(mutex_);
+};
+
+}  // namespace
+
+std::shared_ptr<const std::vector<RenderedStatement>> CachedRendering(const std::string& oracleSql,
+                                                                      BackendKind backend) {
+    return SqlCache::instance().rendering(oracleSql, backend);
+}
+
+std::shared_ptr<const std::vector<std::string>> CachedParamNames(const std::string& oracleSql) {
+    return SqlCache::instance().paramNames(oracleSql);
 }
 
 }  // namespace pa::db

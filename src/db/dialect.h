@@ -1,6 +1,7 @@
 // Renders the ERP's Oracle-dialect SQL for the backend in use.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,5 +24,11 @@ std::vector<RenderedStatement> RenderSql(std::string_view oracleSql, BackendKind
 
 // The statement's parameter names (upper case), each once, in order of first appearance.
 std::vector<std::string> ParamNames(std::string_view oracleSql);
+
+// RenderSql and ParamNames of a text, worked out once in the process and shared by every query
+// that runs that text (thread-safe; a text that does not render is not kept).
+std::shared_ptr<const std::vector<RenderedStatement>> CachedRendering(const std::string& oracleSql,
+                                                                      BackendKind backend);
+std::shared_ptr<const std::vector<std::string>> CachedParamNames(const std::string& oracleSql);
 
 }  // namespace pa::db

@@ -234,10 +234,11 @@ class PostgresConnection final : public Connection {
     BackendKind kind() const override { return BackendKind::Postgres; }
     std::shared_ptr<Connection> openSession(const std::string& applicationName) const override;
 
-    ResultSet execute(const RenderedStatement& st, const std::vector<BoundParam>& params) override {
+    ResultSet execute(const RenderedStatement& st, const std::vector<BoundParam>& params,
+                      FailureUndoes undoes) override {
         std::lock_guard lock(mutex());
         const Bound b = bind(params);
-        Result res = run(st.sql, b);
+        Result res = run(st.sql, b, undoes);
 
         ResultSet rs;
         const int ncol = PQnfields(res.get());
@@ -300,23 +301,28 @@ class PostgresConnection final : public Connection {
     // A statement prepared earlier that the session no longer has (the host ran DEALLOCATE or
     // DISCARD on its handle) is prepared again; a name the session already holds (another
     // connection wraps the same adopted handle) gives way to a new one.
-    Result run(const std::string& sql, const Bound& b) {
+    // Inside a transaction, a statement that lost its prepared statement without a savepoint of
+    // its own has aborted the transaction: it is not sent again.
+    Result run(const std::string& sql, const Bound& b, FailureUndoes undoes) {
         try {
-            return runOnce(sql, b);
+            return runOnce(sql, b, undoes);
         } catch (const DatabaseError& e) {
             if (e.sqlState == kNoSuchStatement)
                 prepared_.clear();
             else if (e.sqlState != kNameTaken)
                 throw;
-            return runOnce(sql, b);
+            if (PQtransactionStatus(conn_) == PQTRANS_INERROR)
+                throw;
+            return runOnce(sql, b, undoes);
         }
     }
 
     // The statement in one round trip: its preparation the first time this session sees it (a
     // repeated statement is parsed and planned once), and inside a transaction a savepoint
-    // around it, so that its failure undoes only itself and the transaction goes on. A full
-    // cache is emptied between transactions, where a failed DEALLOCATE aborts nothing.
-    Result runOnce(const std::string& sql, const Bound& b) {
+    // around it, so that its failure undoes only itself and the transaction goes on (none for a
+    // statement whose failure ends the transaction). A full cache is emptied between
+    // transactions, where a failed DEALLOCATE aborts nothing.
+    Result runOnce(const std::string& sql, const Bound& b, FailureUndoes undoes) {
         std::string key = sql;
         for (Oid t : b.types)
             key += '\0' + std::to_string(t);
@@ -332,7 +338,8 @@ class PostgresConnection final : public Connection {
                                                std::to_string(reinterpret_cast<uintptr_t>(this)) +
                                                "_" + std::to_string(++lastName)
                                          : known->second;
-        const bool savepoint = PQtransactionStatus(conn_) == PQTRANS_INTRANS;
+        const bool savepoint =
+            undoes == FailureUndoes::Statement && PQtransactionStatus(conn_) == PQTRANS_INTRANS;
         const int n = static_cast<int>(b.values.size());
 
         if (PQenterPipelineMode(conn_) != 1)

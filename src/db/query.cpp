@@ -37,23 +37,34 @@ void Query::setSQL(std::string sql) {
     close();
     sql_ = std::move(sql);
     renderedFor_.reset();
-    rendered_.clear();
-    paramOrder_ = ParamNames(sql_);
-    std::map<std::string, Param> kept;
-    for (const auto& n : paramOrder_)
-        kept[n] = params_.count(n) ? params_[n] : Param{};
-    params_ = std::move(kept);
+    rendered_.reset();
+    paramOrder_.reset();
 }
 
 void Query::addLine(std::string_view line) {
-    std::string s = sql_;
-    if (!s.empty())
-        s += '\n';
-    s += line;
-    setSQL(std::move(s));
+    close();
+    if (!sql_.empty())
+        sql_ += '\n';
+    sql_ += line;
+    renderedFor_.reset();
+    rendered_.reset();
+    paramOrder_.reset();
+}
+
+void Query::syncParams() const {
+    if (paramOrder_)
+        return;
+    paramOrder_ = CachedParamNames(sql_);
+    std::map<std::string, Param> kept;
+    for (const auto& n : *paramOrder_) {
+        auto old = params_.find(n);
+        kept.emplace(n, old != params_.end() ? old->second : Param{});
+    }
+    params_ = std::move(kept);
 }
 
 Param& Query::param(std::string_view name) {
+    syncParams();
     auto it = params_.find(upperName(name));
     if (it == params_.end())
         throw DatabaseError("Parâmetro '" + std::string(name) + "' não encontrado");
@@ -61,25 +72,28 @@ Param& Query::param(std::string_view name) {
 }
 
 bool Query::hasParam(std::string_view name) const {
+    syncParams();
     return params_.count(upperName(name)) > 0;
 }
 
 std::vector<std::string> Query::paramNames() const {
-    return paramOrder_;
+    syncParams();
+    return *paramOrder_;
 }
 
 const std::vector<RenderedStatement>& Query::rendered(BackendKind kind) {
-    if (renderedFor_ != kind) {
-        rendered_ = RenderSql(sql_, kind);
+    if (renderedFor_ != kind || !rendered_) {
+        rendered_ = CachedRendering(sql_, kind);
         renderedFor_ = kind;
     }
-    return rendered_;
+    return *rendered_;
 }
 
 ResultSet Query::run() {
     auto conn = Session::instance().connection(databaseName_);
     std::lock_guard lock(conn->mutex());
     const auto& stmts = rendered(conn->kind());
+    syncParams();
     ResultSet last;
     std::vector<BoundParam> bound;
     for (const auto& st : stmts) {
@@ -90,7 +104,7 @@ ResultSet Query::run() {
                 throw DatabaseError("Parâmetro '" + name + "' sem valor");
             bound.push_back({p.type(), p.value()});
         }
-        last = conn->execute(st, bound);
+        last = conn->execute(st, bound, failureUndoes_);
     }
     return last;
 }
@@ -109,6 +123,7 @@ long long Query::execSQL() {
 
 void Query::close() {
     result_ = ResultSet{};
+    fieldIndex_.clear();
     row_ = 0;
     active_ = false;
 }
@@ -127,11 +142,13 @@ bool Query::locate(std::string_view fieldName, const Value& v) {
 }
 
 std::optional<size_t> Query::findField(std::string_view name) const {
-    const std::string want = upperName(name);
-    for (size_t i = 0; i < result_.fields.size(); ++i)
-        if (upperName(result_.fields[i].name) == want)
-            return i;
-    return std::nullopt;
+    if (fieldIndex_.empty())
+        for (size_t i = 0; i < result_.fields.size(); ++i)
+            fieldIndex_.emplace(upperName(result_.fields[i].name), i);  // the first one wins
+    auto it = fieldIndex_.find(upperName(name));
+    if (it == fieldIndex_.end())
+        return std::nullopt;
+    return it->second;
 }
 
 Field Query::fieldByName(std::string_view name) const {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "db/connection.h"
@@ -53,6 +54,11 @@ class Query {
     void addLine(std::string_view line);  // appends a line, as SQL.Add does
     const std::string& sql() const { return sql_; }
 
+    // Inside a transaction, what this statement's failure undoes (FailureUndoes): the statement
+    // alone unless told otherwise. Code whose caller never goes on after the statement fails
+    // says Transaction and spares the statement its savepoint on PostgreSQL.
+    void setFailureUndoes(FailureUndoes undoes) { failureUndoes_ = undoes; }
+
     Param& param(std::string_view name);  // throws DatabaseError when the SQL has no such name
     bool hasParam(std::string_view name) const;
     std::vector<std::string> paramNames() const;  // in order of first appearance
@@ -82,18 +88,24 @@ class Query {
     Field field(size_t index) const;
 
   private:
+    // The parameters of the current text, values kept by name, worked out when first needed
+    // (not at each added line).
+    void syncParams() const;
     const std::vector<RenderedStatement>& rendered(BackendKind kind);
     ResultSet run();
 
     std::string databaseName_;
     std::string sql_;
-    std::map<std::string, Param> params_;  // upper-case names
-    std::vector<std::string> paramOrder_;
+    mutable std::shared_ptr<const std::vector<std::string>> paramOrder_;  // null: not yet known
+    mutable std::map<std::string, Param> params_;                         // upper-case names
     std::optional<BackendKind> renderedFor_;
-    std::vector<RenderedStatement> rendered_;
+    std::shared_ptr<const std::vector<RenderedStatement>> rendered_;
     ResultSet result_;
+    // Upper-case column name to its first index, built at the first look-up of a result.
+    mutable std::unordered_map<std::string, size_t> fieldIndex_;
     size_t row_ = 0;
     bool active_ = false;
+    FailureUndoes failureUndoes_ = FailureUndoes::Statement;
 };
 
 }  // namespace pa::db

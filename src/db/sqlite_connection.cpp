@@ -63,7 +63,8 @@ class SqliteConnection final : public Connection {
         return arquivo ? arquivo : "";
     }
 
-    ResultSet execute(const RenderedStatement& st, const std::vector<BoundParam>& params) override {
+    ResultSet execute(const RenderedStatement& st, const std::vector<BoundParam>& params,
+                      FailureUndoes) override {
         std::lock_guard lock(mutex());
         sqlite3_stmt* stmt = prepare(st.sql);
         // Reset even when reading throws, so the cached statement is ready for its next use.
@@ -116,7 +117,8 @@ class SqliteConnection final : public Connection {
         std::vector<std::string> databases;
         {
             std::lock_guard lock(mutex());
-            const ResultSet list = execute({"PRAGMA database_list", {}}, {});
+            const ResultSet list =
+                execute({"PRAGMA database_list", {}}, {}, FailureUndoes::Statement);
             for (const auto& row : list.rows)
                 if (row[1].asText() != "temp" && !row[2].asText().empty())
                     databases.push_back(row[1].asText());

@@ -95,6 +95,12 @@ TCicloProducao::TCicloProducao(TAmbienteCiclo& ambiente, TSelecaoEstacao selecao
       ambiente_(ambiente),
       etiqueta_(etiqueta),
       separacao_(separacao) {
+    // A failure of one of the box's own statements leaves the turn, and its transaction is rolled
+    // back (Turno, Execute): none of them needs to be undone alone.
+    for (db::Query* q : {&Q_LinhaProducao, &Q_Parametros, &Q_OrdemProducaoDefault, &Q_Prioridade_OP,
+                         &Q_OrdemProducao, &Q_DetalhesProduto, &Q_ValidarEtiqueta, &Q_Tara,
+                         &Q_InsereLoteEntrada, &Q_InsereProducao_Automatica})
+        q->setFailureUndoes(db::FailureUndoes::Transaction);
     // Until a box names its line, the line is the one the station runs: a box that fails before
     // (an all-zero or unknown pre-label) reads its error label's layout from that line's row.
     if (this->selecao.id_linha_producao > 0) {
@@ -309,6 +315,7 @@ void TCicloProducao::VerificarPreEtiqueta() {
     db::Query gerada(db::kDataBase,
                      "select id_lote_entrada from ornix_pcp.producao_automatica "
                      "where id_pre_etiqueta = :id_pre_etiqueta and id_lote_entrada is not null");
+    gerada.setFailureUndoes(db::FailureUndoes::Transaction);
     gerada.param("id_pre_etiqueta").setAsFloat(preEtiqueta);
     gerada.open();
     if (!gerada.isEmpty()) {
@@ -322,6 +329,7 @@ void TCicloProducao::VerificarPreEtiqueta() {
                   "from ornix_pcp.pre_Etiqueta pe "
                   "join ornix_pcp.linha_producao l on l.id_linha_producao = pe.id_linha_producao "
                   "where pe.id_pre_etiqueta = :id_pre_etiqueta");
+    pre.setFailureUndoes(db::FailureUndoes::Transaction);
     pre.param("id_pre_etiqueta").setAsFloat(preEtiqueta);
     pre.open();
     if (pre.isEmpty()) {
@@ -367,6 +375,7 @@ void TCicloProducao::RegistrarCaixa() {
     {
         db::Query seq(db::kDataBase,
                       "select ornix_pcp.sq_lote_entrada.nextval id_lote_entrada from dual");
+        seq.setFailureUndoes(db::FailureUndoes::Transaction);
         seq.open();
         c.vIdLoteEntrada = seq.fieldByName("id_lote_entrada").asFloat();
     }

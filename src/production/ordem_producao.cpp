@@ -204,6 +204,7 @@ void TCicloProducao::CarregarDadosItem(const std::string& codigo_produto) {
                    "from ornix_pcp.item_tabela_pcp i "
                    "join ornix_ven.produto p on p.sequencial_produto = i.sequencial_produto "
                    "where i.id_item_tabela_pcp = :id_item_tabela_pcp");
+    item.setFailureUndoes(db::FailureUndoes::Transaction);
     item.param("id_item_tabela_pcp")
         .setAsInteger(static_cast<int64_t>(Numero(Campo(Q_DetalhesProduto, "id_item_tabela_pcp"))));
     item.open();

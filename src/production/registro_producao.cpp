@@ -4,6 +4,8 @@
 #include <stdexcept>
 
 #include "common/number_text.h"
+#include "db/errors.h"
+#include "db/session.h"
 #include "production/campos.h"
 #include "production/ciclo_producao.h"
 #include "production/dados_item.h"
@@ -123,22 +125,54 @@ void TCicloProducao::InserirLoteEntrada(const std::string& numeroCaixa) {
     q.execSQL();
 }
 
+namespace {
+
+// Whether the ERP keeps each item's quantidade_produzida itself in the transaction of every
+// entry lot (erp/README.md): asked once per connection; an ERP without the routine does not.
+bool ErpMantemQuantidadeProduzida() {
+    return db::Session::instance()
+        .connection(db::kDataBase)
+        ->offers("ornix_pcp.pkg_item_tabela_pcp.mantem_quantidade_produzida", [] {
+            db::Query q(db::kDataBase,
+                        "select ornix_pcp.pkg_item_tabela_pcp.mantem_quantidade_produzida "
+                        "mantem from dual");
+            try {
+                q.open();
+            } catch (const db::UnavailableError&) {
+                throw;
+            } catch (const db::DatabaseError&) {
+                return false;  // no such routine
+            }
+            return !q.isEmpty() && Numero(q.field(0).value()) == 1;
+        });
+}
+
+}  // namespace
+
+// The item's figure when the ERP keeps it (its cost the same however many boxes the item
+// holds), else the sum over the item's entry lots.
 void TCicloProducao::VerificaQuantidadeProduzida() {
     const auto& c = caixa;
     const auto& item = Q_DetalhesProduto;
+    const bool mantida = ErpMantemQuantidadeProduzida();
     const bool unidades = Campo(item, "tipo_unidade_medida").asText() == "U";
     db::Query produzido(db::kDataBase);
+    produzido.setFailureUndoes(db::FailureUndoes::Transaction);
     produzido.addLine("select p.codigo_produto, nvl(i.quantidade_produzir,0) quantidade_produzir,");
-    produzido.addLine(unidades ? "       count(le.id_lote_entrada) quantidade_produzida"
-                               : "       nvl(sum(le.peso),0) quantidade_produzida");
+    produzido.addLine(mantida    ? "       nvl(i.quantidade_produzida,0) quantidade_produzida"
+                      : unidades ? "       count(le.id_lote_entrada) quantidade_produzida"
+                                 : "       nvl(sum(le.peso),0) quantidade_produzida");
     produzido.addLine("  from ornix_pcp.item_tabela_pcp i");
     produzido.addLine("  join ornix_ven.produto p on p.sequencial_produto = i.sequencial_produto");
-    produzido.addLine("  left join ornix_pcp.lote_entrada le");
-    produzido.addLine("         on le.id_item_tabela_pcp = i.id_item_tabela_pcp");
-    produzido.addLine("        and le.producao = 1");
+    if (!mantida) {
+        produzido.addLine("  left join ornix_pcp.lote_entrada le");
+        produzido.addLine("         on le.id_item_tabela_pcp = i.id_item_tabela_pcp");
+        produzido.addLine("        and le.producao = 1");
+    }
     produzido.addLine(" where i.id_item_tabela_pcp = :id_item_tabela_pcp");
     produzido.addLine("   and p.codigo_produto = :codigo_produto");
-    produzido.addLine(" group by p.codigo_produto, i.quantidade_produzir");
+    if (!mantida)
+        produzido.addLine(" group by p.codigo_produto, i.quantidade_produzir");
     produzido.param("id_item_tabela_pcp")
         .setValue(db::ParamType::Float, Campo(item, "id_item_tabela_pcp"));
     produzido.param("codigo_produto").setAsString(c.FCodigoProduto);
@@ -148,6 +182,7 @@ void TCicloProducao::VerificaQuantidadeProduzida() {
         return;
 
     db::Query concluir(db::kDataBase);
+    concluir.setFailureUndoes(db::FailureUndoes::Transaction);
     concluir.addLine("update /*PRG# 4902*/ ornix_pcp.item_tabela_pcp");
     concluir.addLine("set situacao = 'C'");
     concluir.addLine("where id_item_tabela_pcp = :id_item_tabela_pcp");
@@ -165,6 +200,8 @@ double InserirProducaoAutomatica(db::Query& q, const TRegistroProducao& r,
     db::Query seq(db::kDataBase,
                   "select ornix_pcp.sq_producao_automatica.nextval id_producao_automatica "
                   "from dual");
+    seq.setFailureUndoes(
+        db::FailureUndoes::Transaction);  // as the insert's own: a failed record ends the turn
     seq.open();
     const double chave = seq.fieldByName("id_producao_automatica").asFloat();
 

@@ -142,6 +142,22 @@ TEST(Dialect, ParamNamesAreDistinctUpperCaseInOrder) {
               (std::vector<std::string>{"B", "A", "A1"}));
 }
 
+TEST(Dialect, EachTextIsRenderedOnceAndShared) {
+    const std::string sql = "select :b from t where a = :a and d = sysdate";
+    for (auto kind : {BackendKind::Sqlite, BackendKind::Postgres}) {
+        const auto first = CachedRendering(sql, kind);
+        EXPECT_EQ(CachedRendering(sql, kind), first) << "the same text rendered again";
+        ASSERT_EQ(first->size(), 1u);
+        EXPECT_EQ((*first)[0].sql, RenderSql(sql, kind)[0].sql);
+    }
+    EXPECT_NE(CachedRendering(sql, BackendKind::Sqlite)->front().sql,
+              CachedRendering(sql, BackendKind::Postgres)->front().sql);
+    EXPECT_EQ(*CachedParamNames(sql), (std::vector<std::string>{"B", "A"}));
+    EXPECT_EQ(CachedParamNames(sql), CachedParamNames(sql));
+    EXPECT_THROW(CachedRendering("select * from t where rownum = 1", BackendKind::Sqlite),
+                 DialectError);
+}
+
 TEST(Dialect, RefusesWhatItCannotRenderNamingTheConstruct) {
     struct Bad {
         const char* sql;

@@ -112,6 +112,18 @@ TEST_P(QueryTest, AddLineKeepsParametersAlreadyGiven) {
     EXPECT_EQ(q.fieldByName("name").asString(), "cinco");
 }
 
+TEST_P(QueryTest, ColumnsAreFoundByNameInAnyCaseTheFirstOfTwinsWinning) {
+    insert(5, "cinco", 5, 46000);
+    Query q(kDataBase, "SELECT name, id Twin, pieces TWIN FROM box WHERE id = 5");
+    q.open();
+    EXPECT_EQ(q.findField("NAME"), 0u);
+    EXPECT_EQ(q.findField("twin"), 1u);
+    EXPECT_FALSE(q.findField("nothing"));
+    q.setSQL("SELECT pieces, name FROM box WHERE id = 5");
+    q.open();
+    EXPECT_EQ(q.findField("name"), 1u) << "the look-up follows the new result";
+}
+
 TEST_P(QueryTest, ThreadsSharingTheConnectionNeverInterleave) {
     constexpr int kPerThread = 150;
     auto work = [](int base) {

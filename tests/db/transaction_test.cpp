@@ -70,6 +70,26 @@ TEST_P(TransactionTest, AFailingStatementUndoesOnlyItself) {
     EXPECT_EQ(Count("box"), 2);
 }
 
+// A statement whose failure the caller never goes on from spares its savepoint on PostgreSQL: its
+// failure leaves the transaction aborted there (SQLite goes on), and the rollback that follows
+// leaves the session as it was before the transaction.
+TEST_P(TransactionTest, AStatementThatEndsTheTransactionOnFailureHasNoSavepoint) {
+    {
+        Transaction t;
+        Insert("box", 1);
+        Query duplicate(kDataBase, "insert into box (id) values (1)");
+        duplicate.setFailureUndoes(FailureUndoes::Transaction);
+        EXPECT_THROW(duplicate.execSQL(), DatabaseError);
+        if (GetParam() == BackendKind::Postgres)
+            EXPECT_THROW(Count("box"), DatabaseError) << "the transaction goes on";
+        else
+            EXPECT_EQ(Count("box"), 1);
+    }
+    EXPECT_EQ(Count("box"), 0);
+    Insert("box", 2);
+    EXPECT_EQ(Count("box"), 1);
+}
+
 // The connection's lock is not held across the transaction: another thread's statement runs
 // while it is open, and commits or rolls back with it.
 TEST_P(TransactionTest, AnotherThreadsStatementsJoinTheOpenTransaction) {

@@ -145,6 +145,31 @@ TEST(ErpCreation, SqliteSequencesKeptInOneFileMoveToTheirSchemasOnOpening) {
     sqlite3_close(db);
 }
 
+// The routines' statements are prepared the first time they run, kept for the next calls, and
+// finalized when the connection closes (sqlite3_close refuses a connection with statements left).
+TEST(ErpCreation, SqliteRoutinesKeepTheirStatementsUntilTheConnectionCloses) {
+    FreshErp erp(pa::db::BackendKind::Sqlite, true);
+    sqlite3* db = erp::OpenSqlite(erp.location());
+    const auto held = [db](const char* part) {
+        int n = 0;
+        for (sqlite3_stmt* st = sqlite3_next_stmt(db, nullptr); st; st = sqlite3_next_stmt(db, st))
+            n += std::string(sqlite3_sql(st)).find(part) != std::string::npos;
+        return n;
+    };
+    const char* kCalls =
+        "SELECT nextval('ornix_pcp.sq_numero_caixa'), ornix_ven__peso_bruto_produto(1001, 0, 4, "
+        "1, 0), ornix__pkg_ornix__get_empresa()";
+    for (int round = 1; round <= 3; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_EQ(sqlite3_exec(db, kCalls, nullptr, nullptr, nullptr), SQLITE_OK)
+            << sqlite3_errmsg(db);
+        EXPECT_EQ(held("UPDATE ornix_pcp.sequencia"), 1);
+        EXPECT_EQ(held("FROM ornix_ven.produto p"), 1);
+        EXPECT_EQ(held("FROM ornix.config_ornix"), 1);
+    }
+    EXPECT_EQ(sqlite3_close(db), SQLITE_OK);
+}
+
 class ErpDemo : public ErpTest {};
 
 TEST_P(ErpDemo, SeedHoldsTodaysProduction) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <functional>
 
 #include "db/errors.h"
 #include "db/session.h"
@@ -197,6 +198,83 @@ TEST_P(ErpRoutines, ProceduresRecordTheirChanges) {
               "COM7");
 }
 
+// The ERP keeps each item's produced quantity as entry lots come, go and change: the count of
+// its recorded boxes for a units item (1011, 3011), their weight for a weight item (1021), the
+// same figure the sum over the item's entry lots gives.
+TEST_P(ErpRoutines, ProducedQuantityFollowsTheEntryLots) {
+    EXPECT_EQ(Scalar("select ornix_pcp.pkg_item_tabela_pcp.mantem_quantidade_produzida m "
+                     "from dual")
+                  .asInt(),
+              1);
+    const auto insert = [](int id, int item, const char* peso, int producao) {
+        Exec(
+            "insert into ornix_pcp.lote_entrada (id_lote_entrada, id_item_tabela_pcp, peso, "
+            "producao) values (" +
+            std::to_string(id) + ", " + std::to_string(item) + ", " + peso + ", " +
+            std::to_string(producao) + ")");
+    };
+    const struct {
+        const char* step;
+        std::function<void()> run;
+    } steps[] = {
+        {"boxes recorded",
+         [&] {
+             insert(1, 1011, "18.93", 1);
+             insert(2, 1011, "19.1", 1);
+             insert(3, 1011, "18.5", 0);  // not a production box
+             insert(4, 1021, "10.2", 1);
+             insert(5, 1021, "0.805", 1);
+             insert(6, 1021, "null", 1);
+         }},
+        {"a box undone",
+         [] { Exec("delete from ornix_pcp.lote_entrada where id_lote_entrada in (2, 5)"); }},
+        {"a weight changed",
+         [] { Exec("update ornix_pcp.lote_entrada set peso = 9.7 where id_lote_entrada = 4"); }},
+        {"a box moved to another item",
+         [] {
+             Exec(
+                 "update ornix_pcp.lote_entrada set id_item_tabela_pcp = 3011 "
+                 "where id_lote_entrada = 1");
+         }},
+        {"production switched",
+         [] {
+             Exec(
+                 "update ornix_pcp.lote_entrada set producao = 1 - producao "
+                 "where id_lote_entrada in (1, 3)");
+         }},
+        {"an item's unit changed",
+         [] {
+             Exec(
+                 "update ornix_pcp.item_tabela_pcp set tipo_unidade_medida = 'K' "
+                 "where id_item_tabela_pcp = 1011");
+         }},
+    };
+    const char* kFigures =
+        "select i.id_item_tabela_pcp, i.quantidade_produzida mantida, "
+        "case when nvl(i.tipo_unidade_medida, 'U') = 'U' then count(le.id_lote_entrada) "
+        "else nvl(sum(le.peso), 0) end somada "
+        "from ornix_pcp.item_tabela_pcp i left join ornix_pcp.lote_entrada le "
+        "on le.id_item_tabela_pcp = i.id_item_tabela_pcp and le.producao = 1 "
+        "where i.id_item_tabela_pcp in (1011, 1021, 3011) "
+        "group by i.id_item_tabela_pcp, i.quantidade_produzida, i.tipo_unidade_medida "
+        "order by i.id_item_tabela_pcp";
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.step);
+        s.run();
+        pa::db::Query q(pa::db::kDataBase, kFigures);
+        q.open();
+        ASSERT_EQ(q.recordCount(), 3u);
+        for (; !q.eof(); q.next())
+            EXPECT_NEAR(q.fieldByName("mantida").asFloat(), q.fieldByName("somada").asFloat(), 1e-9)
+                << "item " << q.fieldByName("id_item_tabela_pcp").asFloat();
+    }
+    EXPECT_NEAR(Scalar("select quantidade_produzida from ornix_pcp.item_tabela_pcp "
+                       "where id_item_tabela_pcp = 1011")
+                    .asDouble(),
+                18.5, 1e-9)
+        << "box 3 alone, by weight";
+}
+
 TEST_P(ErpRoutines, AccountingInconsistenciesAreRecordedAndCleared) {
     Exec(
         "insert into ornix_fis.inconsistencia_contabil_pendente (codigo_empresa, data, chave, "
@@ -312,6 +390,54 @@ TEST_P(ErpSessionPrivacy, InListRowsArePrivateToTheSession) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Db, ErpSessionPrivacy, ::testing::Values(pa::db::BackendKind::Postgres),
+                         BackendName);
+
+// On PostgreSQL the ERP's functions carry no search_path of their own (a SET clause keeps the
+// planner from inlining them and costs a save and restore of the setting at every call): they
+// answer alike whatever the caller's search_path.
+class ErpPostgresRoutines : public ErpTest {};
+
+TEST_P(ErpPostgresRoutines, FunctionsQualifyTheirNamesAndAreInlinedOrKeepTheirPlans) {
+    EXPECT_EQ(Scalar("select count(*) n from pg_catalog.pg_proc p join pg_catalog.pg_namespace s "
+                     "on s.oid = p.pronamespace where s.nspname like 'ornix%' and p.proconfig "
+                     "is not null")
+                  .asInt(),
+              0);
+    // A function that reads a table is planned once per session (PL/pgSQL), one that reads
+    // none is inlined by the planner (SQL).
+    const char* kLanguage =
+        "select l.lanname from pg_catalog.pg_proc p join pg_catalog.pg_language l "
+        "on l.oid = p.prolang where p.oid = cast(:f as regproc)";
+    for (const auto& [function, language] : std::vector<std::pair<const char*, const char*>>{
+             {"ornix_pcp.pkg_linha_producao__visualizaopturno", "plpgsql"},
+             {"ornix_ven.peso_bruto_produto", "plpgsql"},
+             {"ornix.sessao_atual", "plpgsql"},
+             {"ornix_pcp.pkg_conta_corrente_lote__incluir", "plpgsql"},
+             {"ornix_pcp.pkg_lote_separacao__etiqueta_lote", "sql"}})
+        EXPECT_EQ(Scalar(kLanguage, {{"f", function}}).asText(), language) << function;
+    Exec("SET search_path = pg_catalog");
+    EXPECT_EQ(Scalar("select ornix_pcp.pkg_lote_separacao__etiqueta_lote("
+                     "'2026-03-05'::timestamp, 123456, 7, null) e")
+                  .asText(),
+              "20260305-123456-007");
+    EXPECT_NEAR(Scalar("select ornix_ven.peso_bruto_produto(1001, 10, 4, 1, 0.2) p").asDouble(),
+                11.13, 1e-9);
+    EXPECT_EQ(
+        Scalar("select ornix_pcp.pkg_linha_producao__visualizaopturno(101, 1, 'I') v").asInt(), 1);
+    EXPECT_EQ(Scalar("select ornix.pkg_erro__mensagem_erro('ORA-01722: x') m")
+                  .asText()
+                  .rfind("Número inválido.", 0),
+              0u);
+    Exec(
+        "select ornix_pcp.pkg_conta_corrente_lote__incluir(1, null, null, null, null, null, "
+        "1001, 1, '1', '2026-03-05'::timestamp, 1, 1, 1, 'P', null, 'S', 1)");
+    EXPECT_EQ(Scalar("select count(*) n from ornix_pcp.conta_corrente_lote where "
+                     "usuario_criacao = upper(session_user)")
+                  .asInt(),
+              1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Db, ErpPostgresRoutines, ::testing::Values(pa::db::BackendKind::Postgres),
                          BackendName);
 
 }  // namespace

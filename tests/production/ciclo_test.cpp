@@ -34,6 +34,7 @@
 #include "tests/production/duas_estacoes.h"
 #include "tests/production/outra_conexao.h"
 #include "tests/production/roteiro.h"
+#include "tests/production/sem_quantidade_mantida.h"
 #include "tests/support/fresh_erp.h"
 #include "tests/support/servidor_proprio.h"
 
@@ -335,7 +336,29 @@ TEST_P(CicloTest, TheBoxGoesToTheVisibleOrderThatKeepsTheItemRow) {
     }
 }
 
-TEST_P(CicloTest, UnitsItemClosesWithItsLastBox) {
+// The ERP keeps each item's produced quantity (erp/README.md), or, stripped of its triggers and
+// of the routine that says so, leaves the cycle to sum the item's entry lots; either way the item
+// closes at the same box.
+enum class Quantidade { MantidaPeloErp, SomadaPeloCiclo };
+
+class CicloQuantidadeTest
+    : public ::testing::TestWithParam<std::tuple<db::BackendKind, Quantidade>> {
+  protected:
+    void SetUp() override {
+        erp_ = std::make_unique<pa::test::FreshErp>(std::get<0>(GetParam()));
+        db::Session::instance().attach(db::kDataBase, erp_->connection());
+        if (std::get<1>(GetParam()) == Quantidade::SomadaPeloCiclo)
+            test::SemQuantidadeMantida(*erp_);
+    }
+    void TearDown() override {
+        db::Session::instance().clear();
+        erp_.reset();
+    }
+
+    std::unique_ptr<pa::test::FreshErp> erp_;
+};
+
+TEST_P(CicloQuantidadeTest, UnitsItemClosesWithItsLastBox) {
     Exec(
         "update ornix_pcp.item_tabela_pcp set quantidade_produzir = 2 "
         "where id_item_tabela_pcp = 1011");
@@ -354,7 +377,7 @@ TEST_P(CicloTest, UnitsItemClosesWithItsLastBox) {
     EXPECT_EQ(registros->fieldByName("mensagem_erro").asString(), kErro0006);
 }
 
-TEST_P(CicloTest, WeightItemClosesOnceItsQuantityIsReached) {
+TEST_P(CicloQuantidadeTest, WeightItemClosesOnceItsQuantityIsReached) {
     // One standard-weight box records 10 kg.
     const struct {
         double produzir;
@@ -373,6 +396,30 @@ TEST_P(CicloTest, WeightItemClosesOnceItsQuantityIsReached) {
         EXPECT_EQ(item->fieldByName("situacao").asString(), c.situacao) << c.produzir;
     }
 }
+
+// Where the ERP keeps the figure the cycle reads it instead of summing the item's entry lots:
+// an item the ERP says holds 49 of its 50 boxes closes with the first box recorded.
+TEST_P(CicloQuantidadeTest, TheErpsFigureIsReadWhereTheErpKeepsIt) {
+    Exec(
+        "update ornix_pcp.item_tabela_pcp set quantidade_produzida = 49 "
+        "where id_item_tabela_pcp = 1011");
+    TAmbienteRoteiro ambiente;
+    Rodar(ambiente, {{CaixaContraFile(1234501)}});
+    auto item =
+        Abrir("select situacao from ornix_pcp.item_tabela_pcp where id_item_tabela_pcp = 1011");
+    EXPECT_EQ(item->fieldByName("situacao").asString(),
+              std::get<1>(GetParam()) == Quantidade::MantidaPeloErp ? "C" : "A");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Db, CicloQuantidadeTest,
+    ::testing::Combine(::testing::Values(db::BackendKind::Sqlite, db::BackendKind::Postgres),
+                       ::testing::Values(Quantidade::MantidaPeloErp, Quantidade::SomadaPeloCiclo)),
+    [](const auto& info) {
+        return std::string(std::get<0>(info.param) == db::BackendKind::Sqlite ? "sqlite"
+                                                                              : "postgres") +
+               (std::get<1>(info.param) == Quantidade::MantidaPeloErp ? "_mantida" : "_somada");
+    });
 
 TEST_P(CicloTest, AsuanLineNeverClosesAnItem) {
     Exec(

@@ -15,9 +15,10 @@ class TConexaoContada : public db::Connection {
     explicit TConexaoContada(std::shared_ptr<db::Connection> base) : base_(std::move(base)) {}
     db::BackendKind kind() const override { return base_->kind(); }
     db::ResultSet execute(const db::RenderedStatement& stmt,
-                          const std::vector<db::BoundParam>& params) override {
+                          const std::vector<db::BoundParam>& params,
+                          db::FailureUndoes undoes) override {
         ++comandos;
-        return base_->execute(stmt, params);
+        return base_->execute(stmt, params, undoes);
     }
     void begin() override {
         ++transacao;

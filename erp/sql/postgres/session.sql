@@ -6,11 +6,17 @@
 -- The server shows a backend's start only to its login role, not to ornix_user once the session
 -- enabled it (SET ROLE): the session's set-up fixes the key in the setting ornix.sessao
 -- (ornix.fixar_sessao) before it enables the role; a new backend starts without the setting.
+-- PL/pgSQL, whose plan the session keeps: an SQL function with a subquery is not inlined, and
+-- every statement that reads a scratch table would plan it again.
 CREATE FUNCTION ornix.sessao_atual() RETURNS varchar
-    LANGUAGE sql STABLE
-    AS $$ SELECT coalesce(nullif(current_setting('ornix.sessao', true), ''),
-                          (SELECT (a.pid || ':' || extract(epoch FROM a.backend_start))::varchar
-                             FROM pg_stat_get_activity(pg_backend_pid()) a)) $$;
+    LANGUAGE plpgsql STABLE
+    AS $$
+BEGIN
+    RETURN coalesce(nullif(pg_catalog.current_setting('ornix.sessao', true), ''),
+                    (SELECT (a.pid || ':' || extract(epoch FROM a.backend_start))::varchar
+                       FROM pg_catalog.pg_stat_get_activity(pg_catalog.pg_backend_pid()) a));
+END
+$$;
 CREATE FUNCTION ornix.fixar_sessao() RETURNS void
     LANGUAGE sql
     AS $$ SELECT set_config('ornix.sessao', coalesce(ornix.sessao_atual(), ''), false) $$;
