@@ -29,7 +29,8 @@ std::string Recusa(const std::string& descricao, const std::string& outra) {
 // first column's text ("" without a row).
 std::string Primeiro(db::Connection& sessao, const std::string& sql,
                      const std::vector<db::BoundParam>& parametros) {
-    const db::ResultSet r = sessao.execute({sql, {"C", "L"}}, parametros);
+    const db::ResultSet r =
+        sessao.execute({sql, {"C", "L"}}, parametros, db::FailureUndoes::Statement);
     return r.rows.empty() || r.rows[0].empty() || r.rows[0][0].isNullOrEmpty()
                ? std::string()
                : r.rows[0][0].asText();
