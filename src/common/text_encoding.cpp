@@ -74,6 +74,14 @@ std::string Latin1ToUtf8(std::string_view latin1) {
     return out;
 }
 
+std::string DeviceTextToUtf8(std::string_view latin1) {
+    std::string out;
+    out.reserve(latin1.size());
+    for (char c : latin1)
+        AppendUtf8(out, c == '\0' ? '?' : Byte(c));
+    return out;
+}
+
 std::string Utf8ToLatin1(std::string_view utf8, char replacement) {
     std::string out;
     out.reserve(utf8.size());

@@ -102,12 +102,6 @@ std::string ConverterMensagemAplipack(const std::string& mensagem, std::string& 
            EmGramas(*quilos) + "g";
 }
 
-std::string TextoControlador(const QByteArray& latin1) {
-    std::string texto = latin1.toStdString();
-    std::replace(texto.begin(), texto.end(), '\0', '?');
-    return Latin1ToUtf8(texto);
-}
-
 // One Torfresma connection: its socket, the records its bytes make, and the deadline of the
 // bytes still waiting for their "g".
 struct SocketControlador::Conexao {

@@ -61,9 +61,6 @@ std::string CompletarZeros(const std::string& texto, size_t largura);
 // message, ERROR_0001, ERROR_0002) and return the message itself.
 std::string ConverterMensagemAplipack(const std::string& mensagem, std::string& vERRO);
 
-// A controller's 8-bit bytes as text: a NUL, which no database text holds, becomes "?".
-std::string TextoControlador(const QByteArray& latin1);
-
 // The monitor line of a connection refused because its address is not a controller's.
 inline constexpr const char* kConexaoRecusada =
     "Conexão recusada: o endereço não é de um controlador permitido (conveyor/torfresma_allowed): ";

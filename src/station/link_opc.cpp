@@ -8,6 +8,7 @@
 
 #include "common/number_text.h"
 #include "common/settings.h"
+#include "common/text_encoding.h"
 #include "platform/opc_library.h"
 #include "platform/operator_messages.h"
 #include "production/dados_caixa.h"
@@ -177,7 +178,8 @@ std::string LinkOPC::LeituraEsteira(production::TDadosCaixa& caixa) {
         AguardarIdentificador(!caixa.vERRO.empty());
         return {};
     }
-    std::string registro;
+    // The character codes are the controller's 8-bit text, as a Torfresma controller's bytes.
+    std::string codigos;
     try {
         for (int i = 0; i <= QtdeTagLeitura; ++i) {
             const std::string texto = LerItem(i);
@@ -186,13 +188,13 @@ std::string LinkOPC::LeituraEsteira(production::TDadosCaixa& caixa) {
             const auto codigo = TryStrToInt(texto);
             if (!codigo || *codigo < 0 || *codigo > 255)
                 throw std::runtime_error("not a character code");
-            registro += static_cast<char>(*codigo);
+            codigos += static_cast<char>(*codigo);
         }
     } catch (const std::exception&) {
         caixa.vERRO = production::kErro9997;
         AguardarIdentificador(true);
     }
-    return registro;
+    return DeviceTextToUtf8(codigos);
 }
 
 void LinkOPC::AguardarIdentificador(bool falhou) {

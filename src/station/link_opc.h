@@ -43,7 +43,8 @@ class LinkOPC {
     LinkOPC(const LinkOPC&) = delete;
     LinkOPC& operator=(const LinkOPC&) = delete;
 
-    // The Asuan case of LeituraEsteira: the record of the box the controller offers, empty while
+    // The Asuan case of LeituraEsteira: the record of the box the controller offers, as UTF-8
+    // (the character codes are 8-bit text; a code 0 is "?"), empty while
     // the identifier is not "1" (then it waits, up to a short bound, for the identifier to
     // change). A failure sets caixa.vERRO and returns what was read.
     std::string LeituraEsteira(production::TDadosCaixa& caixa);

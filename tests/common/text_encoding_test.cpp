@@ -22,6 +22,12 @@ TEST(Latin1, ControllerMessageConverts) {
     EXPECT_EQ(Latin1ToUtf8("\xA0\xFF"), "\u00A0ÿ");
 }
 
+TEST(DeviceText, IsLatin1WithNulAsAQuestionMark) {
+    EXPECT_EQ(DeviceTextToUtf8(std::string("12\0\xe7\xe3o g", 8)), "12?\xc3\xa7\xc3\xa3o g");
+    EXPECT_EQ(DeviceTextToUtf8(std::string("\0\0", 2)), "??");
+    EXPECT_EQ(DeviceTextToUtf8(""), "");
+}
+
 struct ReplaceCase {
     const char* utf8;
     const char* latin1;

@@ -108,6 +108,31 @@ TEST_P(AsuanE2E, ADozenBoxesLeaveTheirRecordsAndLabels) {
     EXPECT_TRUE(janela_->Executando());
 }
 
+// The controller's character codes are its 8-bit text, as a Torfresma controller's bytes: 233 is
+// "é", and a code 0, which no database text holds, is "?" in a record kept whole; the box is
+// recorded.
+TEST_P(AsuanE2E, CharacterCodesAreLatin1AndANulBecomesAQuestionMark) {
+    Controlador();
+    Biblioteca(PA_OPC_CLIENT_LIBRARY);
+    Iniciar(kLinhaAsuan);
+    ASSERT_TRUE(janela_->Executando());
+    std::string registro = RegistrosAsuan().at(0);
+    ASSERT_EQ(registro.substr(21, 1), "R");  // character 22, not read
+    ASSERT_EQ(registro.substr(24, 1), "%");  // character 25, the separator
+    std::string esperado = registro;
+    registro[21] = '\xe9';
+    registro[24] = '\0';
+    esperado.replace(24, 1, "?");
+    esperado.replace(21, 1, "\xc3\xa9");
+    controlador_->send({registro});
+    ASSERT_TRUE(Ate([&] { return !Registros().empty(); }));
+    EXPECT_EQ(Registros(), std::vector<std::string>{"Gerado Lote Entrada"});
+    EXPECT_EQ(Coluna("select string_plc from ornix_pcp.producao_automatica"),
+              std::vector<std::string>{esperado});
+    EXPECT_EQ(LotesEntrada(), 1u);
+    EXPECT_TRUE(janela_->Executando());
+}
+
 // The acknowledge item: "1" while the station waits, and "0" on the stop before the station
 // closes its session.
 TEST_P(AsuanE2E, StoppingWritesTheAcknowledgeZeroBeforeTheConnectionCloses) {
