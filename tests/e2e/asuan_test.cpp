@@ -2,6 +2,8 @@
 // through the OPC client library, and answers on the acknowledge item.
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <chrono>
 #include <fstream>
@@ -9,6 +11,7 @@
 
 #include "estacao_e2e.h"
 #include "production/mensagens_erro.h"
+#include "tests/e2e/opc_memoria.h"
 #include "tools/sim/asuan_simulator.h"
 #include "tools/sim/pre_label_boxes.h"
 
@@ -220,6 +223,35 @@ TEST_P(AsuanE2E, AnItemTheServerLacksKeepsTheStationStopped) {
     NaoIniciou({production::kErro9996});
     EXPECT_EQ(LinhasRegistros(), std::vector<std::string>{"0"});
     EXPECT_TRUE(isolada_.mensagens.list().empty());
+}
+
+// The controller offers a box (identifier "1") whose data items hold no character, and leaves it
+// so: each turn waits for the items to change before it reads them again, so the identifier is
+// never read twice without a wait between the two.
+TEST_P(AsuanE2E, ABoxOfferedWithoutCharactersIsWaitedOnNotReadAgainAtOnce) {
+    void* memoria = dlopen(PA_OPC_MEMORIA, RTLD_NOW);  // the one the station loads
+    ASSERT_NE(memoria, nullptr) << dlerror();
+    const auto definir =
+        reinterpret_cast<decltype(&OpcMemoriaDefinir)>(dlsym(memoria, "OpcMemoriaDefinir"));
+    const auto contagens =
+        reinterpret_cast<decltype(&OpcMemoriaContagens)>(dlsym(memoria, "OpcMemoriaContagens"));
+    ASSERT_TRUE(definir && contagens);
+    Executar(
+        "UPDATE ornix_pcp.parametro_balanca SET plc_tag_server = 'memoria', "
+        "plc_tag_identificador = 'Ident', plc_tag_read_item1 = 'Dados', "
+        "plc_tag_write_item1 = 'Ack'");
+    definir("Ident", "1");
+    Biblioteca(PA_OPC_MEMORIA);
+    Iniciar(kLinhaAsuan);
+    ASSERT_TRUE(janela_->Executando());
+    int64_t leituras = 0, esperas = 0;
+    ASSERT_TRUE(Ate([&] {
+        contagens("Ident", &leituras, &esperas);
+        return leituras >= 6;
+    }));
+    EXPECT_GE(esperas, leituras - 1);
+    EXPECT_TRUE(Registros().empty());
+    EXPECT_TRUE(janela_->Executando());
 }
 
 PA_BOTH_BACKENDS(AsuanE2E);
