@@ -9,6 +9,7 @@
 #include "db/errors.h"
 #include "db/transaction.h"
 #include "production/campos.h"
+#include "production/campos_registro.h"
 #include "production/consultas_janela.h"
 #include "production/dados_item.h"
 #include "production/mensagens_erro.h"
@@ -36,13 +37,6 @@ TEtapaEtiqueta& SemEtiqueta() {
 TEtapaSeparacaoLote& SemSeparacaoLote() {
     static TEtapaSeparacaoLote nenhuma;
     return nenhuma;
-}
-
-// Characters from the 1-based position, as many as there are.
-std::string Copiar(const std::string& s, size_t posicao, size_t quantos = std::string::npos) {
-    if (posicao - 1 >= s.size())
-        return {};
-    return s.substr(posicao - 1, quantos);
 }
 
 std::string SemBrancos(const std::string& s) {
@@ -218,50 +212,10 @@ void TCicloProducao::LerCaixa() {
     auto& c = caixa;
     if (!c.vERRO.empty())
         return;
-    // The record is the controller's or the reader's 8-bit text: its positions count characters.
-    // A field that does not convert is the box's error, never the station's.
-    const std::string registro = Utf8ToLatin1(c.FRetorno);
-    const auto trecho = [&registro](size_t posicao, size_t quantos = std::string::npos) {
-        return Latin1ToUtf8(Copiar(registro, posicao, quantos));
-    };
-    const std::string codigo = SemBrancos(trecho(1, 9));
-    if (!codigo.empty()) {
-        if (const auto numero = TryStrToInt(codigo))
-            c.FCodigoProduto = std::to_string(*numero);
-        else
-            c.vERRO = MensagemNaoInteiro(codigo);
-    }
-    if (c.vERRO.empty() && (c.FCodigoProduto.empty() || c.FCodigoProduto == "0"))
-        c.vERRO = kErro0001;
-
-    if (c.vERRO.empty()) {
-        c.FNumeroCaixa = trecho(10, 10);
-        if (c.FNumeroCaixa.empty() || c.FNumeroCaixa == "0000000000")
-            c.vERRO = kErro0001;
-    }
-    c.FTemperatura = trecho(20, 1);
-    c.FTipoLinha = trecho(21, 1);
-
+    LerIdentificacao(c);
     if (c.vERRO.empty())
         VerificarPreEtiqueta();
-
-    if (c.vERRO.empty()) {
-        c.FPeso = trecho(26);
-        if (const auto g = c.FPeso.find('g'); g != std::string::npos)
-            c.FPeso.erase(g, 1);
-        const auto gramas = TryStrToFloat(c.FPeso);
-        c.Peso_Gravar = gramas ? *gramas / 1000 : 0;
-        if (!gramas || c.Peso_Gravar <= 0)
-            c.vERRO = kErro0002;
-    }
-
-    if (c.vERRO.empty()) {
-        c.FPecas = trecho(23, 2);
-        if (selecao.vEsteira == FornecedorEsteira::Asuan && (c.FPecas.empty() || c.FPecas == "00"))
-            c.vERRO = kErro0010;
-        else if (!TryStrToInt(c.FPecas))
-            c.vERRO = MensagemNaoInteiro(c.FPecas);
-    }
+    LerPesoPecas(c, selecao.vEsteira == FornecedorEsteira::Asuan);
 
     if (c.vERRO.empty()) {
         c.Operacao = Campo(Q_LinhaProducao, "Tipo_Processo").asText();
