@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "station/enquadramento_registros.h"
+#include "tests/fuzz/fluxo_cortado.h"
 
 namespace {
 
@@ -44,18 +45,7 @@ bool Linhas(const std::string& fluxo, std::vector<QByteArray>& linhas) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzedDataProvider in(data, size);
-    std::vector<size_t> cortes;
-    for (int n = in.ConsumeIntegralInRange(0, 8); n > 0; --n)
-        cortes.push_back(in.ConsumeIntegralInRange<size_t>(1, 300));
-    const std::string fluxo = in.ConsumeRemainingBytesAsString();
-    std::vector<std::string> leituras;
-    size_t p = 0;
-    for (const size_t corte : cortes) {
-        const size_t n = std::min(corte, fluxo.size() - p);
-        leituras.push_back(fluxo.substr(p, n));
-        p += n;
-    }
-    leituras.push_back(fluxo.substr(p));
+    const auto [fluxo, leituras] = pa::fuzz::CortarFluxo(in, 1, 300);
 
     pa::station::MensagensAplipack mensagens;
     std::vector<QByteArray> recebidas;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/packet_splitter.h"
+#include "tests/fuzz/fluxo_cortado.h"
 
 namespace {
 
@@ -31,18 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzedDataProvider in(data, size);
     const std::string inicio = in.ConsumeRandomLengthString(4);
     const std::string fim = in.ConsumeRandomLengthString(4);
-    std::vector<size_t> cortes;
-    for (int n = in.ConsumeIntegralInRange(0, 8); n > 0; --n)
-        cortes.push_back(in.ConsumeIntegralInRange<size_t>(1, 200));
-    const std::string fluxo = in.ConsumeRemainingBytesAsString();
-    std::vector<std::string> leituras;
-    size_t p = 0;
-    for (const size_t corte : cortes) {
-        const size_t n = std::min(corte, fluxo.size() - p);
-        leituras.push_back(fluxo.substr(p, n));
-        p += n;
-    }
-    leituras.push_back(fluxo.substr(p));
+    const auto [fluxo, leituras] = pa::fuzz::CortarFluxo(in, 1, 200);
 
     const std::vector<std::string> inteiro = Pacotes(inicio, fim, {fluxo});
     const std::vector<std::string> cortado = Pacotes(inicio, fim, leituras);
