@@ -43,15 +43,6 @@ std::string SemBrancos(const std::string& s) {
     return std::string(TrimChars(s, " "));
 }
 
-// The text cut to at most n bytes without splitting a UTF-8 character.
-std::string Truncar(const std::string& s, size_t n) {
-    if (s.size() <= n)
-        return s;
-    while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80)
-        --n;
-    return s.substr(0, n);
-}
-
 // Origin code of a line's process type; another type keeps the previous origin.
 void DefinirOrigem(const std::string& tipoProcesso, std::string& Origem) {
     static const std::pair<const char*, const char*> kOrigens[] = {
@@ -354,7 +345,8 @@ void TCicloProducao::RegistrarFalha(const std::string& causa) {
     registro.data_producao = c.data_producao;
     registro.id_tabela_pcp =
         c.numero_op.empty() ? Value::null() : Value(TryStrToFloat(c.numero_op).value_or(0));
-    registro.mensagem_erro = Truncar(c.vERRO.empty() ? causa : c.vERRO, kTamanhoMensagem);
+    registro.mensagem_erro =
+        std::string(Utf8Prefix(c.vERRO.empty() ? causa : c.vERRO, kTamanhoMensagem));
     db::Transaction transacao;
     InserirProducaoAutomatica(registro);
     transacao.commit();

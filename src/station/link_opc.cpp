@@ -6,9 +6,7 @@
 #include <exception>
 #include <stdexcept>
 
-#include "common/number_text.h"
 #include "common/settings.h"
-#include "common/text_encoding.h"
 #include "platform/opc_library.h"
 #include "platform/operator_messages.h"
 #include "production/dados_caixa.h"
@@ -181,27 +179,24 @@ std::string LinkOPC::LeituraEsteira(production::TDadosCaixa& caixa) {
             PausarAposFalha();
         return {};
     }
-    // The character codes are the controller's 8-bit text, as a Torfresma controller's bytes.
-    std::string codigos;
+    std::vector<std::string> textos;
+    bool lidos = true;
     try {
-        for (int i = 0; i <= QtdeTagLeitura; ++i) {
-            const std::string texto = LerItem(i);
-            if (texto.empty())
-                continue;
-            const auto codigo = TryStrToInt(texto);
-            if (!codigo || *codigo < 0 || *codigo > 255)
-                throw std::runtime_error("not a character code");
-            codigos += static_cast<char>(*codigo);
-        }
+        for (int i = 0; i <= QtdeTagLeitura; ++i)
+            textos.push_back(LerItem(i));
     } catch (const std::exception&) {
+        lidos = false;  // the record keeps the characters of the items read
+    }
+    std::string registro;
+    if (!platform::OpcRecordOfItems(textos, registro) || !lidos) {
         caixa.vERRO = production::kErro9997;
         PausarAposFalha();
     }
     // A box offered without a character: the same items would be read again at once, so the turn
     // waits for the controller to fill them (the first data item) or to take the offer away.
-    if (caixa.vERRO.empty() && codigos.empty())
+    if (caixa.vERRO.empty() && registro.empty())
         AguardarMudanca(0);
-    return DeviceTextToUtf8(codigos);
+    return registro;
 }
 
 void LinkOPC::PausarAposFalha() {

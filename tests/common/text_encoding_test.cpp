@@ -28,6 +28,14 @@ TEST(DeviceText, IsLatin1WithNulAsAQuestionMark) {
     EXPECT_EQ(DeviceTextToUtf8(""), "");
 }
 
+TEST(Utf8Prefix, CutsAtMostThatManyBytesNeverInsideACharacter) {
+    EXPECT_EQ(Utf8Prefix("abc", 5), "abc");
+    EXPECT_EQ(Utf8Prefix("abc", 2), "ab");
+    EXPECT_EQ(Utf8Prefix("a\xc3\xa9", 2), "a");
+    EXPECT_EQ(Utf8Prefix("a\xc3\xa9", 3), "a\xc3\xa9");
+    EXPECT_EQ(Utf8Prefix("\xe2\x82\xac", 2), "");
+}
+
 struct ReplaceCase {
     const char* utf8;
     const char* latin1;
