@@ -7,6 +7,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "common/text_encoding.h"
 #include "opcua/client/bridge.h"
 
 namespace pa::opcua {
@@ -82,8 +83,11 @@ Client::Sample Client::ToSample(const QJsonValue& json) {
     if (kind == "t") {
         s.value.kind = OPC_VALUE_TEXT;
         const QByteArray text = v.value("v").toString().toUtf8();
-        std::memcpy(s.value.text, text.constData(),
-                    std::min<size_t>(static_cast<size_t>(text.size()), OPC_TEXT_SIZE - 1));
+        // What does not fit is cut, never inside a character.
+        const std::string_view fits =
+            Utf8Prefix(std::string_view(text.constData(), static_cast<size_t>(text.size())),
+                       OPC_TEXT_SIZE - 1);
+        std::memcpy(s.value.text, fits.data(), fits.size());
     } else if (kind == "i") {
         s.value.kind = OPC_VALUE_INTEGER;
         s.value.integer = v.value("v").toString().toLongLong();

@@ -41,13 +41,16 @@ class Client {
     bool removeGroup(int32_t connection, int32_t group);
     bool disconnect(int32_t connection);
 
-  private:
     // An item's value as the server last reported it.
     struct Sample {
         OpcValue value{};
         OpcFileTime time = 0;  // the source time stamp
         bool good = false;
     };
+    // A value as a line of the bridge gives it: {"k": kind, "v": value, "ts": time, "good": ...}.
+    static Sample ToSample(const QJsonValue& value);
+
+  private:
     struct Item {
         std::string node;
         Sample sample;
@@ -75,7 +78,6 @@ class Client {
     void update(Item& item, const Sample& sample);
     void onNotification(const QJsonObject& message);
     void onBridgeEnd();
-    static Sample ToSample(const QJsonValue& value);
 
     std::mutex mutex_;
     std::condition_variable changed_;

@@ -71,6 +71,22 @@ std::string Latin1ToUtf8(std::string_view latin1) {
     return out;
 }
 
+std::string DeviceTextToUtf8(std::string_view latin1) {
+    std::string out;
+    out.reserve(latin1.size());
+    for (char c : latin1)
+        AppendUtf8(out, c == '\0' ? '?' : Byte(c));
+    return out;
+}
+
+std::string_view Utf8Prefix(std::string_view utf8, size_t maxBytes) {
+    if (utf8.size() <= maxBytes)
+        return utf8;
+    while (maxBytes > 0 && IsUtf8Continuation(utf8[maxBytes]))
+        --maxBytes;
+    return utf8.substr(0, maxBytes);
+}
+
 std::string Utf8ToLatin1(std::string_view utf8, char replacement) {
     std::string out;
     out.reserve(utf8.size());

@@ -9,8 +9,14 @@
 namespace pa {
 
 std::string Latin1ToUtf8(std::string_view latin1);
+// A device's 8-bit text (a controller's record, whatever link brought it) as UTF-8: Latin-1, and
+// a NUL, which no database text holds, as "?".
+std::string DeviceTextToUtf8(std::string_view latin1);
 // Characters outside Latin-1 (and malformed UTF-8 bytes) become `replacement`.
 std::string Utf8ToLatin1(std::string_view utf8, char replacement = '?');
+
+// The text cut to at most `maxBytes` bytes without splitting a UTF-8 character.
+std::string_view Utf8Prefix(std::string_view utf8, size_t maxBytes);
 
 // Upper and lower case of UTF-8 text, accented Latin letters included ("ímpar" -> "ÍMPAR").
 std::string UpperCase(std::string_view utf8);

@@ -136,12 +136,7 @@ void TDataModule_Library::AdotarConexao(const PA_HandleBanco& handle) {
 }
 
 std::string TDataModule_Library::Parametro(const std::string& nome) const {
-    for (const auto& linha : parametros_) {
-        const auto igual = linha.find('=');
-        if (igual != std::string::npos && linha.compare(0, igual, nome) == 0)
-            return linha.substr(igual + 1);
-    }
-    return {};
+    return ValorParametro(parametros_, nome);
 }
 
 const char* TDataModule_Library::NomeIdioma(int idioma) {

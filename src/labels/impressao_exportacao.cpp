@@ -39,51 +39,24 @@ struct ItemLinha {
 // One field of the layout as an item of the label statement's select list. True for a Unicode
 // field, whose label goes straight to the port.
 bool MontarCampoLayout(const Query& campo, const Query& dados, std::vector<ItemLinha>& itens) {
-    const std::string tipo = campo.fieldByName("TIPO").asString();
-    const std::string conteudo = campo.fieldByName("CONTEUDO").asString();
-    const std::string formato = LiteralSql(campo.fieldByName("FORMATO").asString());
-    const std::string largura = std::to_string(static_cast<long long>(
-        campo.fieldByName("TAMANHO").isNull() ? 0 : campo.fieldByName("TAMANHO").asFloat()));
-    const bool fixo = campo.fieldByName("FIXO").asFloat() == 1;
-    const bool apara = campo.fieldByName("ELIMINA_ESPACO_VAZIO").asFloat() == 1;
-    std::string alias = "X" + campo.fieldByName("ORDEM_REGISTRO").asString();
-    const bool unicode = tipo == "U";
-    if (unicode)
-        alias += "UNICODE";
-
-    auto padrao = [&](const std::string& expr, bool aparaAntes) {
-        if (apara)
-            return "TRIM(" + expr + ")";
-        if (!fixo)
-            return expr;
-        return "RPAD(" + (aparaAntes ? "TRIM(" + expr + ")" : expr) + ", " + largura + ")";
-    };
-    std::string item;
-    if (tipo != "V" && tipo != "U") {
-        item = padrao(LiteralSql(conteudo), false);
-    } else {
+    CampoLayout c;
+    c.tipo = campo.fieldByName("TIPO").asString();
+    c.conteudo = campo.fieldByName("CONTEUDO").asString();
+    c.formato = campo.fieldByName("FORMATO").asString();
+    c.tamanho = campo.fieldByName("TAMANHO").isNull() ? 0 : campo.fieldByName("TAMANHO").asFloat();
+    c.fixo = campo.fieldByName("FIXO").asFloat() == 1;
+    c.apara = campo.fieldByName("ELIMINA_ESPACO_VAZIO").asFloat() == 1;
+    c.ordemRegistro = campo.fieldByName("ORDEM_REGISTRO").asString();
+    ColunaDados coluna;
+    if (c.tipo == "V" || c.tipo == "U") {
         // The column as the data query names it: an alias written without quotes comes back in
         // the backend's own letter case (upper on Oracle, lower on PostgreSQL).
-        const db::Field origem = dados.fieldByName(conteudo);
-        const std::string coluna = IdentificadorSql(origem.name());
-        switch (origem.type()) {
-            case db::FieldType::Integer:
-            case db::FieldType::Float:
-                item =
-                    padrao(NumeroComVirgula(coluna, campo.fieldByName("FORMATO").asString()), true);
-                break;
-            case db::FieldType::DateTime:
-                item = padrao("TO_CHAR(" + coluna + ", " + formato + ")", false);
-                break;
-            case db::FieldType::Text:
-                item = padrao(coluna, false);
-                break;
-            default:
-                return unicode;
-        }
+        const db::Field origem = dados.fieldByName(c.conteudo);
+        coluna = {origem.name(), origem.type()};
     }
-    itens.push_back({item + " " + IdentificadorSql(alias), tipo == "V" || unicode});
-    return unicode;
+    if (const std::optional<std::string> item = ItemLayout(c, coluna))
+        itens.push_back({*item, c.tipo == "V" || c.tipo == "U"});
+    return c.tipo == "U";
 }
 
 }  // namespace
@@ -174,17 +147,14 @@ TImpressaoExportacao::Instrucao TImpressaoExportacao::Montar(double chave,
             instrucao.direta = true;
 
     // The data query's own text, as a derived table (which PostgreSQL must name).
-    std::string sql;
-    if (itens.empty()) {
-        sql = "SELECT NULL LINHA FROM (" + sqlDados + ") DADOS";
-        instrucao.externos = {false};
-    } else {
-        for (size_t i = 0; i < itens.size(); ++i) {
-            sql += (i == 0 ? "SELECT " : ",\n") + itens[i].sql;
-            instrucao.externos.push_back(itens[i].externo);
-        }
-        sql += "\n   FROM (" + sqlDados + ") DADOS";
+    std::vector<std::string> selecao;
+    for (const ItemLinha& item : itens) {
+        selecao.push_back(item.sql);
+        instrucao.externos.push_back(item.externo);
     }
+    if (itens.empty())
+        instrucao.externos = {false};
+    const std::string sql = InstrucaoLayout(selecao, sqlDados);
     instrucao.linhas = std::make_unique<Query>(dataBaseName_, sql);
     for (const auto& nome : dados.paramNames()) {
         const db::Param& origem = dados.param(nome);

@@ -32,9 +32,12 @@ bool LerEnderecoRede(std::string_view nome, EnderecoRede& endereco) {
     if (!comPrefixo && (host.find('/') != std::string_view::npos ||
                         host.find('\\') != std::string_view::npos || host.size() == 1))
         return false;
+    // A TCP port: digits alone, 1 to 65535 (a socket would take a larger number as another port).
     int numero = 0;
+    if (porta.empty() || porta.front() < '0' || porta.front() > '9')
+        return false;
     const auto [fim, erro] = std::from_chars(porta.data(), porta.data() + porta.size(), numero);
-    if (porta.empty() || erro != std::errc() || fim != porta.data() + porta.size())
+    if (erro != std::errc() || fim != porta.data() + porta.size() || numero < 1 || numero > 65535)
         return false;
     endereco.host = std::string(host);
     endereco.porta = numero;

@@ -42,7 +42,8 @@ class PortaImpressora {
     std::unique_ptr<Canal> canal_;
 };
 
-// The raw-port address of a network printer name ("host:port", "tcp://host:port"), if it is one.
+// The raw-port address of a network printer name ("host:port", "tcp://host:port", the port 1 to
+// 65535 in digits), if it is one.
 struct EnderecoRede {
     std::string host;
     int porta = 0;

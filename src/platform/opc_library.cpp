@@ -12,6 +12,7 @@
 #include <stdexcept>
 
 #include "common/number_text.h"
+#include "common/text_encoding.h"
 
 namespace pa::platform {
 namespace {
@@ -86,8 +87,26 @@ std::string OpcText(const OpcValue& value) {
 OpcValue OpcTextValue(const std::string& text) {
     OpcValue value{};
     value.kind = OPC_VALUE_TEXT;
-    std::memcpy(value.text, text.data(), std::min(text.size(), sizeof value.text - 1));
+    const std::string_view fits = Utf8Prefix(text, sizeof value.text - 1);
+    std::memcpy(value.text, fits.data(), fits.size());
     return value;
+}
+
+bool OpcRecordOfItems(const std::vector<std::string>& texts, std::string& record) {
+    std::string codes;
+    bool valid = true;
+    for (const std::string& text : texts) {
+        if (text.empty())
+            continue;
+        const auto code = TryStrToInt(text);
+        if (!code || *code < 0 || *code > 255) {
+            valid = false;
+            break;
+        }
+        codes += static_cast<char>(*code);
+    }
+    record = DeviceTextToUtf8(codes);
+    return valid;
 }
 
 }  // namespace pa::platform

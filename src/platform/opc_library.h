@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "opc_client.h"
 
@@ -33,7 +34,12 @@ struct OpcLibrary {
 // An item's value as the station reads it: text as it stands, numbers in the station's format,
 // nothing for an empty value.
 std::string OpcText(const OpcValue& value);
-// A text value for a write; what does not fit the value's text is cut.
+// A text value for a write; what does not fit the value's text is cut, never inside a character.
 OpcValue OpcTextValue(const std::string& text);
+
+// A box's record from the texts of its data items, in order: each non-empty text is the code, 0
+// to 255, of one character of the controller's 8-bit text; `record` is that text as UTF-8 (a code
+// 0 as "?"). False when a text is no such code: `record` then holds the characters before it.
+bool OpcRecordOfItems(const std::vector<std::string>& texts, std::string& record);
 
 }  // namespace pa::platform

@@ -10,6 +10,7 @@
 #include "db/errors.h"
 #include "db/transaction.h"
 #include "production/campos.h"
+#include "production/campos_registro.h"
 #include "production/consultas_janela.h"
 #include "production/dados_item.h"
 #include "production/mensagens_erro.h"
@@ -44,15 +45,6 @@ TEtapaSeparacaoLote& SemSeparacaoLote() {
 
 std::string SemBrancos(const std::string& s) {
     return std::string(TrimChars(s, " "));
-}
-
-// The text cut to at most n bytes without splitting a UTF-8 character.
-std::string Truncar(const std::string& s, size_t n) {
-    if (s.size() <= n)
-        return s;
-    while (n > 0 && IsUtf8Continuation(s[n]))
-        --n;
-    return s.substr(0, n);
 }
 
 // Origin code of a line's process type; another type keeps the previous origin.
@@ -197,7 +189,7 @@ void TCicloProducao::Turno() {
 void TCicloProducao::RecusarSemEspaco(const std::string& motivo) {
     if (!recusa_.empty())
         return;
-    recusa_ = Truncar(std::string(kErro9999) + ": " + motivo, kTamanhoMensagem);
+    recusa_ = std::string(Utf8Prefix(std::string(kErro9999) + ": " + motivo, kTamanhoMensagem));
     if (selecao.vEsteira == FornecedorEsteira::Torfresma)
         ambiente_.ResponderControlador(kPrefixoRespostaErro + recusa_);
 }
@@ -241,51 +233,10 @@ void TCicloProducao::LerCaixa() {
     auto& c = caixa;
     if (!c.vERRO.empty())
         return;
-    // The record is the controller's or the reader's 8-bit text: its positions count characters.
-    // A field that does not convert is the box's error, never the station's.
-    const std::string registro = Utf8ToLatin1(c.FRetorno);
-    const auto trecho = [&registro](long long posicao,
-                                    long long quantos = std::numeric_limits<long long>::max()) {
-        return Latin1ToUtf8(Copy(registro, posicao, quantos));
-    };
-    const std::string codigo = SemBrancos(trecho(1, 9));
-    if (!codigo.empty()) {
-        if (const auto numero = TryStrToInt(codigo))
-            c.FCodigoProduto = std::to_string(*numero);
-        else
-            c.vERRO = MensagemNaoInteiro(codigo);
-    }
-    if (c.vERRO.empty() && (c.FCodigoProduto.empty() || c.FCodigoProduto == "0"))
-        c.vERRO = kErro0001;
-
-    if (c.vERRO.empty()) {
-        c.FNumeroCaixa = trecho(10, 10);
-        if (c.FNumeroCaixa.empty() || c.FNumeroCaixa == "0000000000")
-            c.vERRO = kErro0001;
-    }
-    c.FTemperatura = trecho(20, 1);
-    c.FTipoLinha = trecho(21, 1);
-
+    LerIdentificacao(c);
     if (c.vERRO.empty())
         VerificarPreEtiqueta();
-
-    if (c.vERRO.empty()) {
-        c.FPeso = trecho(26);
-        if (const auto g = c.FPeso.find('g'); g != std::string::npos)
-            c.FPeso.erase(g, 1);
-        const auto gramas = TryStrToFloat(c.FPeso);
-        c.Peso_Gravar = gramas ? *gramas / 1000 : 0;
-        if (!gramas || c.Peso_Gravar <= 0)
-            c.vERRO = kErro0002;
-    }
-
-    if (c.vERRO.empty()) {
-        c.FPecas = trecho(23, 2);
-        if (selecao.vEsteira == FornecedorEsteira::Asuan && (c.FPecas.empty() || c.FPecas == "00"))
-            c.vERRO = kErro0010;
-        else if (!TryStrToInt(c.FPecas))
-            c.vERRO = MensagemNaoInteiro(c.FPecas);
-    }
+    LerPesoPecas(c, selecao.vEsteira == FornecedorEsteira::Asuan);
 
     if (c.vERRO.empty()) {
         c.Operacao = Campo(Q_LinhaProducao, "Tipo_Processo").asText();
@@ -436,7 +387,8 @@ void TCicloProducao::RegistrarFalha(const std::string& causa) {
     registro.data_producao = c.data_producao;
     registro.id_tabela_pcp =
         c.numero_op.empty() ? Value::null() : Value(TryStrToFloat(c.numero_op).value_or(0));
-    registro.mensagem_erro = Truncar(c.vERRO.empty() ? causa : c.vERRO, kTamanhoMensagem);
+    registro.mensagem_erro =
+        std::string(Utf8Prefix(c.vERRO.empty() ? causa : c.vERRO, kTamanhoMensagem));
     db::Transaction transacao;
     InserirProducaoAutomatica(registro);
     transacao.commit();

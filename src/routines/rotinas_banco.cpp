@@ -111,24 +111,34 @@ void RegistrarUsoLayout(const std::string& nomeBanco, double idLayout) {
     q.execSQL();
 }
 
-std::string LerParametrosSessao() {
+std::string LinhaParametroSessao(std::string nome, std::string valor) {
+    for (size_t p; (p = nome.find("*BDE*")) != std::string::npos;)
+        nome.erase(p, 5);
     // A line break inside a row would start a parameter line of its own: fold it into a blank.
-    auto oneLine = [](std::string s) {
-        for (auto& c : s)
+    for (std::string* s : {&nome, &valor})
+        for (auto& c : *s)
             if (c == '\r' || c == '\n')
                 c = ' ';
-        return s;
-    };
+    return nome + "=" + valor + "\n";
+}
+
+std::string ValorParametro(const std::vector<std::string>& linhas, const std::string& nome) {
+    for (const auto& linha : linhas) {
+        const auto igual = linha.find('=');
+        if (igual != std::string::npos && linha.compare(0, igual, nome) == 0)
+            return linha.substr(igual + 1);
+    }
+    return {};
+}
+
+std::string LerParametrosSessao() {
     Query q(kDataBase,
             "select * from ornix.ornix_session where name like '*BDE*%' order by n_value");
     q.open();
     std::string texto;
-    for (q.first(); !q.eof(); q.next()) {
-        std::string nome = q.fieldByName("name").asString();
-        for (size_t p; (p = nome.find("*BDE*")) != std::string::npos;)
-            nome.erase(p, 5);
-        texto += oneLine(nome) + "=" + oneLine(q.fieldByName("c_value").asString()) + "\n";
-    }
+    for (q.first(); !q.eof(); q.next())
+        texto += LinhaParametroSessao(q.fieldByName("name").asString(),
+                                      q.fieldByName("c_value").asString());
     Query d(kDataBase, "delete ornix.ornix_session where name like '*BDE*%'");
     d.execSQL();
     return texto;

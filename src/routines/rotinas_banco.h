@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "common/value.h"
 
@@ -29,6 +30,11 @@ void InserirClausulaIn(int32_t chave, const Value& valor);
 void RegistrarUsoLayout(const std::string& nomeBanco, double idLayout);
 // The host's session parameters ("*BDE*" rows) as NAME=VALUE lines; the rows are consumed.
 std::string LerParametrosSessao();
+// One session row's line: its name without "*BDE*", "=", its value, both on one line (a line
+// break is a blank), and the line break.
+std::string LinhaParametroSessao(std::string nome, std::string valor);
+// The value of the first of `linhas` (NAME=VALUE) named `nome`; empty when none is.
+std::string ValorParametro(const std::vector<std::string>& linhas, const std::string& nome);
 
 // The workstation's name: the remote-desktop client's when usable, else the computer's.
 std::string NomeTerminal();

@@ -114,10 +114,20 @@ std::string ConverterMensagemAplipack(const std::string& mensagem, std::string& 
            EmGramas(*quilos) + "g";
 }
 
-std::string TextoControlador(const QByteArray& latin1) {
-    std::string texto = latin1.toStdString();
-    std::replace(texto.begin(), texto.end(), '\0', '?');
-    return Latin1ToUtf8(texto);
+CodigoLeitor VerificarCodigoLeitor(const std::string& codigo) {
+    CodigoLeitor lido;
+    lido.registro = Trim(codigo);
+    // The reader speaks 8-bit text: its length is counted in characters.
+    const std::string latin1 = Utf8ToLatin1(lido.registro);
+    if (latin1.size() != 25) {
+        lido.vERRO = std::string(production::kErro0019) + ": " + lido.registro;
+        lido.registro = kRegistroInvalido;
+        return lido;
+    }
+    lido.preEtiqueta = Trecho(latin1, 10, 19);
+    if (lido.preEtiqueta.empty() || lido.preEtiqueta == "0000000000")
+        lido.vERRO = production::kErro0001;
+    return lido;
 }
 
 // One Torfresma connection: its socket, the records its bytes make, and the deadline of the
@@ -482,18 +492,13 @@ std::string LinkEsteira::LeituraSerial(production::TDadosCaixa& caixa) {
         if (!Trim(codigo).empty())
             break;
     }
-    codigo = Trim(codigo);
-    // The reader speaks 8-bit text: its length is counted in characters.
-    if (Utf8ToLatin1(codigo).size() != 25) {
-        caixa.vERRO = std::string(production::kErro0019) + ": " + codigo;
-        return kRegistroInvalido;
-    }
-    std::string registro = codigo;
-    const std::string preEtiqueta = Trecho(Utf8ToLatin1(registro), 10, 19);
-    if (preEtiqueta.empty() || preEtiqueta == "0000000000") {
-        caixa.vERRO = production::kErro0001;
+    const CodigoLeitor lido = VerificarCodigoLeitor(codigo);
+    std::string registro = lido.registro;
+    if (!lido.vERRO.empty()) {
+        caixa.vERRO = lido.vERRO;
         return registro;
     }
+    const std::string& preEtiqueta = lido.preEtiqueta;
     Q_Aux.close();
     Q_Aux.param("id_pre_etiqueta").setAsFloat(TryStrToFloat(preEtiqueta).value_or(0));
     Q_Aux.open();

@@ -67,8 +67,15 @@ std::string CompletarZeros(const std::string& texto, size_t largura);
 // message, ERROR_0001, ERROR_0002) and return the message itself.
 std::string ConverterMensagemAplipack(const std::string& mensagem, std::string& vERRO);
 
-// A controller's 8-bit bytes as text: a NUL, which no database text holds, becomes "?".
-std::string TextoControlador(const QByteArray& latin1);
+// A reader's code as a serial station checks it before it looks its pre-label up: the code
+// without blanks around it; of other than 25 characters, kRegistroInvalido and ERROR_0019 with the
+// code; without a pre-label number (characters 10 to 19 empty or zeros), the code and ERROR_0001.
+struct CodigoLeitor {
+    std::string registro;
+    std::string vERRO;
+    std::string preEtiqueta;  // characters 10 to 19, in the reader's 8-bit text
+};
+CodigoLeitor VerificarCodigoLeitor(const std::string& codigo);
 
 // The monitor line of a connection refused because its address is not a controller's.
 inline constexpr const char* kConexaoRecusada =

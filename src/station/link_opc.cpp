@@ -6,7 +6,6 @@
 #include <exception>
 #include <stdexcept>
 
-#include "common/number_text.h"
 #include "common/settings.h"
 #include "platform/opc_library.h"
 #include "platform/operator_messages.h"
@@ -21,9 +20,9 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// While the identifier is not "1" a turn waits this long for it to change; a stop is seen
-// within it.
-constexpr auto kEsperaIdentificador = 250ms;
+// While no box can be read (the identifier is not "1", or a box is offered without a character)
+// a turn waits this long for an item to change; a stop is seen within it.
+constexpr auto kEsperaItem = 250ms;
 // After a turn whose reading failed, the next one waits this long: an item that stays unreadable
 // leaves one error row a second, not one per turn.
 constexpr auto kPausaAposFalha = 1s;
@@ -174,43 +173,46 @@ std::string LinkOPC::LeituraEsteira(production::TDadosCaixa& caixa) {
         caixa.vERRO = production::kErro9996;
     }
     if (identificador != "1") {
-        AguardarIdentificador(!caixa.vERRO.empty());
+        if (caixa.vERRO.empty())
+            AguardarMudanca(kSlotIdentificador);
+        else
+            PausarAposFalha();
         return {};
     }
-    std::string registro;
+    std::vector<std::string> textos;
+    bool lidos = true;
     try {
-        for (int i = 0; i <= QtdeTagLeitura; ++i) {
-            const std::string texto = LerItem(i);
-            if (texto.empty())
-                continue;
-            const auto codigo = TryStrToInt(texto);
-            if (!codigo || *codigo < 0 || *codigo > 255)
-                throw std::runtime_error("not a character code");
-            registro += static_cast<char>(*codigo);
-        }
+        for (int i = 0; i <= QtdeTagLeitura; ++i)
+            textos.push_back(LerItem(i));
     } catch (const std::exception&) {
-        caixa.vERRO = production::kErro9997;
-        AguardarIdentificador(true);
+        lidos = false;  // the record keeps the characters of the items read
     }
+    std::string registro;
+    if (!platform::OpcRecordOfItems(textos, registro) || !lidos) {
+        caixa.vERRO = production::kErro9997;
+        PausarAposFalha();
+    }
+    // A box offered without a character: the same items would be read again at once, so the turn
+    // waits for the controller to fill them (the first data item) or to take the offer away.
+    if (caixa.vERRO.empty() && registro.empty())
+        AguardarMudanca(0);
     return registro;
 }
 
-void LinkOPC::AguardarIdentificador(bool falhou) {
-    const auto& canais = thread_.Canais();
-    if (falhou) {
-        canais.AguardarParada(thread_.SinalParada(), kPausaAposFalha);
-        return;
-    }
-    const auto item = itens_.find(kSlotIdentificador);
+void LinkOPC::PausarAposFalha() {
+    thread_.Canais().AguardarParada(thread_.SinalParada(), kPausaAposFalha);
+}
+
+void LinkOPC::AguardarMudanca(int slot) {
+    const auto item = itens_.find(slot);
     const bool aguardou =
         biblioteca_->WaitOPCItemChange && item != itens_.end() &&
         biblioteca_->WaitOPCItemChange(
             myconnectionhandle, mygrouphandle, item->second,
-            std::chrono::duration_cast<std::chrono::milliseconds>(kEsperaIdentificador).count()) >=
-            0;
+            std::chrono::duration_cast<std::chrono::milliseconds>(kEsperaItem).count()) >= 0;
     // A library without the wait, or whose wait failed: a pause that a stop cuts short.
     if (!aguardou)
-        canais.AguardarParada(thread_.SinalParada(), kEsperaIdentificador);
+        thread_.Canais().AguardarParada(thread_.SinalParada(), kEsperaItem);
 }
 
 void LinkOPC::Desconectar() {

@@ -43,9 +43,11 @@ class LinkOPC {
     LinkOPC(const LinkOPC&) = delete;
     LinkOPC& operator=(const LinkOPC&) = delete;
 
-    // The Asuan case of LeituraEsteira: the record of the box the controller offers, empty while
-    // the identifier is not "1" (then it waits, up to a short bound, for the identifier to
-    // change). A failure sets caixa.vERRO and returns what was read.
+    // The Asuan case of LeituraEsteira: the record of the box the controller offers, as UTF-8
+    // (the character codes are 8-bit text; a code 0 is "?"). Empty while the identifier is not
+    // "1", or while the box offered has no character: then it waits, up to a short bound, for
+    // the identifier or the first data item to change. A failure sets caixa.vERRO and returns
+    // what was read.
     std::string LeituraEsteira(production::TDadosCaixa& caixa);
     // Writes `texto` to the item of `slot` (98: the acknowledge item).
     void EscreverItemOPC(int slot, const std::string& texto);
@@ -64,7 +66,10 @@ class LinkOPC {
     void ConectarServidorOPC(const std::string& servidor);
     void AdicionarItemOPC(const std::string& nome, int slot);
     std::string LerItem(int slot);
-    void AguardarIdentificador(bool falhou);
+    // Waits, up to a short bound, for the item of `slot` to change.
+    void AguardarMudanca(int slot);
+    // After a failed reading: a pause that a stop cuts short.
+    void PausarAposFalha();
 
     TThreadLeitura& thread_;
     const platform::OpcLibrary* biblioteca_ = nullptr;

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 
+#include "common/text_encoding.h"
 #include "dialogs/handler_guard.h"
 #include "platform/operator_messages.h"
 #include "platform/station_log.h"
@@ -65,9 +66,10 @@ void Abortar(const char* texto) {
     throw InicioAbortado(texto);
 }
 
-// The reader and the scale speak 8-bit text: each byte of a packet is one Latin-1 character.
+// The reader and the scale speak 8-bit text: each byte of a packet is one Latin-1 character, and
+// a NUL, which no database text holds, is "?".
 QString TextoDoDispositivo(const std::string& bytes) {
-    return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    return QString::fromStdString(DeviceTextToUtf8(bytes));
 }
 
 std::runtime_error ErroSocketBalanca(const platform::TcpClient& cliente, const std::string& erro) {

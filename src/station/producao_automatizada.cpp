@@ -809,11 +809,11 @@ void TF_ProducaoAutomatizada::ssClientBalancaRead(const QByteArray& recebido) {
 }
 
 void TF_ProducaoAutomatizada::ssClientAutomatizacaoRead(const QByteArray& recebido) {
-    canais_.Gravar(Canal::ssClientAutomatizacao, Trim(TextoControlador(recebido)));
+    canais_.Gravar(Canal::ssClientAutomatizacao, Trim(DeviceTextToUtf8(recebido.toStdString())));
 }
 
 void TF_ProducaoAutomatizada::ssServerAutomatizacaoClientRead(const QByteArray& recebido) {
-    canais_.Gravar(Canal::ssServerAutomatizacao, TextoControlador(recebido));
+    canais_.Gravar(Canal::ssServerAutomatizacao, DeviceTextToUtf8(recebido.toStdString()));
 }
 
 }  // namespace pa::station

@@ -24,6 +24,20 @@ TEST(Latin1, ControllerMessageConverts) {
     EXPECT_EQ(Latin1ToUtf8("\xA0\xFF"), "\u00A0ÿ");
 }
 
+TEST(DeviceText, IsLatin1WithNulAsAQuestionMark) {
+    EXPECT_EQ(DeviceTextToUtf8(std::string("12\0\xe7\xe3o g", 8)), "12?\xc3\xa7\xc3\xa3o g");
+    EXPECT_EQ(DeviceTextToUtf8(std::string("\0\0", 2)), "??");
+    EXPECT_EQ(DeviceTextToUtf8(""), "");
+}
+
+TEST(Utf8Prefix, CutsAtMostThatManyBytesNeverInsideACharacter) {
+    EXPECT_EQ(Utf8Prefix("abc", 5), "abc");
+    EXPECT_EQ(Utf8Prefix("abc", 2), "ab");
+    EXPECT_EQ(Utf8Prefix("a\xc3\xa9", 2), "a");
+    EXPECT_EQ(Utf8Prefix("a\xc3\xa9", 3), "a\xc3\xa9");
+    EXPECT_EQ(Utf8Prefix("\xe2\x82\xac", 2), "");
+}
+
 struct ReplaceCase {
     const char* utf8;
     const char* latin1;

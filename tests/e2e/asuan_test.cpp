@@ -2,6 +2,8 @@
 // through the OPC client library, and answers on the acknowledge item.
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <chrono>
 #include <fstream>
@@ -9,6 +11,7 @@
 
 #include "estacao_e2e.h"
 #include "production/mensagens_erro.h"
+#include "tests/e2e/opc_memoria.h"
 #include "tools/sim/asuan_simulator.h"
 #include "tools/sim/pre_label_boxes.h"
 
@@ -108,6 +111,31 @@ TEST_P(AsuanE2E, ADozenBoxesLeaveTheirRecordsAndLabels) {
     EXPECT_TRUE(janela_->Executando());
 }
 
+// The controller's character codes are its 8-bit text, as a Torfresma controller's bytes: 233 is
+// "é", and a code 0, which no database text holds, is "?" in a record kept whole; the box is
+// recorded.
+TEST_P(AsuanE2E, CharacterCodesAreLatin1AndANulBecomesAQuestionMark) {
+    Controlador();
+    Biblioteca(PA_OPC_CLIENT_LIBRARY);
+    Iniciar(kLinhaAsuan);
+    ASSERT_TRUE(janela_->Executando());
+    std::string registro = RegistrosAsuan().at(0);
+    ASSERT_EQ(registro.substr(21, 1), "R");  // character 22, not read
+    ASSERT_EQ(registro.substr(24, 1), "%");  // character 25, the separator
+    std::string esperado = registro;
+    registro[21] = '\xe9';
+    registro[24] = '\0';
+    esperado.replace(24, 1, "?");
+    esperado.replace(21, 1, "\xc3\xa9");
+    controlador_->send({registro});
+    ASSERT_TRUE(Ate([&] { return !Registros().empty(); }));
+    EXPECT_EQ(Registros(), std::vector<std::string>{"Gerado Lote Entrada"});
+    EXPECT_EQ(Coluna("select string_plc from ornix_pcp.producao_automatica"),
+              std::vector<std::string>{esperado});
+    EXPECT_EQ(LotesEntrada(), 1u);
+    EXPECT_TRUE(janela_->Executando());
+}
+
 // The acknowledge item: "1" while the station waits, and "0" on the stop before the station
 // closes its session.
 TEST_P(AsuanE2E, StoppingWritesTheAcknowledgeZeroBeforeTheConnectionCloses) {
@@ -195,6 +223,35 @@ TEST_P(AsuanE2E, AnItemTheServerLacksKeepsTheStationStopped) {
     NaoIniciou({production::kErro9996});
     EXPECT_EQ(LinhasRegistros(), std::vector<std::string>{"0"});
     EXPECT_TRUE(isolada_.mensagens.list().empty());
+}
+
+// The controller offers a box (identifier "1") whose data items hold no character, and leaves it
+// so: each turn waits for the items to change before it reads them again, so the identifier is
+// never read twice without a wait between the two.
+TEST_P(AsuanE2E, ABoxOfferedWithoutCharactersIsWaitedOnNotReadAgainAtOnce) {
+    void* memoria = dlopen(PA_OPC_MEMORIA, RTLD_NOW);  // the one the station loads
+    ASSERT_NE(memoria, nullptr) << dlerror();
+    const auto definir =
+        reinterpret_cast<decltype(&OpcMemoriaDefinir)>(dlsym(memoria, "OpcMemoriaDefinir"));
+    const auto contagens =
+        reinterpret_cast<decltype(&OpcMemoriaContagens)>(dlsym(memoria, "OpcMemoriaContagens"));
+    ASSERT_TRUE(definir && contagens);
+    Executar(
+        "UPDATE ornix_pcp.parametro_balanca SET plc_tag_server = 'memoria', "
+        "plc_tag_identificador = 'Ident', plc_tag_read_item1 = 'Dados', "
+        "plc_tag_write_item1 = 'Ack'");
+    definir("Ident", "1");
+    Biblioteca(PA_OPC_MEMORIA);
+    Iniciar(kLinhaAsuan);
+    ASSERT_TRUE(janela_->Executando());
+    int64_t leituras = 0, esperas = 0;
+    ASSERT_TRUE(Ate([&] {
+        contagens("Ident", &leituras, &esperas);
+        return leituras >= 6;
+    }));
+    EXPECT_GE(esperas, leituras - 1);
+    EXPECT_TRUE(Registros().empty());
+    EXPECT_TRUE(janela_->Executando());
 }
 
 PA_BOTH_BACKENDS(AsuanE2E);

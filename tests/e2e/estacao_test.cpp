@@ -164,8 +164,8 @@ TEST_P(EstacaoSerial, ACodeOfTheWrongLengthGivesTheInvalidRecordAndError0019) {
 }
 
 // The reader's and the scale's bytes are Latin-1 text, one character each: a code with "é" keeps
-// its letter in the error it gets, and a frame with "°" keeps the length its scale item expects
-// and the place of its weight.
+// its letter in the error it gets, a NUL in a code is "?" in the record it makes, and a frame
+// with "°" keeps the length its scale item expects and the place of its weight.
 TEST_P(EstacaoSerial, DeviceBytesAreLatin1Characters) {
     const std::vector<sim::BoxReading> caixas = sim::BoxesFromPreLabels({.line = 2});
     ASSERT_GE(caixas.size(), 1u);
@@ -182,6 +182,10 @@ TEST_P(EstacaoSerial, DeviceBytesAreLatin1Characters) {
     quadros.start(50);
     sim::ReaderSimulator leitor({.serialDevice = leitorPty_.b()});
     const std::string codigo = sim::ReaderCode(caixas[0]);
+    // A NUL, which no database text holds, is "?": here the temperature indicator's.
+    std::string comNul = codigo, comInterrogacao = codigo;
+    comNul[19] = '\0';
+    comInterrogacao[19] = '?';
     const struct {
         std::string lido;
         std::string registro;
@@ -189,7 +193,7 @@ TEST_P(EstacaoSerial, DeviceBytesAreLatin1Characters) {
     } casos[] = {
         {codigo + "\xE9", std::string(production::kErro0019) + ": " + codigo + "é",
          station::kRegistroInvalido},
-        {codigo, "Gerado Lote Entrada", codigo + "15500g"},
+        {comNul, "Gerado Lote Entrada", comInterrogacao + "15500g"},
     };
     // Each the first box of a new start.
     for (const auto& c : casos) {

@@ -68,9 +68,5 @@ TEST(MensagemAplipack, AFieldThatIsNotANumberIsTheBoxsErrorAndKeepsTheMessage) {
     }
 }
 
-TEST(TextoControlador, IsLatin1WithNulAsAQuestionMark) {
-    EXPECT_EQ(TextoControlador(QByteArray("12\0\xe7\xe3o g", 8)), "12?\xc3\xa7\xc3\xa3o g");
-}
-
 }  // namespace
 }  // namespace pa::station

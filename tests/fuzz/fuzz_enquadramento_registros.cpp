@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "station/enquadramento_registros.h"
+#include "tests/fuzz/fluxo_cortado.h"
 
 namespace {
 
@@ -68,18 +69,7 @@ bool Iguais(const RegistroRecebido& a, const RegistroRecebido& b) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzedDataProvider in(data, size);
-    std::vector<size_t> cortes;
-    for (int n = in.ConsumeIntegralInRange(0, 8); n > 0; --n)
-        cortes.push_back(in.ConsumeIntegralInRange<size_t>(0, 400));
-    const std::string fluxo = in.ConsumeRemainingBytesAsString();
-    std::vector<std::string> leituras;
-    size_t p = 0;
-    for (const size_t corte : cortes) {
-        const size_t n = std::min(corte, fluxo.size() - p);
-        leituras.push_back(fluxo.substr(p, n));
-        p += n;
-    }
-    leituras.push_back(fluxo.substr(p));
+    const auto [fluxo, leituras] = pa::fuzz::CortarFluxo(in, 0, 400);
 
     const std::vector<RegistroRecebido> inteiro = Enquadrar({fluxo});
     const std::vector<RegistroRecebido> cortado = Enquadrar(leituras);

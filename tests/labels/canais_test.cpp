@@ -55,6 +55,12 @@ TEST(EnderecoDePorta, TellsNetworkNamesFromFileNames) {
         {"C:\\etiqueta.txt", false, "", 0},
         {"/tmp/a:9100", false, "", 0},
         {"zebra:abc", false, "", 0},
+        {"zebra:65535", true, "zebra", 65535},
+        // No TCP port: neither an address nor a number a socket could take as another port.
+        {"zebra:0", false, "", 0},
+        {"zebra:-1", false, "", 0},
+        {"zebra:70000", false, "", 0},
+        {"tcp://zebra:65536", false, "", 0},
     };
     for (const auto& c : casos) {
         EnderecoRede e;

@@ -10,6 +10,8 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <QJsonObject>
+#include <QString>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -21,6 +23,7 @@
 #include <vector>
 
 #include "opc_client.h"
+#include "opcua/client/client.h"
 #include "opcua/client/node_script.h"
 #include "support/fresh_erp.h"
 #include "tests/opcua/bridge_process.h"
@@ -71,6 +74,18 @@ class OpcCliente : public ::testing::Test {
     static std::unique_ptr<AsuanSimulator> sim_;
 };
 std::unique_ptr<AsuanSimulator> OpcCliente::sim_;
+
+// A text value longer than an item's value holds is cut, never inside a character: the value
+// stays the UTF-8 the server sent, up to the last character that fits.
+TEST(OpcClienteValor, ATextTooLongIsCutAtACharacter) {
+    const std::string longo = std::string(OPC_TEXT_SIZE - 2, 'a') + "\xc3\xa9\xc3\xa9";
+    const auto amostra = opcua::Client::ToSample(
+        QJsonObject{{"k", "t"}, {"v", QString::fromStdString(longo)}, {"good", true}});
+    EXPECT_EQ(amostra.value.kind, OPC_VALUE_TEXT);
+    EXPECT_EQ(std::string(amostra.value.text), std::string(OPC_TEXT_SIZE - 2, 'a'));
+    const auto curto = opcua::Client::ToSample(QJsonObject{{"k", "t"}, {"v", "A\u00e9"}});
+    EXPECT_EQ(std::string(curto.value.text), "A\xc3\xa9");
+}
 
 TEST_F(OpcCliente, ConnectsOrAnswersMinusOneWithoutHanging) {
     {

@@ -38,5 +38,36 @@ TEST(OpcLibrary, EachFailureToLoadHasItsOwnMessage) {
               "ConnectOPC.");
 }
 
+// A text to write that does not fit a value is cut, never inside a character.
+TEST(OpcTextValue, ATextTooLongIsCutAtACharacter) {
+    const OpcValue v = OpcTextValue(std::string(OPC_TEXT_SIZE - 2, 'a') + "\xc3\xa9");
+    EXPECT_EQ(v.kind, OPC_VALUE_TEXT);
+    EXPECT_EQ(std::string(v.text), std::string(OPC_TEXT_SIZE - 2, 'a'));
+}
+
+// The data items' texts make the record: the codes of the controller's 8-bit text, empty items
+// skipped, a code 0 as "?"; a text that is no code ends the record before it.
+TEST(OpcRecordOfItems, TheCodesAreLatin1CharactersAndAnythingElseEndsTheRecord) {
+    const struct {
+        std::vector<std::string> textos;
+        bool valido;
+        std::string registro;
+    } casos[] = {
+        {{"48", "48", "49"}, true, "001"},
+        {{"", "65", ""}, true, "A"},
+        {{"233", "0", "103"}, true, "\xc3\xa9?g"},
+        {{}, true, ""},
+        {{"65", "4A", "66"}, false, "A"},
+        {{"256"}, false, ""},
+        {{"-1"}, false, ""},
+        {{"1.5"}, false, ""},
+    };
+    for (const auto& c : casos) {
+        std::string registro = "x";
+        EXPECT_EQ(OpcRecordOfItems(c.textos, registro), c.valido) << c.registro;
+        EXPECT_EQ(registro, c.registro);
+    }
+}
+
 }  // namespace
 }  // namespace pa::platform

@@ -1,8 +1,11 @@
 #include "tools/etiqueta/registro_etiqueta.h"
 
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <map>
 #include <sstream>
+#include <stdexcept>
 
 #include "common/datetime.h"
 #include "common/number_text.h"
@@ -36,11 +39,18 @@ bool SimNao(const std::string& v) {
     throw ErroRegistro("esperado 1 ou 0: \"" + v + "\"");
 }
 
-// "hoje", "hoje+N", "hoje-N", or dd/mm/yyyy [hh:nn[:ss]]; nullopt when it is none of them.
+// "hoje", "hoje+N", "hoje-N", or dd/mm/yyyy [hh:nn[:ss]]; nullopt when it is none of them, or
+// a day outside the years 1 to 9999.
 std::optional<TDateTime> TalvezData(const std::string& v) {
     if (UpperCase(v).rfind("HOJE", 0) == 0) {
         const std::string resto = Trim(v.substr(4));
-        return Date() + (resto.empty() ? 0 : Numero(resto));
+        const TDateTime dia = Date() + (resto.empty() ? 0 : Numero(resto));
+        try {
+            DecodeDateTime(dia);
+        } catch (const std::invalid_argument&) {
+            return std::nullopt;
+        }
+        return dia;
     }
     return TryStrToDateTime(v);
 }
@@ -63,6 +73,16 @@ Value Anulavel(const std::string& v) {
     return Value(v);
 }
 
+// An integer field takes an integer it can hold, never a number cut or wrapped into one.
+template <typename T>
+T Inteiro(const std::string& v) {
+    const double n = Numero(v);
+    if (n != std::trunc(n) || n < static_cast<double>(std::numeric_limits<T>::min()) ||
+        n > static_cast<double>(std::numeric_limits<T>::max()))
+        throw ErroRegistro("inteiro inválido: \"" + v + "\"");
+    return static_cast<T>(n);
+}
+
 template <typename T>
 Definidor Campo(T TEtiqueta::*membro) {
     return [membro](TEtiqueta& e, const std::string& v) {
@@ -72,6 +92,8 @@ Definidor Campo(T TEtiqueta::*membro) {
             e.*membro = v;
         else if constexpr (std::is_same_v<T, Value>)
             e.*membro = Anulavel(v);
+        else if constexpr (std::is_integral_v<T>)
+            e.*membro = Inteiro<T>(v);
         else
             e.*membro = static_cast<T>(Numero(v));
     };
