@@ -106,21 +106,27 @@ TEST_F(SettingsTest, SecretsComeFromTheFileOnlyWhenOthersCannotReadIt) {
     struct Case {
         mode_t mode;
         bool secretTaken;
+        bool fileRefused;  // another user could change it: nothing of it counts
     } cases[] = {
-        {0600, true},  {0400, true},  {0640, true},  // root:producao 0640, as /etc keeps secrets
-        {0660, false},                               // the group could change it
-        {0644, false}, {0604, false}, {0602, false},
+        {0600, true, false},  {0400, true, false},  {0640, true, false},  // root:producao 0640, as
+                                                                          // /etc keeps secrets
+        {0644, false, false}, {0604, false, false}, {0660, false, true}, {0602, false, true},
     };
     for (const auto& c : cases) {
         chmod(file_.c_str(), c.mode);
         ReloadSettings();
         EXPECT_EQ(Setting("database/password").has_value(), c.secretTaken) << std::oct << c.mode;
-        EXPECT_EQ(Setting("database/user"), "estacao") << std::oct << c.mode;
+        EXPECT_EQ(Setting("database/user").has_value(), !c.fileRefused) << std::oct << c.mode;
         const auto warnings = SettingsWarnings();
-        const auto refused = std::count_if(warnings.begin(), warnings.end(), [](auto& w) {
-            return w.find("pode ser lido por outros usuários") != std::string::npos;
-        });
-        EXPECT_EQ(refused, c.secretTaken ? 0 : 1) << std::oct << c.mode;
+        const auto count = [&](const char* text) {
+            return std::count_if(warnings.begin(), warnings.end(),
+                                 [&](auto& w) { return w.find(text) != std::string::npos; });
+        };
+        EXPECT_EQ(count("pode ser lido por outros usuários"),
+                  c.secretTaken || c.fileRefused ? 0 : 1)
+            << std::oct << c.mode;
+        EXPECT_EQ(count("pode ser alterado por outros usuários"), c.fileRefused ? 1 : 0)
+            << std::oct << c.mode;
     }
     chmod(file_.c_str(), 0644);
     setenv("PA_DATABASE_PASSWORD", "do-ambiente", 1);
@@ -142,7 +148,11 @@ TEST_F(SettingsTest, AFileTheUserCannotReadIsNamedWithTheUser) {
             const auto warnings = SettingsWarnings();
             for (const auto& w : warnings)
                 std::fprintf(stderr, "%s\n", w.c_str());
-            std::_Exit(warnings.size() == 1 && !Setting("database/backend") ? 0 : 1);
+            const bool named = std::any_of(warnings.begin(), warnings.end(), [](auto& w) {
+                return w.find("/station.ini: o usuário nobody não pode ler o arquivo") !=
+                       std::string::npos;
+            });
+            std::_Exit(named && !Setting("database/backend") ? 0 : 1);
         },
         testing::ExitedWithCode(0),
         "station.ini: o usuário (nobody|65534) não pode ler o arquivo \\(Permission denied\\)");
