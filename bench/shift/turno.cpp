@@ -38,7 +38,7 @@ struct Opcoes {
     int caixas = 0;  // per station; 0: 50000 on SQLite, 20000 on PostgreSQL
     bool postgres = false;
     int estacoes = 1;
-    bool mesmaLinha = false;  // every station on line 1, each given every record
+    bool mesmaLinha = false;  // every station given every record of line 1's boxes
     int reinicio = 2000;
     int janela = 5000;
     bool segmentos = true, malformado = true, ociosa = true, banco = true, impressora = true,
@@ -57,9 +57,9 @@ std::optional<Opcoes> LerOpcoes(const QStringList& argumentos) {
         {"postgres", "The ERP on PostgreSQL (a cluster of the shift's own) instead of SQLite."},
         {"stations", "Stations, one process and one line each (more than 1 needs --postgres).", "K",
          "1"},
-        {"same-line",
-         "Every station on line 1, each sent every record at once (a box at two stations): "
-         "each box is recorded once."},
+        {"same-boxes",
+         "Every station, each on a line of its own, sent every record of line 1's boxes at "
+         "once (a box at two stations): each box is recorded once."},
         {"restart-every", "Boxes between two restarts of the stations.", "N", "2000"},
         {"window", "Boxes per line of the report.", "N", "5000"},
         {"no-split", "No record sent in two TCP segments."},
@@ -103,9 +103,9 @@ std::optional<Opcoes> LerOpcoes(const QStringList& argumentos) {
         std::fprintf(stderr, "shift: several stations share one PostgreSQL: add --postgres\n");
         return std::nullopt;
     }
-    o.mesmaLinha = p.isSet("same-line");
+    o.mesmaLinha = p.isSet("same-boxes");
     if (o.mesmaLinha && o.estacoes < 2) {
-        std::fprintf(stderr, "shift: --same-line needs --stations 2 or more\n");
+        std::fprintf(stderr, "shift: --same-boxes needs --stations 2 or more\n");
         return std::nullopt;
     }
     o.umItem = p.isSet("one-item");
@@ -169,13 +169,13 @@ class Turno {
         std::fflush(stdout);
         banco_ = std::make_unique<BancoTurno>(o_.postgres, pasta_);
         portaImpressora_ = pa::sim::FreeLoopbackPort();
-        banco_->Preparar(o_.mesmaLinha ? 1 : o_.estacoes, o_.caixas, portaImpressora_);
+        banco_->Preparar(o_.estacoes, o_.caixas, portaImpressora_);
         marco_ = LerMarco();
         LigarImpressora();
         for (int k = 1; k <= o_.estacoes; ++k)
             estacoes_.push_back(std::make_unique<EstacaoTurno>(
-                EstacaoTurno::Config{k, BancoTurno::Linha(o_.mesmaLinha ? 1 : k),
-                                     pa::sim::FreeLoopbackPort(), banco_->ArgumentosHost(), pasta_},
+                EstacaoTurno::Config{k, BancoTurno::Linha(k), pa::sim::FreeLoopbackPort(),
+                                     banco_->ArgumentosHost(), pasta_},
                 [this] { Mudou(); }));
         inicio_ = Clock::now();
         janelaInicio_.assign(estacoes_.size(), inicio_);
@@ -352,7 +352,10 @@ class Turno {
         };
         for (int i = de; i < ate; ++i) {
             const Tipo tipo = TipoDaCaixa(i, o_);
-            std::string r = Registro(e.config().linha, i, tipo);
+            // One station per line (the line's lock): stations given the same boxes run lines
+            // of their own, and the boxes are line 1's.
+            std::string r =
+                Registro(o_.mesmaLinha ? BancoTurno::Linha(1) : e.config().linha, i, tipo);
             if (tipo == Tipo::Malformada)
                 malformados_.insert(r);
             if (tipo != Tipo::Segmentada) {
