@@ -160,13 +160,16 @@ void SocketControlador::PrepararAplipack(const ConfiguracaoEsteira& config) {
 void SocketControlador::PrepararTorfresma(const ConfiguracaoEsteira& config) {
     servidor_ = std::make_unique<QTcpServer>();
     connect(servidor_.get(), &QTcpServer::newConnection, this, &SocketControlador::AceitarConexoes);
-    permitidos_.clear();
-    for (const std::string& texto : config.controladoresTorfresma) {
-        const QHostAddress endereco(QString::fromStdString(texto));
-        if (endereco.isNull())
-            Advertir("conveyor/torfresma_allowed: endereço inválido: " + texto);
-        else
-            permitidos_.push_back(endereco);
+    permitidos_ = ControladoresPermitidos(config.controladoresTorfresma);
+    if (!permitidos_.Invalidas().empty()) {
+        std::string invalidas;
+        for (const std::string& entrada : permitidos_.Invalidas())
+            invalidas += (invalidas.empty() ? "" : ", ") + entrada;
+        // Failing closed: a typo must not open the line to any host.
+        qCCritical(platform::lcDevices).noquote()
+            << "conveyor/torfresma_allowed: entrada inválida:" << invalidas.c_str()
+            << "- nenhuma conexão de controlador é aceita até que seja corrigida";
+        Advertir("conveyor/torfresma_allowed: endereço inválido: " + invalidas);
     }
     const QHostAddress escuta =
         config.enderecoTorfresma.empty()
@@ -180,20 +183,10 @@ void SocketControlador::PrepararTorfresma(const ConfiguracaoEsteira& config) {
         Advertir({});
 }
 
-bool SocketControlador::Permitido(const QHostAddress& endereco) const {
-    return permitidos_.empty() ||
-           std::any_of(permitidos_.begin(), permitidos_.end(), [&](const QHostAddress& p) {
-               return p.isEqual(endereco, QHostAddress::TolerantConversion);
-           });
-}
-
 void SocketControlador::AceitarConexoes() {
     while (QTcpSocket* s = servidor_->nextPendingConnection()) {
-        // An IPv4 peer of a server on every address reads as IPv4, not as ::ffff:a.b.c.d.
-        bool ipv4 = false;
-        const quint32 v4 = s->peerAddress().toIPv4Address(&ipv4);
-        const QString endereco = ipv4 ? QHostAddress(v4).toString() : s->peerAddress().toString();
-        if (!Permitido(s->peerAddress())) {
+        const QString endereco = EnderecoNormalizado(s->peerAddress()).toString();
+        if (!permitidos_.Permite(s->peerAddress())) {
             if (janela_)
                 janela_->Monitoragem(QString::fromStdString(kConexaoRecusada) + endereco);
             qCWarning(platform::lcDevices).noquote()

@@ -17,6 +17,7 @@
 
 #include "db/query.h"
 #include "station/canais_estacao.h"
+#include "station/controladores_permitidos.h"
 #include "station/enquadramento_registros.h"
 
 class QTcpServer;
@@ -42,7 +43,8 @@ inline constexpr const char* kRegistroInvalido = "00000000000000000000000000000g
 // Where the controllers are: settings conveyor/aplipack_host (default 127.0.0.1),
 // conveyor/aplipack_port and conveyor/torfresma_port (default 2000 each); the Torfresma server
 // listens on conveyor/torfresma_bind (default every address) and takes connections only from
-// the addresses in conveyor/torfresma_allowed, separated by commas (default any).
+// the addresses and CIDR ranges in conveyor/torfresma_allowed, separated by commas (default any;
+// an invalid entry refuses every peer, ControladoresPermitidos).
 struct ConfiguracaoEsteira {
     std::string hostAplipack = "127.0.0.1";
     int portaAplipack = 2000;
@@ -106,7 +108,6 @@ class SocketControlador : public QObject {
         RegistroRecebido registro;
     };
 
-    bool Permitido(const QHostAddress& endereco) const;  // a controller's address
     void AceitarConexoes();
     void Receber(uint64_t conexao);
     // The connection's waiting bytes are done waiting: what they make joins the pending records.
@@ -120,7 +121,7 @@ class SocketControlador : public QObject {
     std::unique_ptr<platform::TcpClient> cliente_;
     std::unique_ptr<QTcpServer> servidor_;
     std::map<uint64_t, std::unique_ptr<Conexao>> conexoes_;  // by number, in order of arrival
-    std::vector<QHostAddress> permitidos_;  // the controllers' addresses; empty: any
+    ControladoresPermitidos permitidos_;
     uint64_t ultimaConexao_ = 0;
     bool fechando_ = false;
     // What the controllers sent while the box before was still in the slot: nothing is

@@ -227,7 +227,7 @@ TEST_P(LinkSobFalhas, EachReplyGoesToTheConnectionItsRecordCameFrom) {
 }
 
 TEST_P(LinkSobFalhas, OnlyTheAllowedControllerAddressesAreServed) {
-    config_.controladoresTorfresma = {"127.0.0.2"};
+    config_.controladoresTorfresma = {"127.0.0.2/31"};
     Iniciar(kLinhaTorfresma);
     ASSERT_TRUE(janela_->Executando());
     const size_t registros = Registros().size();
@@ -249,6 +249,28 @@ TEST_P(LinkSobFalhas, OnlyTheAllowedControllerAddressesAreServed) {
     ASSERT_TRUE(Ate([&] { return controlador.state() == QAbstractSocket::ConnectedState; }));
     CaixaValidaRespondida(controlador);
     EXPECT_EQ(Registros().size(), registros + 1);
+}
+
+TEST_P(LinkSobFalhas, AnInvalidEntryInTheAllowedListRefusesEveryController) {
+    // A host name is no address: the list refuses every peer, the listed address too.
+    config_.controladoresTorfresma = {"127.0.0.1", "controlador.local"};
+    Iniciar(kLinhaTorfresma);
+    ASSERT_TRUE(janela_->Executando());
+    const auto mensagens = isolada_.mensagens.list();
+    ASSERT_FALSE(mensagens.empty());
+    EXPECT_NE(mensagens.front().text.find("controlador.local"), std::string::npos);
+    const size_t registros = Registros().size();
+    QTcpSocket controlador;
+    controlador.connectToHost(QHostAddress::LocalHost,
+                              static_cast<quint16>(config_.portaTorfresma));
+    ASSERT_TRUE(Ate([&] {
+        return Controle<QTextEdit>(janela_.get(), "mmMonitorar")
+            ->toPlainText()
+            .contains(QString::fromStdString(station::kConexaoRecusada) + "127.0.0.1");
+    }));
+    Enviar(controlador, NovoRegistro());
+    EXPECT_TRUE(Ate([&] { return controlador.state() == QAbstractSocket::UnconnectedState; }));
+    EXPECT_EQ(Registros().size(), registros);
 }
 
 TEST_P(LinkSobFalhas, TheReplyOfAnAbandonedBoxIsDroppedNotGivenToTheNextConnection) {
