@@ -59,11 +59,11 @@ void CicloEstacao::Preparar(TThreadLeitura& thread) {
             };
             return;
         case FornecedorEsteira::Aplipack:
-            socket_ = std::make_unique<SocketControlador>(janela_);
+            socket_ = std::make_unique<SocketControlador>(janela_, janela_.FilaControlador());
             socket_->PrepararAplipack(config_);
             break;
         case FornecedorEsteira::Torfresma:
-            socket_ = std::make_unique<SocketControlador>(janela_);
+            socket_ = std::make_unique<SocketControlador>(janela_, janela_.FilaControlador());
             socket_->PrepararTorfresma(config_);
             break;
         case FornecedorEsteira::Serial:
@@ -72,7 +72,8 @@ void CicloEstacao::Preparar(TThreadLeitura& thread) {
                           production::NumeroCampo(q.Q_Parametros, "HABILITADO_UE") == 1});
             break;
     }
-    link_ = std::make_unique<LinkEsteira>(thread, perifericos_, socket_.get());
+    fila_ = janela_.FilaControlador();
+    link_ = std::make_unique<LinkEsteira>(thread, perifericos_, socket_.get(), fila_.get());
 }
 
 void CicloEstacao::Executar(TThreadLeitura& thread) {
@@ -82,6 +83,11 @@ void CicloEstacao::Executar(TThreadLeitura& thread) {
     ciclo.caixa.utiliza_rendimento = thread.utiliza_rendimento;
     ciclo.caixa.vImprimiEtiquetaErro = thread.vImprimiEtiquetaErro;
     ciclo.Execute();
+}
+
+void CicloEstacao::Acordar() {
+    if (fila_)
+        fila_->Acordar();
 }
 
 void CicloEstacao::Desconectar(TThreadLeitura& thread) {
@@ -129,8 +135,8 @@ void CicloEstacao::ExecutaBotaoAtualizar() {
 }
 
 void CicloEstacao::ResponderControlador(const std::string& texto) {
-    if (socket_)
-        socket_->Responder(texto);
+    if (link_)
+        link_->ResponderControlador(texto);
 }
 
 void CicloEstacao::BancoIndisponivel(const std::string& erro) {

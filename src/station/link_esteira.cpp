@@ -102,12 +102,6 @@ std::string ConverterMensagemAplipack(const std::string& mensagem, std::string& 
            EmGramas(*quilos) + "g";
 }
 
-std::string TextoControlador(const QByteArray& latin1) {
-    std::string texto = latin1.toStdString();
-    std::replace(texto.begin(), texto.end(), '\0', '?');
-    return Latin1ToUtf8(texto);
-}
-
 // One Torfresma connection: its socket, the records its bytes make, and the deadline of the
 // bytes still waiting for their "g".
 struct SocketControlador::Conexao {
@@ -116,7 +110,9 @@ struct SocketControlador::Conexao {
     QTimer prazo;
 };
 
-SocketControlador::SocketControlador(TF_ProducaoAutomatizada& janela) : janela_(&janela) {}
+SocketControlador::SocketControlador(TF_ProducaoAutomatizada& janela,
+                                     std::shared_ptr<FilaRegistros> fila)
+    : janela_(&janela), fila_(std::move(fila)) {}
 
 SocketControlador::~SocketControlador() {
     // The server takes its connections down with it: their ends no longer concern this link.
@@ -134,11 +130,10 @@ void SocketControlador::PrepararAplipack(const ConfiguracaoEsteira& config) {
     cliente_ = std::make_unique<platform::TcpClient>();
     TF_ProducaoAutomatizada* janela = janela_.data();
     platform::TcpClient* cliente = cliente_.get();
-    canal_ = Canal::ssClientAutomatizacao;
+    conexaoCliente_ = fila_->NovaConexao();
     connect(cliente, &platform::TcpClient::dataReceived, this, [this](const std::string& dados) {
         for (QByteArray& mensagem : mensagensAplipack_.Receber(dados))
-            pendentes_.push_back({0, {std::move(mensagem)}});
-        Entregar();
+            fila_->Acrescentar({conexaoCliente_, std::move(mensagem)});
     });
     janela->UsarClienteAutomatizacao(cliente);
     janela->LimparMonitoragem();
@@ -195,17 +190,14 @@ void SocketControlador::AceitarConexoes() {
             s->deleteLater();
             continue;
         }
-        const uint64_t numero = ++ultimaConexao_;
+        const uint64_t numero = fila_->NovaConexao();
         qCInfo(platform::lcDevices).noquote()
             << "controlador conectado:" << endereco << "conexão" << numero;
         auto conexao = std::make_unique<Conexao>();
         conexao->socket = s;
         conexao->prazo.setSingleShot(true);
         conexao->prazo.setInterval(kEsperaRegistro);
-        connect(&conexao->prazo, &QTimer::timeout, this, [this, numero] {
-            Encerrar(numero);
-            Entregar();
-        });
+        connect(&conexao->prazo, &QTimer::timeout, this, [this, numero] { Encerrar(numero); });
         conexoes_.emplace(numero, std::move(conexao));
         connect(s, &QTcpSocket::readyRead, this, [this, numero] { Receber(numero); });
         connect(s, &QTcpSocket::disconnected, this, [this, numero] { Desconectada(numero); });
@@ -219,13 +211,12 @@ void SocketControlador::Receber(uint64_t numero) {
     Conexao& conexao = *c->second;
     const QByteArray bytes = conexao.socket->readAll();
     for (RegistroRecebido& registro : conexao.registros.Receber(bytes))
-        pendentes_.push_back({numero, std::move(registro)});
+        fila_->Acrescentar({numero, std::move(registro.texto), registro.recusado});
     // The deadline counts from the first byte after the last "g".
     if (!conexao.registros.Aguardando())
         conexao.prazo.stop();
     else if (bytes.contains('g') || !conexao.prazo.isActive())
         conexao.prazo.start();
-    Entregar();
 }
 
 void SocketControlador::Encerrar(uint64_t numero) {
@@ -234,7 +225,7 @@ void SocketControlador::Encerrar(uint64_t numero) {
         return;
     c->second->prazo.stop();
     if (std::optional<RegistroRecebido> registro = c->second->registros.Encerrar())
-        pendentes_.push_back({numero, std::move(*registro)});
+        fila_->Acrescentar({numero, std::move(registro->texto), registro->recusado});
 }
 
 void SocketControlador::Desconectada(uint64_t numero) {
@@ -249,61 +240,24 @@ void SocketControlador::Desconectada(uint64_t numero) {
     if (QTcpSocket* s = c->second->socket.data())
         s->deleteLater();
     conexoes_.erase(c);
-    Entregar();
 }
 
-void SocketControlador::Entregar() {
-    TF_ProducaoAutomatizada* janela = janela_.data();
-    if (!janela)
-        return;
-    CanaisEstacao& canais = janela->Canais();
-    std::lock_guard g(tomada_);
-    while (!pendentes_.empty()) {
-        const std::string controle = canais.Ler(Canal::ControleValor);
-        const std::string atual = Trim(canais.Ler(canal_));
-        if (!atual.empty() && atual != controle)
-            return;  // the reading thread has not taken it yet
-        Pendente pendente = std::move(pendentes_.front());
-        pendentes_.pop_front();
-        conexaoNoCanal_ = pendente.conexao;
-        recusadoNoCanal_ = pendente.registro.recusado;
-        if (canal_ == Canal::ssClientAutomatizacao)
-            janela->ssClientAutomatizacaoRead(pendente.registro.texto);
-        else
-            janela->ssServerAutomatizacaoClientRead(pendente.registro.texto);
-    }
-}
-
-bool SocketControlador::Tomar(CanaisEstacao& canais, const std::string& mensagem) {
-    bool recusado;
-    {
-        // The slot cannot change before vControleValor names its message as taken.
-        std::lock_guard g(tomada_);
-        conexaoTomada_ = conexaoNoCanal_;
-        recusado = recusadoNoCanal_;
-        canais.Gravar(Canal::ControleValor, mensagem);
-    }
-    QMetaObject::invokeMethod(this, &SocketControlador::Entregar, Qt::QueuedConnection);
-    return recusado;
-}
-
-void SocketControlador::Responder(const std::string& texto) {
-    uint64_t numero;
-    {
-        std::lock_guard g(tomada_);
-        numero = conexaoTomada_;
-    }
+void SocketControlador::Responder(uint64_t numero, const std::string& texto) {
+    // The queue takes no other record until this reply has been written, or dropped with the
+    // socket.
+    std::shared_ptr<FilaRegistros::Resposta> resposta = fila_->Responder(numero);
     QMetaObject::invokeMethod(
         this,
-        [this, numero, texto] {
+        [this, numero, texto, resposta] {
             const auto c = conexoes_.find(numero);
             QTcpSocket* s = c == conexoes_.end() ? nullptr : c->second->socket.data();
-            if (s && s->state() == QAbstractSocket::ConnectedState) {
-                s->write(QByteArray::fromStdString(Utf8ToLatin1(texto)));
+            const bool enviada = s && s->state() == QAbstractSocket::ConnectedState &&
+                                 s->write(QByteArray::fromStdString(Utf8ToLatin1(texto))) >= 0;
+            if (enviada)
                 s->flush();  // out now: the controller waits for it
-            } else if (janela_) {
+            else if (janela_)
                 janela_->Monitoragem(QString::fromStdString(kRespostaDescartada + texto));
-            }
+            resposta->Escrita(enviada);
         },
         Qt::QueuedConnection);
 }
@@ -335,10 +289,11 @@ int SocketControlador::PortaServidor() const {
 }
 
 LinkEsteira::LinkEsteira(TThreadLeitura& thread, PerifericosEstacao& perifericos,
-                         SocketControlador* socket)
+                         SocketControlador* socket, FilaRegistros* fila)
     : thread_(thread),
       perifericos_(perifericos),
       socket_(socket),
+      fila_(fila),
       Q_Aux(db::kDataBase,
             "select id_pre_etiqueta, id_linha_producao, amostra, data_coleta_amostra"
             "  from ornix_pcp.pre_Etiqueta"
@@ -360,39 +315,31 @@ std::string LinkEsteira::LeituraEsteira(production::TDadosCaixa& caixa) {
 
 std::string LinkEsteira::LeituraControlador(production::TDadosCaixa& caixa) {
     const bool aplipack = thread_.vEsteira == production::FornecedorEsteira::Aplipack;
-    const Canal canal = aplipack ? Canal::ssClientAutomatizacao : Canal::ssServerAutomatizacao;
-    CanaisEstacao& canais = thread_.Canais();
     thread_.Monitoragem("Aplipack");
-    std::string mensagem;
-    // The slot is looked at each time it is written; a message counts once it differs from the
-    // last one taken.
-    std::string visto = canais.Ler(Canal::ControleValor);
-    for (;;) {
-        std::optional<std::string> texto =
-            canais.AguardarTexto(canal, thread_.SinalParada(), visto);
-        if (!texto)
-            return {};
-        const std::string controle = canais.Ler(Canal::ControleValor);
-        if (aplipack) {
-            thread_.Monitoragem("Valor: " + *texto);
-            thread_.Monitoragem("vControleValor: " + controle);
-        }
-        visto = *texto;
-        mensagem = aplipack ? *texto : Trim(*texto);
-        if (!mensagem.empty() && mensagem != controle)
-            break;
+    std::optional<RegistroTomado> tomado = fila_->Tomar(thread_.SinalParada());
+    if (!tomado)
+        return {};
+    conexaoTomada_ = tomado->registro.conexao;
+    if (aplipack) {
+        thread_.Monitoragem("Valor: " + tomado->texto);
+        thread_.Monitoragem("vControleValor: " + tomado->controleValor);
     }
-    const bool recusado = socket_->Tomar(canais, mensagem);
     thread_.RetornoServer();
+    const std::string& mensagem = tomado->texto;
     if (!aplipack) {
         // Bytes that never made a whole record still get their row and their reply.
-        if (recusado)
+        if (tomado->registro.recusado)
             caixa.vERRO = std::string(production::kErro0019) + ": " + mensagem;
         return mensagem;
     }
     if (thread_.Terminated())
         return {};
     return ConverterMensagemAplipack(mensagem, caixa.vERRO);
+}
+
+void LinkEsteira::ResponderControlador(const std::string& texto) {
+    if (socket_)
+        socket_->Responder(conexaoTomada_, texto);
 }
 
 std::string LinkEsteira::LeituraSerial(production::TDadosCaixa& caixa) {

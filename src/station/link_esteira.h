@@ -8,10 +8,8 @@
 #include <QObject>
 #include <QPointer>
 #include <cstdint>
-#include <deque>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -19,6 +17,7 @@
 #include "station/canais_estacao.h"
 #include "station/controladores_permitidos.h"
 #include "station/enquadramento_registros.h"
+#include "station/fila_registros.h"
 
 class QTcpServer;
 class QTcpSocket;
@@ -63,9 +62,6 @@ std::string CompletarZeros(const std::string& texto, size_t largura);
 // message, ERROR_0001, ERROR_0002) and return the message itself.
 std::string ConverterMensagemAplipack(const std::string& mensagem, std::string& vERRO);
 
-// A controller's 8-bit bytes as text: a NUL, which no database text holds, becomes "?".
-std::string TextoControlador(const QByteArray& latin1);
-
 // The monitor line of a connection refused because its address is not a controller's.
 inline constexpr const char* kConexaoRecusada =
     "Conexão recusada: o endereço não é de um controlador permitido (conveyor/torfresma_allowed): ";
@@ -75,27 +71,25 @@ inline constexpr const char* kRespostaDescartada =
     "Conexão do controlador encerrada; resposta não enviada: ";
 
 // The controller's socket: an Aplipack client or a Torfresma server. Lives on the user-interface
-// thread; its events fill the window's controller slot through the window's handlers, one
-// message at a time. Each Torfresma connection's bytes are cut into records of their own
-// (EnquadramentoRegistros), the Aplipack controller's into its messages (MensagensAplipack).
+// thread; its events put each record a controller sends into the line's record queue, with the
+// connection it came on (the handlers ssClientAutomatizacaoRead and
+// ssServerAutomatizacaoClientRead of the window). Each Torfresma connection's bytes are cut into
+// records of their own (EnquadramentoRegistros), the Aplipack controller's into its messages
+// (MensagensAplipack).
 class SocketControlador : public QObject {
     Q_OBJECT
   public:
-    explicit SocketControlador(TF_ProducaoAutomatizada& janela);
+    SocketControlador(TF_ProducaoAutomatizada& janela, std::shared_ptr<FilaRegistros> fila);
     ~SocketControlador() override;
 
     // The socket set-up of the vendor's controller, with its monitor lines and warnings.
     void PrepararAplipack(const ConfiguracaoEsteira& config);
     void PrepararTorfresma(const ConfiguracaoEsteira& config);
 
-    // From the reading thread: the message in the window's slot is taken. It becomes
-    // vControleValor, and the connection it came from the one Responder answers from now on.
-    // True when the link refused it: incomplete, or longer than kTamanhoMaximoRegistro.
-    bool Tomar(CanaisEstacao& canais, const std::string& mensagem);
-    // From any thread: the text, as Latin-1 bytes without terminator, to the connection of the
-    // message taken last; when that connection is gone the reply is dropped and the monitor log
-    // says so.
-    void Responder(const std::string& texto);
+    // From any thread: the text, as Latin-1 bytes without terminator, to `conexao`; when that
+    // connection is gone the reply is dropped and the monitor log says so. The queue takes no
+    // record until the reply has been written or dropped.
+    void Responder(uint64_t conexao, const std::string& texto);
     // From any thread: drops the connections and stops listening.
     void Fechar();
 
@@ -103,49 +97,38 @@ class SocketControlador : public QObject {
 
   private:
     struct Conexao;
-    struct Pendente {
-        uint64_t conexao;
-        RegistroRecebido registro;
-    };
 
     void AceitarConexoes();
     void Receber(uint64_t conexao);
-    // The connection's waiting bytes are done waiting: what they make joins the pending records.
+    // The connection's waiting bytes are done waiting: the record they make joins the queue.
     void Encerrar(uint64_t conexao);
     void Desconectada(uint64_t conexao);
     void Advertir(const std::string& detalhe);
-    // Hands the oldest record received to the window once its slot has been taken.
-    void Entregar();
 
     QPointer<TF_ProducaoAutomatizada> janela_;
+    const std::shared_ptr<FilaRegistros> fila_;
     std::unique_ptr<platform::TcpClient> cliente_;
+    uint64_t conexaoCliente_ = 0;  // the Aplipack client's connection number
     std::unique_ptr<QTcpServer> servidor_;
     std::map<uint64_t, std::unique_ptr<Conexao>> conexoes_;  // by number, in order of arrival
     ControladoresPermitidos permitidos_;
-    uint64_t ultimaConexao_ = 0;
     bool fechando_ = false;
-    // What the controllers sent while the box before was still in the slot: nothing is
-    // overwritten.
-    std::deque<Pendente> pendentes_;
-    Canal canal_ = Canal::ssServerAutomatizacao;  // the window's slot of this vendor's messages
     MensagensAplipack mensagensAplipack_;
-
-    std::mutex tomada_;  // the slot's message and the message taken, across the two threads
-    uint64_t conexaoNoCanal_ = 0;   // whose message is in the window's slot
-    bool recusadoNoCanal_ = false;  // and whether the link refused it
-    uint64_t conexaoTomada_ = 0;    // whose message the reading thread took last
 };
 
 // LeituraEsteira of the socket vendors and of the serial station, on the reading thread.
 class LinkEsteira {
   public:
-    // `socket`: the controller's, required on an Aplipack or Torfresma line.
+    // `socket` and `fila`: the controller's socket and the line's record queue, required on an
+    // Aplipack or Torfresma line.
     LinkEsteira(TThreadLeitura& thread, PerifericosEstacao& perifericos,
-                SocketControlador* socket = nullptr);
+                SocketControlador* socket = nullptr, FilaRegistros* fila = nullptr);
 
     // The next reading record; empty when a stop was requested. May set caixa.vERRO and, on a
     // serial station, caixa.vLinhaProducao and caixa.vImprimiEtiquetaErro.
     std::string LeituraEsteira(production::TDadosCaixa& caixa);
+    // The text to the connection of the record taken last (Torfresma).
+    void ResponderControlador(const std::string& texto);
 
   private:
     std::string LeituraControlador(production::TDadosCaixa& caixa);
@@ -156,6 +139,8 @@ class LinkEsteira {
     TThreadLeitura& thread_;
     PerifericosEstacao& perifericos_;
     SocketControlador* socket_;
+    FilaRegistros* fila_;
+    uint64_t conexaoTomada_ = 0;  // the connection of the record taken last
     db::Query Q_Aux, Q_LinhaProducao;
 };
 

@@ -37,6 +37,7 @@ class TcpClient;
 namespace pa::station {
 
 class CicloLeitura;
+class FilaRegistros;
 class ModeloGradeProducao;
 class RelatorioErros;
 class TThreadLeitura;
@@ -65,6 +66,9 @@ class TF_ProducaoAutomatizada : public QDialog {
     int intervaloReinicioMs = kIntervaloReinicioMs;
 
     CanaisEstacao& Canais() { return canais_; }
+    // The records the controller sent and the reading thread has not taken; it outlives the
+    // reading threads, as the slots do.
+    const std::shared_ptr<FilaRegistros>& FilaControlador() const { return filaControlador_; }
     ConsultasEstacao& Consultas() { return consultas_; }
     TThreadLeitura* ThreadLeitura() const { return thread_; }
     // True while the start button reads "Parar".
@@ -84,13 +88,12 @@ class TF_ProducaoAutomatizada : public QDialog {
     void TimerThreadTimer();
     void btnatualizarClick();
 
-    // The received-text events of the ports and sockets. A controller socket's errors are
-    // swallowed: nothing takes them, and the reader simply sees no text.
+    // The received-text events of the ports and the scale's socket. The controller's records go
+    // to FilaControlador (SocketControlador); a controller socket's errors are swallowed: nothing
+    // takes them, and the reader simply sees no text.
     void DataPacketLeitorPacket(const QString& Str);
     void DataPacketBalancaPacket(const QString& Str);
     void ssClientBalancaRead(const QByteArray& recebido);
-    void ssClientAutomatizacaoRead(const QByteArray& recebido);
-    void ssServerAutomatizacaoClientRead(const QByteArray& recebido);
 
   public slots:
     // Appends a time-stamped line to the monitor log.
@@ -185,6 +188,7 @@ class TF_ProducaoAutomatizada : public QDialog {
 
     ConsultasEstacao consultas_;
     CanaisEstacao canais_;
+    std::shared_ptr<FilaRegistros> filaControlador_;
     TThreadLeitura* thread_ = nullptr;
     std::vector<QPointer<TThreadLeitura>> threads_;  // every thread whose end was not handled
     bool inicioPendente_ = false;                    // a start waits for a replaced thread's end

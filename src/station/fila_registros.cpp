@@ -1,0 +1,80 @@
+#include "station/fila_registros.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "common/text_encoding.h"
+
+namespace pa::station {
+
+std::string TextoControlador(const QByteArray& latin1) {
+    std::string texto = latin1.toStdString();
+    std::replace(texto.begin(), texto.end(), '\0', '?');
+    return Latin1ToUtf8(texto);
+}
+
+uint64_t FilaRegistros::NovaConexao() {
+    MutexLock g(lock_);
+    return ++ultimaConexao_;
+}
+
+void FilaRegistros::Acrescentar(RegistroControlador registro) {
+    {
+        MutexLock g(lock_);
+        registros_.push_back(std::move(registro));
+    }
+    mudou_.NotifyAll();
+}
+
+std::optional<RegistroTomado> FilaRegistros::Tomar(const std::atomic<bool>& parada) {
+    MutexLock g(lock_);
+    for (;;) {
+        mudou_.Wait(g, [&]() PA_REQUIRES(lock_) {
+            return parada.load() || (respostasPendentes_ == 0 && !registros_.empty());
+        });
+        if (parada.load())
+            return std::nullopt;
+        RegistroControlador registro = std::move(registros_.front());
+        registros_.pop_front();
+        std::string texto = Trim(TextoControlador(registro.bytes));
+        // Blanks alone are no record; the record taken last, sent again, is taken once.
+        if (texto.empty() || texto == controleValor_)
+            continue;
+        RegistroTomado tomado{std::move(registro), texto, std::exchange(controleValor_, texto)};
+        return tomado;
+    }
+}
+
+std::shared_ptr<FilaRegistros::Resposta> FilaRegistros::Responder(uint64_t conexao) {
+    {
+        MutexLock g(lock_);
+        ++respostasPendentes_;
+    }
+    return std::make_shared<Resposta>(shared_from_this(), conexao);
+}
+
+void FilaRegistros::Escrita(uint64_t /*conexao*/, bool /*enviada*/) {
+    {
+        MutexLock g(lock_);
+        --respostasPendentes_;
+    }
+    mudou_.NotifyAll();
+}
+
+void FilaRegistros::Acordar() {
+    // Taking the lock orders the caller's flag change before the waiter's next look at it.
+    { MutexLock g(lock_); }
+    mudou_.NotifyAll();
+}
+
+FilaRegistros::Resposta::~Resposta() {
+    Escrita(false);
+}
+
+void FilaRegistros::Resposta::Escrita(bool enviada) {
+    if (std::exchange(escrita_, true))
+        return;
+    fila_->Escrita(conexao_, enviada);
+}
+
+}  // namespace pa::station
