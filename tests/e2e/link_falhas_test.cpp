@@ -16,6 +16,7 @@
 #include "station/link_esteira.h"
 #include "tools/sim/aplipack_simulator.h"
 #include "tools/sim/pre_label_boxes.h"
+#include "tools/sim/torfresma_simulator.h"
 
 namespace pa::test {
 namespace {
@@ -271,6 +272,32 @@ TEST_P(LinkSobFalhas, AnInvalidEntryInTheAllowedListRefusesEveryController) {
     Enviar(controlador, NovoRegistro());
     EXPECT_TRUE(Ate([&] { return controlador.state() == QAbstractSocket::UnconnectedState; }));
     EXPECT_EQ(Registros().size(), registros);
+}
+
+TEST_P(LinkSobFalhas, ALabelFailureGivesBothRepliesBeforeTheNextRecordOfItsConnection) {
+    // Nobody listens where the labels go: every recorded box is a label failure.
+    Executar("UPDATE ornix_pcp.parametro_balanca SET porta_impressora_1 = '127.0.0.1:" +
+             std::to_string(weighing::test::EstacaoIsolada::portaTcpLivre()) + "'");
+    Iniciar(kLinhaTorfresma);
+    ASSERT_TRUE(janela_->Executando());
+    const std::unique_ptr<QTcpSocket> controlador = Conectar();
+    // Two boxes at once: the second is read only after both replies of the first are written.
+    Enviar(*controlador, NovoRegistro() + NovoRegistro());
+    const std::string falha = std::string(production::kPrefixoRespostaErro) + production::kErro9992;
+    const std::vector<std::string> esperadas = {Utf8ToLatin1(kOk), Utf8ToLatin1(falha),
+                                                Utf8ToLatin1(kOk), Utf8ToLatin1(falha)};
+    std::string recebidas;
+    for (const std::string& r : esperadas)
+        recebidas += r;
+    const std::string respostas = Resposta(*controlador, Latin1ToUtf8(recebidas));
+    EXPECT_EQ(sim::SplitReplies(Utf8ToLatin1(respostas)), esperadas);
+    EXPECT_EQ(LotesEntrada(), 2u);
+    // Each box's rows: its entry lot's record, then its label failure's.
+    const std::vector<std::string> registros = Registros();
+    ASSERT_GE(registros.size(), 4u);
+    EXPECT_EQ(std::vector<std::string>(registros.end() - 4, registros.end()),
+              (std::vector<std::string>{production::kMensagemLoteGerado, production::kErro9992,
+                                        production::kMensagemLoteGerado, production::kErro9992}));
 }
 
 TEST_P(LinkSobFalhas, TheReplyOfAnAbandonedBoxIsDroppedNotGivenToTheNextConnection) {
