@@ -157,6 +157,8 @@ bool CicloEstacao::AguardarNovaTentativa(std::chrono::milliseconds espera) {
 void CicloEstacao::CaixaConcluida(const production::TDadosCaixa& caixa,
                                   const std::string& resultado,
                                   std::chrono::steady_clock::duration duracao) {
+    if (link_)
+        link_->CaixaConcluida();
     qCInfo(platform::lcCycle).noquote()
         << "caixa" << caixa.FNumeroCaixa.c_str() << "linha" << caixa.vLinhaProducao
         << resultado.c_str() << "em"

@@ -37,12 +37,31 @@ std::optional<RegistroTomado> FilaRegistros::Tomar(const std::atomic<bool>& para
         RegistroControlador registro = std::move(registros_.front());
         registros_.pop_front();
         std::string texto = Trim(TextoControlador(registro.bytes));
-        // Blanks alone are no record; the record taken last, sent again, is taken once.
-        if (texto.empty() || texto == controleValor_)
-            continue;
-        RegistroTomado tomado{std::move(registro), texto, std::exchange(controleValor_, texto)};
+        if (texto.empty())
+            continue;  // blanks alone are no record
+        if (texto == controleValor_ && concluido_) {
+            // A controller that never had the replies of a box already recorded sends it again:
+            // it has them again, and the box is not recorded twice.
+            if (!respostas_.empty() && (registro.conexao != conexaoControle_ || respostaPerdida_)) {
+                conexaoControle_ = registro.conexao;
+                respostaPerdida_ = false;
+                return RegistroTomado{std::move(registro), texto, controleValor_, respostas_};
+            }
+            continue;  // taken once
+        }
+        conexaoControle_ = registro.conexao;
+        concluido_ = false;
+        respostas_.clear();
+        respostaPerdida_ = false;
+        RegistroTomado tomado{std::move(registro), texto, std::exchange(controleValor_, texto), {}};
         return tomado;
     }
+}
+
+void FilaRegistros::Concluir(std::vector<std::string> respostas) {
+    MutexLock g(lock_);
+    concluido_ = true;
+    respostas_ = std::move(respostas);
 }
 
 std::shared_ptr<FilaRegistros::Resposta> FilaRegistros::Responder(uint64_t conexao) {
@@ -53,10 +72,12 @@ std::shared_ptr<FilaRegistros::Resposta> FilaRegistros::Responder(uint64_t conex
     return std::make_shared<Resposta>(shared_from_this(), conexao);
 }
 
-void FilaRegistros::Escrita(uint64_t /*conexao*/, bool /*enviada*/) {
+void FilaRegistros::Escrita(uint64_t conexao, bool enviada) {
     {
         MutexLock g(lock_);
         --respostasPendentes_;
+        if (!enviada && conexao == conexaoControle_)
+            respostaPerdida_ = true;
     }
     mudou_.NotifyAll();
 }

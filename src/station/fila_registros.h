@@ -1,6 +1,7 @@
 // The controller records a line has received and the reading thread has not yet taken, with the
-// rules of their taking: a record equal to the one taken last is taken once, and no record is
-// taken while a reply to the one before is still being written.
+// rules of their taking: a record equal to the one taken last is taken once, unless it comes to
+// have that record's replies again, and no record is taken while a reply to the one before is
+// still being written.
 #pragma once
 
 #include <QByteArray>
@@ -32,6 +33,10 @@ struct RegistroTomado {
     RegistroControlador registro;
     std::string texto;          // the bytes as text (TextoControlador), trimmed
     std::string controleValor;  // vControleValor before this record: the one taken last
+    // Not empty: the record is the one taken last, sent again on another connection or after its
+    // replies could not all be written, and its turn had ended. These are that turn's replies, to
+    // be given again to this record's connection in place of a second recording.
+    std::vector<std::string> respostas;
 };
 
 class FilaRegistros : public std::enable_shared_from_this<FilaRegistros> {
@@ -44,9 +49,13 @@ class FilaRegistros : public std::enable_shared_from_this<FilaRegistros> {
     void Acrescentar(RegistroControlador registro) PA_EXCLUDES(lock_);
 
     // The next record: the oldest waiting one that is neither blanks alone nor equal to the record
-    // taken last (vControleValor), which it becomes. Waits for one, and while a reply of the turn
-    // before is still being written; nothing once `parada` is true (Acordar wakes the wait).
+    // taken last (vControleValor), which it becomes. Equal to it, it is taken again only to be
+    // given that record's replies (RegistroTomado::respostas), or as a new box when that record's
+    // turn never ended (a stop, a failure: nothing was recorded). Waits for a record, and while a
+    // reply is still being written; nothing once `parada` is true (Acordar wakes the wait).
     std::optional<RegistroTomado> Tomar(const std::atomic<bool>& parada) PA_EXCLUDES(lock_);
+    // The turn of the record taken last has ended, recorded and answered with `respostas`.
+    void Concluir(std::vector<std::string> respostas) PA_EXCLUDES(lock_);
 
     // A reply is about to be written: Tomar waits until Escrita has been called on what this
     // returns, or until it is destroyed (the reply never went out). The queue must be owned by a
@@ -63,7 +72,12 @@ class FilaRegistros : public std::enable_shared_from_this<FilaRegistros> {
     mutable Mutex lock_;
     CondVar mudou_;
     std::deque<RegistroControlador> registros_ PA_GUARDED_BY(lock_);
-    std::string controleValor_ PA_GUARDED_BY(lock_);  // vControleValor
+    // The record taken last (vControleValor) and what became of it.
+    std::string controleValor_ PA_GUARDED_BY(lock_);
+    uint64_t conexaoControle_ PA_GUARDED_BY(lock_) = 0;  // where its replies went last
+    bool concluido_ PA_GUARDED_BY(lock_) = false;        // its turn ended
+    std::vector<std::string> respostas_ PA_GUARDED_BY(lock_);
+    bool respostaPerdida_ PA_GUARDED_BY(lock_) = false;  // one could not be written
     int respostasPendentes_ PA_GUARDED_BY(lock_) = 0;
     uint64_t ultimaConexao_ PA_GUARDED_BY(lock_) = 0;
 };

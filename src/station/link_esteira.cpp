@@ -316,10 +316,21 @@ std::string LinkEsteira::LeituraEsteira(production::TDadosCaixa& caixa) {
 std::string LinkEsteira::LeituraControlador(production::TDadosCaixa& caixa) {
     const bool aplipack = thread_.vEsteira == production::FornecedorEsteira::Aplipack;
     thread_.Monitoragem("Aplipack");
-    std::optional<RegistroTomado> tomado = fila_->Tomar(thread_.SinalParada());
-    if (!tomado)
-        return {};
+    std::optional<RegistroTomado> tomado;
+    for (;;) {
+        tomado = fila_->Tomar(thread_.SinalParada());
+        if (!tomado)
+            return {};
+        if (tomado->respostas.empty())
+            break;
+        thread_.Monitoragem(kRespostaRepetida + tomado->texto);
+        qCInfo(platform::lcLink) << "registro já gravado recebido de novo na conexão"
+                                 << tomado->registro.conexao << ": resposta repetida";
+        for (const std::string& resposta : tomado->respostas)
+            socket_->Responder(tomado->registro.conexao, resposta);
+    }
     conexaoTomada_ = tomado->registro.conexao;
+    respostas_.clear();
     if (aplipack) {
         thread_.Monitoragem("Valor: " + tomado->texto);
         thread_.Monitoragem("vControleValor: " + tomado->controleValor);
@@ -338,8 +349,15 @@ std::string LinkEsteira::LeituraControlador(production::TDadosCaixa& caixa) {
 }
 
 void LinkEsteira::ResponderControlador(const std::string& texto) {
-    if (socket_)
-        socket_->Responder(conexaoTomada_, texto);
+    if (!socket_)
+        return;
+    respostas_.push_back(texto);
+    socket_->Responder(conexaoTomada_, texto);
+}
+
+void LinkEsteira::CaixaConcluida() {
+    if (fila_)
+        fila_->Concluir(std::exchange(respostas_, {}));
 }
 
 std::string LinkEsteira::LeituraSerial(production::TDadosCaixa& caixa) {

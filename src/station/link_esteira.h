@@ -66,6 +66,10 @@ std::string ConverterMensagemAplipack(const std::string& mensagem, std::string& 
 inline constexpr const char* kConexaoRecusada =
     "Conexão recusada: o endereço não é de um controlador permitido (conveyor/torfresma_allowed): ";
 
+// The monitor line of a record already recorded that came again and had its replies again.
+inline constexpr const char* kRespostaRepetida =
+    "Registro já gravado recebido de novo; resposta repetida sem nova gravação: ";
+
 // The monitor line of a reply whose controller connection closed before it could be sent.
 inline constexpr const char* kRespostaDescartada =
     "Conexão do controlador encerrada; resposta não enviada: ";
@@ -129,6 +133,8 @@ class LinkEsteira {
     std::string LeituraEsteira(production::TDadosCaixa& caixa);
     // The text to the connection of the record taken last (Torfresma).
     void ResponderControlador(const std::string& texto);
+    // The box of the record taken last has been recorded and answered.
+    void CaixaConcluida();
 
   private:
     std::string LeituraControlador(production::TDadosCaixa& caixa);
@@ -140,7 +146,8 @@ class LinkEsteira {
     PerifericosEstacao& perifericos_;
     SocketControlador* socket_;
     FilaRegistros* fila_;
-    uint64_t conexaoTomada_ = 0;  // the connection of the record taken last
+    uint64_t conexaoTomada_ = 0;          // the connection of the record taken last
+    std::vector<std::string> respostas_;  // and the replies it has had
     db::Query Q_Aux, Q_LinhaProducao;
 };
 

@@ -14,6 +14,7 @@
 #include "production/mensagens_erro.h"
 #include "station/enquadramento_registros.h"
 #include "station/link_esteira.h"
+#include "tests/production/outra_conexao.h"
 #include "tools/sim/aplipack_simulator.h"
 #include "tools/sim/pre_label_boxes.h"
 #include "tools/sim/torfresma_simulator.h"
@@ -298,6 +299,73 @@ TEST_P(LinkSobFalhas, ALabelFailureGivesBothRepliesBeforeTheNextRecordOfItsConne
     EXPECT_EQ(std::vector<std::string>(registros.end() - 4, registros.end()),
               (std::vector<std::string>{production::kMensagemLoteGerado, production::kErro9992,
                                         production::kMensagemLoteGerado, production::kErro9992}));
+}
+
+TEST_P(LinkSobFalhas, ARecordAlreadyRecordedHasItsRepliesAgainOnANewConnection) {
+    Iniciar(kLinhaTorfresma);
+    ASSERT_TRUE(janela_->Executando());
+    const std::string desconhecida =
+        sim::TorfresmaRecord({modelo_.productCode, 9999999, modelo_.pieces, 18000});
+    const std::string erro = production::kPrefixoRespostaErro + std::string(production::kErro0004);
+    const struct {
+        const char* caso;
+        std::string registro;
+        std::string resposta;
+    } casos[] = {{"a recorded box", NovoRegistro(), kOk}, {"a failed box", desconhecida, erro}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        const std::unique_ptr<QTcpSocket> primeira = Conectar();
+        Enviar(*primeira, c.registro);
+        EXPECT_EQ(Resposta(*primeira, c.resposta), c.resposta);
+        const size_t registros = Registros().size(), lotes = LotesEntrada();
+        primeira->disconnectFromHost();
+        // The controller never read that reply: it sends the box again on a new connection.
+        const std::unique_ptr<QTcpSocket> segunda = Conectar();
+        Enviar(*segunda, c.registro);
+        EXPECT_EQ(Resposta(*segunda, c.resposta), c.resposta);
+        EXPECT_TRUE(Controle<QTextEdit>(janela_.get(), "mmMonitorar")
+                        ->toPlainText()
+                        .contains(QString::fromStdString(station::kRespostaRepetida + c.registro)));
+        // Once more on the connection that has had it: taken once, no reply.
+        Enviar(*segunda, c.registro);
+        CaixaValidaRespondida(*segunda);
+        EXPECT_EQ(Registros().size(), registros + 1);
+        EXPECT_EQ(LotesEntrada(), lotes + 1);
+    }
+}
+
+TEST_P(LinkSobFalhas, ABoxWhoseReplyWasLostInAnOutageHasItAgainWhenItComesBack) {
+    Iniciar(kLinhaTorfresma);
+    ASSERT_TRUE(janela_->Executando());
+    production::test::TOutraConexao outra(*erp_);
+    const std::unique_ptr<QTcpSocket> primeira = Conectar();
+    CaixaValidaRespondida(*primeira);
+    const size_t registros = Registros().size(), lotes = LotesEntrada();
+    const std::string registro = NovoRegistro();
+
+    // The database goes away with the box on the scale, and the controller gives up waiting.
+    outra.Derrubar();
+    Enviar(*primeira, registro);
+    ASSERT_TRUE(Ate([&] {
+        return Status() ==
+               QString::fromUtf8("Banco de dados indisponível - tentando reconectar...");
+    }));
+    primeira->disconnectFromHost();
+    outra.Liberar();
+    // The box is recorded once the database is back; its reply has nowhere to go.
+    const QString descartada = QString::fromStdString(station::kRespostaDescartada) + kOk;
+    ASSERT_TRUE(Ate([&] {
+        return Controle<QTextEdit>(janela_.get(), "mmMonitorar")
+            ->toPlainText()
+            .contains(descartada);
+    }));
+    // The controller sends the same box on a new connection: the stored reply, no second box.
+    const std::unique_ptr<QTcpSocket> segunda = Conectar();
+    Enviar(*segunda, registro);
+    EXPECT_EQ(Resposta(*segunda, kOk), kOk);
+    EXPECT_EQ(Registros().size(), registros + 1);
+    EXPECT_EQ(LotesEntrada(), lotes + 1);
+    CaixaValidaRespondida(*segunda);
 }
 
 TEST_P(LinkSobFalhas, TheReplyOfAnAbandonedBoxIsDroppedNotGivenToTheNextConnection) {

@@ -15,8 +15,8 @@ using namespace std::chrono_literals;
 // A guard against a wait that never wakes, not a measure of speed.
 constexpr auto kTravado = 30s;
 
+// The texts taken, each turn ending before the next record is taken.
 std::vector<std::string> TomarTodos(FilaRegistros& fila) {
-    // Once the queue is empty, the stop request ends the last wait.
     std::atomic<bool> parada{false};
     std::vector<std::string> textos;
     fila.Acrescentar({fila.NovaConexao(), "fim"});
@@ -25,6 +25,7 @@ std::vector<std::string> TomarTodos(FilaRegistros& fila) {
         if (!tomado || tomado->texto == "fim")
             return textos;
         textos.push_back(tomado->texto);
+        fila.Concluir({});  // its turn ends
     }
 }
 
@@ -85,6 +86,52 @@ TEST(FilaRegistros, NothingIsTakenWhileAReplyIsBeingWritten) {
         resposta.reset();
         ASSERT_EQ(tomado.wait_for(kTravado), std::future_status::ready);
         EXPECT_EQ(tomado.get()->texto, escrita ? "B" : "C");
+    }
+}
+
+TEST(FilaRegistros, TheRecordTakenLastComesAgainForItsRepliesOnlyWhenItsControllerLackedThem) {
+    const std::vector<std::string> respostas = {"200: Transação OK", "400: ERROR_9992: x"};
+    const struct {
+        const char* caso;
+        bool concluido;                      // the first record's turn ended
+        std::vector<std::string> guardadas;  // with these replies
+        bool perdida;                        // one of them could not be written
+        bool outraConexao;                   // the record comes again on another connection
+        std::vector<std::string> esperadas;  // what the second look at it gives
+        bool tomadoDeNovo;                   // a new box: no replies, taken as a record
+    } casos[] = {
+        {"on another connection", true, respostas, false, true, respostas, false},
+        {"after its reply was lost", true, respostas, true, false, respostas, false},
+        {"on its own connection, answered", true, respostas, false, false, {}, false},
+        {"without replies (Aplipack)", true, {}, false, true, {}, false},
+        {"whose turn never ended", false, {}, false, true, {}, true},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        const auto fila = std::make_shared<FilaRegistros>();
+        std::atomic<bool> parada{false};
+        const uint64_t a = fila->NovaConexao(), b = fila->NovaConexao();
+        fila->Acrescentar({a, "A"});
+        ASSERT_TRUE(fila->Tomar(parada));
+        fila->Responder(a)->Escrita(!c.perdida);
+        if (c.concluido)
+            fila->Concluir(c.guardadas);
+        fila->Acrescentar({c.outraConexao ? b : a, "A"});
+        fila->Acrescentar({b, "fim"});
+        const std::optional<RegistroTomado> tomado = fila->Tomar(parada);
+        ASSERT_TRUE(tomado);
+        if (c.esperadas.empty() && !c.tomadoDeNovo) {
+            EXPECT_EQ(tomado->texto, "fim");  // taken once: the second one is no record
+            continue;
+        }
+        EXPECT_EQ(tomado->texto, "A");
+        EXPECT_EQ(tomado->respostas, c.esperadas);
+        EXPECT_EQ(tomado->registro.conexao, c.outraConexao ? b : a);
+        if (!c.tomadoDeNovo) {
+            // Given again to the connection it came on: one more time there is once too many.
+            fila->Acrescentar({tomado->registro.conexao, "A"});
+            EXPECT_EQ(fila->Tomar(parada)->texto, "fim");
+        }
     }
 }
 
