@@ -21,9 +21,28 @@ uint64_t FilaRegistros::NovaConexao() {
 void FilaRegistros::Acrescentar(RegistroControlador registro) {
     {
         MutexLock g(lock_);
-        registros_.push_back(std::move(registro));
+        const uint64_t conexao = registro.conexao;
+        registros_[conexao].push_back(std::move(registro));
     }
     mudou_.NotifyAll();
+}
+
+bool FilaRegistros::TemEspaco(uint64_t conexao) const {
+    MutexLock g(lock_);
+    const auto c = registros_.find(conexao);
+    return c == registros_.end() || c->second.size() < kRegistrosPorConexao;
+}
+
+RegistroControlador FilaRegistros::Proximo() {
+    auto c = registros_.upper_bound(servida_);
+    if (c == registros_.end())
+        c = registros_.begin();
+    servida_ = c->first;
+    RegistroControlador registro = std::move(c->second.front());
+    c->second.pop_front();
+    if (c->second.empty())
+        registros_.erase(c);
+    return registro;
 }
 
 std::optional<RegistroTomado> FilaRegistros::Tomar(const std::atomic<bool>& parada) {
@@ -34,8 +53,7 @@ std::optional<RegistroTomado> FilaRegistros::Tomar(const std::atomic<bool>& para
         });
         if (parada.load())
             return std::nullopt;
-        RegistroControlador registro = std::move(registros_.front());
-        registros_.pop_front();
+        RegistroControlador registro = Proximo();
         std::string texto = Trim(TextoControlador(registro.bytes));
         if (texto.empty())
             continue;  // blanks alone are no record

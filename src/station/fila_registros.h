@@ -1,7 +1,7 @@
 // The controller records a line has received and the reading thread has not yet taken, with the
-// rules of their taking: a record equal to the one taken last is taken once, unless it comes to
-// have that record's replies again, and no record is taken while a reply to the one before is
-// still being written.
+// rules of their taking: connections in turn, each with a bounded number of records waiting; a
+// record equal to the one taken last taken once, unless it comes to have that record's replies
+// again; no record taken while a reply to the one before is still being written.
 #pragma once
 
 #include <QByteArray>
@@ -41,15 +41,23 @@ struct RegistroTomado {
 
 class FilaRegistros : public std::enable_shared_from_this<FilaRegistros> {
   public:
+    // How many records one connection may have waiting: its socket is read no further until one
+    // of them is taken (TCP then holds the controller's writes).
+    static constexpr size_t kRegistrosPorConexao = 4;
+
     // A number for a new connection, never given before in the queue's life: a reply addressed to
     // a connection that has gone never reaches a later one.
     uint64_t NovaConexao() PA_EXCLUDES(lock_);
 
     // A record received, at the end of its connection's line; wakes the reading thread.
     void Acrescentar(RegistroControlador registro) PA_EXCLUDES(lock_);
+    // Fewer than kRegistrosPorConexao records of `conexao` wait.
+    bool TemEspaco(uint64_t conexao) const PA_EXCLUDES(lock_);
 
-    // The next record: the oldest waiting one that is neither blanks alone nor equal to the record
-    // taken last (vControleValor), which it becomes. Equal to it, it is taken again only to be
+    // The next record: the oldest waiting one of the next connection in turn after the one served
+    // last (a flood from one connection delays another's next record by one record at most), that
+    // is neither blanks alone nor equal to the record taken last (vControleValor), which it
+    // becomes. Equal to it, it is taken again only to be
     // given that record's replies (RegistroTomado::respostas), or as a new box when that record's
     // turn never ended (a stop, a failure: nothing was recorded). Waits for a record, and while a
     // reply is still being written; nothing once `parada` is true (Acordar wakes the wait).
@@ -71,7 +79,12 @@ class FilaRegistros : public std::enable_shared_from_this<FilaRegistros> {
 
     mutable Mutex lock_;
     CondVar mudou_;
-    std::deque<RegistroControlador> registros_ PA_GUARDED_BY(lock_);
+    // The next waiting record of the connection in turn; one must be waiting.
+    RegistroControlador Proximo() PA_REQUIRES(lock_);
+
+    // What waits, by connection, in order of arrival.
+    std::map<uint64_t, std::deque<RegistroControlador>> registros_ PA_GUARDED_BY(lock_);
+    uint64_t servida_ PA_GUARDED_BY(lock_) = 0;  // the connection served last
     // The record taken last (vControleValor) and what became of it.
     std::string controleValor_ PA_GUARDED_BY(lock_);
     uint64_t conexaoControle_ PA_GUARDED_BY(lock_) = 0;  // where its replies went last

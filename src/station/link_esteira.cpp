@@ -30,6 +30,9 @@ namespace {
 
 constexpr const char* kFalhaAbertura = "Não foi possível abrir a porta de comunicação \"";
 
+// What a controller connection's socket holds unread at most (Qt then stops reading it).
+constexpr qint64 kBufferConexao = 4096;
+
 int Porta(std::string_view chave) {
     const std::string texto = Setting(chave, "2000");
     const auto porta = TryStrToInt(texto);
@@ -199,6 +202,7 @@ void SocketControlador::AceitarConexoes() {
         conexao->prazo.setInterval(kEsperaRegistro);
         connect(&conexao->prazo, &QTimer::timeout, this, [this, numero] { Encerrar(numero); });
         conexoes_.emplace(numero, std::move(conexao));
+        s->setReadBufferSize(kBufferConexao);
         connect(s, &QTcpSocket::readyRead, this, [this, numero] { Receber(numero); });
         connect(s, &QTcpSocket::disconnected, this, [this, numero] { Desconectada(numero); });
     }
@@ -209,14 +213,36 @@ void SocketControlador::Receber(uint64_t numero) {
     if (c == conexoes_.end() || !c->second->socket)
         return;
     Conexao& conexao = *c->second;
-    const QByteArray bytes = conexao.socket->readAll();
-    for (RegistroRecebido& registro : conexao.registros.Receber(bytes))
-        fila_->Acrescentar({numero, std::move(registro.texto), registro.recusado});
-    // The deadline counts from the first byte after the last "g".
-    if (!conexao.registros.Aguardando())
-        conexao.prazo.stop();
-    else if (bytes.contains('g') || !conexao.prazo.isActive())
-        conexao.prazo.start();
+    QTcpSocket& s = *conexao.socket;
+    // A record at a time, while the connection has room in the queue: the rest waits in the
+    // socket's bounded buffer, and TCP holds the controller's writes. Each piece ends before the
+    // second "g" ahead, so that the framing sees what follows a record as it would in one read.
+    while (s.bytesAvailable() > 0 && fila_->TemEspaco(numero)) {
+        const QByteArray olhar = s.peek(2 * kTamanhoMaximoRegistro + 2);
+        const qsizetype g = olhar.indexOf('g');
+        const qsizetype seguinte = g < 0 ? -1 : olhar.indexOf('g', g + 1);
+        const QByteArray bytes = s.read(seguinte < 0 ? olhar.size() : seguinte);
+        for (RegistroRecebido& registro : conexao.registros.Receber(bytes))
+            fila_->Acrescentar({numero, std::move(registro.texto), registro.recusado});
+        // The deadline counts from the first byte after the last "g".
+        if (!conexao.registros.Aguardando())
+            conexao.prazo.stop();
+        else if (bytes.contains('g') || !conexao.prazo.isActive())
+            conexao.prazo.start();
+    }
+}
+
+void SocketControlador::ContinuarLeitura() {
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            std::vector<uint64_t> numeros;
+            for (const auto& [numero, conexao] : conexoes_)
+                numeros.push_back(numero);
+            for (const uint64_t numero : numeros)
+                Receber(numero);
+        },
+        Qt::QueuedConnection);
 }
 
 void SocketControlador::Encerrar(uint64_t numero) {
@@ -234,10 +260,18 @@ void SocketControlador::Desconectada(uint64_t numero) {
         return;
     qCInfo(platform::lcDevices) << "controlador desconectado: conexão" << numero;
     // What a controller left waiting when it closed is its last message; a stopping station
-    // takes no more.
-    if (!fechando_)
-        Encerrar(numero);
-    if (QTcpSocket* s = c->second->socket.data())
+    // takes no more. Bytes beyond what the connection may have waiting go with it.
+    QTcpSocket* s = c->second->socket.data();
+    if (!fechando_) {
+        Receber(numero);
+        if (s && s->bytesAvailable() > 0)
+            qCWarning(platform::lcLink)
+                << "conexão" << numero << "encerrada com" << s->bytesAvailable()
+                << "bytes além dos registros que pode ter à espera";
+        else
+            Encerrar(numero);
+    }
+    if (s)
         s->deleteLater();
     conexoes_.erase(c);
 }
@@ -321,6 +355,7 @@ std::string LinkEsteira::LeituraControlador(production::TDadosCaixa& caixa) {
         tomado = fila_->Tomar(thread_.SinalParada());
         if (!tomado)
             return {};
+        socket_->ContinuarLeitura();  // its connection has room again
         if (tomado->respostas.empty())
             break;
         thread_.Monitoragem(kRespostaRepetida + tomado->texto);

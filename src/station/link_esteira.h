@@ -96,6 +96,8 @@ class SocketControlador : public QObject {
     void Responder(uint64_t conexao, const std::string& texto);
     // From any thread: drops the connections and stops listening.
     void Fechar();
+    // From any thread: a record has been taken; the connections read on while they have room.
+    void ContinuarLeitura();
 
     int PortaServidor() const;  // the port listened on, 0 when not listening
 

@@ -368,6 +368,33 @@ TEST_P(LinkSobFalhas, ABoxWhoseReplyWasLostInAnOutageHasItAgainWhenItComesBack) 
     CaixaValidaRespondida(*segunda);
 }
 
+TEST_P(LinkSobFalhas, AFloodFromOneControllerDelaysAnothersBoxByOneBoxAtMost) {
+    Iniciar(kLinhaTorfresma);
+    ASSERT_TRUE(janela_->Executando());
+    const std::unique_ptr<QTcpSocket> inundacao = Conectar();
+    const std::unique_ptr<QTcpSocket> controlador = Conectar();
+    // Three hundred boxes at once, each a pre-label that does not exist (and each different, so
+    // that none is taken once only).
+    std::string lixo;
+    for (int i = 0; i < 300; ++i)
+        lixo += sim::TorfresmaRecord({modelo_.productCode, 8000000 + i, modelo_.pieces, 18000});
+    Enviar(*inundacao, lixo);
+    const std::string erro =
+        "select count(*) from ornix_pcp.producao_automatica"
+        " where mensagem_erro = '" +
+        std::string(production::kErro0004) + "'";
+    ASSERT_TRUE(Ate([&] { return std::stoi(Coluna(erro).at(0)) >= 2; }));
+    // The other controller's box comes while the flood is being answered.
+    const int antes = std::stoi(Coluna(erro).at(0));
+    const size_t lotes = LotesEntrada();
+    Enviar(*controlador, NovoRegistro());
+    EXPECT_EQ(Resposta(*controlador, kOk), kOk);
+    EXPECT_EQ(LotesEntrada(), lotes + 1);
+    // The flood's box in progress, and at most one more taken before the other's bytes arrived.
+    EXPECT_LE(std::stoi(Coluna(erro).at(0)) - antes, 2);
+    EXPECT_LT(std::stoi(Coluna(erro).at(0)), 300);
+}
+
 TEST_P(LinkSobFalhas, TheReplyOfAnAbandonedBoxIsDroppedNotGivenToTheNextConnection) {
     Iniciar(kLinhaTorfresma);
     ASSERT_TRUE(janela_->Executando());

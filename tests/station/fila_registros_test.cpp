@@ -16,10 +16,10 @@ using namespace std::chrono_literals;
 constexpr auto kTravado = 30s;
 
 // The texts taken, each turn ending before the next record is taken.
-std::vector<std::string> TomarTodos(FilaRegistros& fila) {
+std::vector<std::string> TomarTodos(FilaRegistros& fila, uint64_t conexao) {
     std::atomic<bool> parada{false};
     std::vector<std::string> textos;
-    fila.Acrescentar({fila.NovaConexao(), "fim"});
+    fila.Acrescentar({conexao, "fim"});
     for (;;) {
         std::optional<RegistroTomado> tomado = fila.Tomar(parada);
         if (!tomado || tomado->texto == "fim")
@@ -48,7 +48,7 @@ TEST(FilaRegistros, TheRecordTakenLastIsTakenOnceAndBlanksAreNoRecord) {
         const uint64_t conexao = fila->NovaConexao();
         for (const QByteArray& r : c.recebidos)
             fila->Acrescentar({conexao, r});
-        EXPECT_EQ(TomarTodos(*fila), c.tomados);
+        EXPECT_EQ(TomarTodos(*fila, conexao), c.tomados);
     }
 }
 
@@ -116,23 +116,48 @@ TEST(FilaRegistros, TheRecordTakenLastComesAgainForItsRepliesOnlyWhenItsControll
         fila->Responder(a)->Escrita(!c.perdida);
         if (c.concluido)
             fila->Concluir(c.guardadas);
-        fila->Acrescentar({c.outraConexao ? b : a, "A"});
-        fila->Acrescentar({b, "fim"});
+        const uint64_t segunda = c.outraConexao ? b : a;
+        fila->Acrescentar({segunda, "A"});
+        fila->Acrescentar({segunda, "A"});  // and once more right after
+        fila->Acrescentar({segunda, "fim"});
         const std::optional<RegistroTomado> tomado = fila->Tomar(parada);
         ASSERT_TRUE(tomado);
         if (c.esperadas.empty() && !c.tomadoDeNovo) {
-            EXPECT_EQ(tomado->texto, "fim");  // taken once: the second one is no record
+            EXPECT_EQ(tomado->texto, "fim");  // taken once: the others are no record
             continue;
         }
         EXPECT_EQ(tomado->texto, "A");
         EXPECT_EQ(tomado->respostas, c.esperadas);
-        EXPECT_EQ(tomado->registro.conexao, c.outraConexao ? b : a);
-        if (!c.tomadoDeNovo) {
-            // Given again to the connection it came on: one more time there is once too many.
-            fila->Acrescentar({tomado->registro.conexao, "A"});
-            EXPECT_EQ(fila->Tomar(parada)->texto, "fim");
-        }
+        EXPECT_EQ(tomado->registro.conexao, segunda);
+        if (c.tomadoDeNovo)
+            fila->Concluir(respostas);
+        // The connection has had its replies: the same record once more is no record.
+        EXPECT_EQ(fila->Tomar(parada)->texto, "fim");
     }
+}
+
+TEST(FilaRegistros, ConnectionsAreServedInTurnEachWithABoundedWait) {
+    const auto fila = std::make_shared<FilaRegistros>();
+    std::atomic<bool> parada{false};
+    const uint64_t a = fila->NovaConexao(), b = fila->NovaConexao(), c = fila->NovaConexao();
+    for (size_t i = 0; i < FilaRegistros::kRegistrosPorConexao; ++i) {
+        EXPECT_TRUE(fila->TemEspaco(a));
+        fila->Acrescentar({a, QByteArray("A") + QByteArray::number(qulonglong(i))});
+    }
+    EXPECT_FALSE(fila->TemEspaco(a));
+    EXPECT_TRUE(fila->TemEspaco(b));
+    EXPECT_EQ(fila->Tomar(parada)->texto, "A0");
+    EXPECT_TRUE(fila->TemEspaco(a));
+    // A flood on one connection delays another's next record by one record at most.
+    fila->Acrescentar({c, "C0"});
+    fila->Acrescentar({b, "B0"});
+    fila->Acrescentar({b, "B1"});
+    std::vector<std::string> ordem;
+    for (int i = 0; i < 6; ++i) {
+        ordem.push_back(fila->Tomar(parada)->texto);
+        fila->Concluir({});
+    }
+    EXPECT_EQ(ordem, (std::vector<std::string>{"B0", "C0", "A1", "B1", "A2", "A3"}));
 }
 
 TEST(FilaRegistros, AStopEndsTheWait) {
