@@ -36,7 +36,7 @@ const std::map<std::string, std::vector<std::string>>& KnownKeys() {
           "role_password"}},
         {"conveyor",
          {"aplipack_host", "aplipack_port", "torfresma_port", "torfresma_bind",
-          "torfresma_allowed"}},
+          "torfresma_allowed", "torfresma_max_connections", "torfresma_idle_timeout"}},
         {"opc", {"client_library"}},
         {"log", {"file", "max_kb", "files"}},
         {"ports", {"*"}},

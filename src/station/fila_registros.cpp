@@ -33,6 +33,14 @@ bool FilaRegistros::TemEspaco(uint64_t conexao) const {
     return c == registros_.end() || c->second.size() < kRegistrosPorConexao;
 }
 
+std::vector<uint64_t> FilaRegistros::ConexoesAguardando() const {
+    MutexLock g(lock_);
+    std::vector<uint64_t> conexoes;
+    for (const auto& [conexao, registros] : registros_)
+        conexoes.push_back(conexao);
+    return conexoes;
+}
+
 RegistroControlador FilaRegistros::Proximo() {
     auto c = registros_.upper_bound(servida_);
     if (c == registros_.end())

@@ -1,10 +1,13 @@
 #include "station/link_esteira.h"
 
-#include <QTcpServer>
+#include <sys/resource.h>
 #include <QTcpSocket>
 #include <QTimer>
+
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <limits>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
@@ -17,6 +20,7 @@
 #include "platform/operator_messages.h"
 #include "platform/station_log.h"
 #include "platform/tcp_client.h"
+#include "platform/tcp_listener.h"
 #include "production/dados_caixa.h"
 #include "production/mensagens_erro.h"
 #include "station/canais_estacao.h"
@@ -33,12 +37,36 @@ constexpr const char* kFalhaAbertura = "Não foi possível abrir a porta de comu
 // What a controller connection's socket holds unread at most (Qt then stops reading it).
 constexpr qint64 kBufferConexao = 4096;
 
+// A whole-number setting from `minimo` to `maximo`.
+int Numero(std::string_view chave, int padrao, int minimo, int maximo) {
+    const std::string texto = Setting(chave, std::to_string(padrao));
+    const auto numero = TryStrToInt(Trim(texto));
+    if (!numero || *numero < minimo || *numero > maximo)
+        throw std::invalid_argument("invalid value in setting " + std::string(chave) + ": " +
+                                    texto);
+    return static_cast<int>(*numero);
+}
+
 int Porta(std::string_view chave) {
-    const std::string texto = Setting(chave, "2000");
-    const auto porta = TryStrToInt(texto);
-    if (!porta || *porta < 0 || *porta > 65535)
-        throw std::invalid_argument("invalid port in setting " + std::string(chave) + ": " + texto);
-    return static_cast<int>(*porta);
+    return Numero(chave, 2000, 0, 65535);
+}
+
+// The descriptors this process has open; 0 when they cannot be counted.
+long DescritoresAbertos() {
+    std::error_code erro;
+    long abertos = 0;
+    for (std::filesystem::directory_iterator d("/proc/self/fd", erro), fim; !erro && d != fim;
+         d.increment(erro))
+        ++abertos;
+    return erro ? 0 : abertos - 1;  // the folder's own, open while it is read
+}
+
+// The descriptors this process may have open (its soft limit).
+long LimiteDescritores() {
+    rlimit limite{};
+    if (getrlimit(RLIMIT_NOFILE, &limite) != 0 || limite.rlim_cur == RLIM_INFINITY)
+        return std::numeric_limits<int>::max();
+    return static_cast<long>(limite.rlim_cur);
 }
 
 // Characters `de` to `ate` (1-based, inclusive) of a Latin-1 text; fewer when it is shorter.
@@ -71,6 +99,12 @@ ConfiguracaoEsteira ConfiguracaoEsteira::DasConfiguracoes() {
     for (std::string endereco; std::getline(permitidos, endereco, ',');)
         if (std::string limpo = Trim(endereco); !limpo.empty())
             c.controladoresTorfresma.push_back(std::move(limpo));
+    c.maximoConexoes = Numero("conveyor/torfresma_max_connections", c.maximoConexoes, 1, 1000);
+    c.inatividadeConexao = std::chrono::seconds(
+        Numero("conveyor/torfresma_idle_timeout",
+               static_cast<int>(
+                   std::chrono::duration_cast<std::chrono::seconds>(c.inatividadeConexao).count()),
+               0, 86400));
     return c;
 }
 
@@ -111,6 +145,7 @@ struct SocketControlador::Conexao {
     QPointer<QTcpSocket> socket;
     EnquadramentoRegistros registros;
     QTimer prazo;
+    QTimer inativa;  // closes the connection once it has been silent for its setting
 };
 
 SocketControlador::SocketControlador(TF_ProducaoAutomatizada& janela,
@@ -156,8 +191,15 @@ void SocketControlador::PrepararAplipack(const ConfiguracaoEsteira& config) {
 }
 
 void SocketControlador::PrepararTorfresma(const ConfiguracaoEsteira& config) {
-    servidor_ = std::make_unique<QTcpServer>();
-    connect(servidor_.get(), &QTcpServer::newConnection, this, &SocketControlador::AceitarConexoes);
+    servidor_ = std::make_unique<platform::TcpListener>();
+    connect(servidor_.get(), &platform::TcpListener::newConnection, this,
+            &SocketControlador::AceitarConexao);
+    // No descriptor left: the listener rests a moment and goes on by itself.
+    connect(servidor_.get(), &platform::TcpListener::acceptError, this, [](const QString& erro) {
+        qCCritical(platform::lcDevices).noquote() << "conexão de controlador não aceita:" << erro;
+    });
+    maximoConexoes_ = static_cast<size_t>(std::max(config.maximoConexoes, 1));
+    inatividade_ = config.inatividadeConexao;
     permitidos_ = ControladoresPermitidos(config.controladoresTorfresma);
     if (!permitidos_.Invalidas().empty()) {
         std::string invalidas;
@@ -181,31 +223,65 @@ void SocketControlador::PrepararTorfresma(const ConfiguracaoEsteira& config) {
         Advertir({});
 }
 
-void SocketControlador::AceitarConexoes() {
-    while (QTcpSocket* s = servidor_->nextPendingConnection()) {
-        const QString endereco = EnderecoNormalizado(s->peerAddress()).toString();
-        if (!permitidos_.Permite(s->peerAddress())) {
-            if (janela_)
-                janela_->Monitoragem(QString::fromStdString(kConexaoRecusada) + endereco);
-            qCWarning(platform::lcDevices).noquote()
-                << "controlador recusado:" << endereco << "não está em conveyor/torfresma_allowed";
-            s->abort();
-            s->deleteLater();
-            continue;
-        }
-        const uint64_t numero = fila_->NovaConexao();
-        qCInfo(platform::lcDevices).noquote()
-            << "controlador conectado:" << endereco << "conexão" << numero;
-        auto conexao = std::make_unique<Conexao>();
-        conexao->socket = s;
-        conexao->prazo.setSingleShot(true);
-        conexao->prazo.setInterval(kEsperaRegistro);
-        connect(&conexao->prazo, &QTimer::timeout, this, [this, numero] { Encerrar(numero); });
-        conexoes_.emplace(numero, std::move(conexao));
-        s->setReadBufferSize(kBufferConexao);
-        connect(s, &QTcpSocket::readyRead, this, [this, numero] { Receber(numero); });
-        connect(s, &QTcpSocket::disconnected, this, [this, numero] { Desconectada(numero); });
+void SocketControlador::AceitarConexao(QTcpSocket* s) {
+    s->setParent(this);
+    const QString endereco = EnderecoNormalizado(s->peerAddress()).toString();
+    if (!permitidos_.Permite(s->peerAddress())) {
+        if (janela_)
+            janela_->Monitoragem(QString::fromStdString(kConexaoRecusada) + endereco);
+        qCWarning(platform::lcDevices).noquote()
+            << "controlador recusado:" << endereco << "não está em conveyor/torfresma_allowed";
+        s->abort();
+        s->deleteLater();
+        return;
     }
+    if (const std::string motivo = MotivoRecusa(); !motivo.empty()) {
+        if (janela_)
+            janela_->Monitoragem(QString::fromStdString(kConexaoExcedente + motivo + ": ") +
+                                 endereco);
+        qCWarning(platform::lcDevices).noquote()
+            << "controlador recusado:" << endereco << motivo.c_str();
+        s->abort();
+        s->deleteLater();
+        return;
+    }
+    const uint64_t numero = fila_->NovaConexao();
+    qCInfo(platform::lcDevices).noquote()
+        << "controlador conectado:" << endereco << "conexão" << numero;
+    auto conexao = std::make_unique<Conexao>();
+    conexao->socket = s;
+    conexao->prazo.setSingleShot(true);
+    conexao->prazo.setInterval(kEsperaRegistro);
+    connect(&conexao->prazo, &QTimer::timeout, this, [this, numero] { Encerrar(numero); });
+    conexao->inativa.setSingleShot(true);
+    conexao->inativa.setInterval(inatividade_);
+    connect(&conexao->inativa, &QTimer::timeout, s, [numero, s] {
+        qCInfo(platform::lcDevices) << "conexão" << numero << "de controlador inativa encerrada";
+        s->disconnectFromHost();
+    });
+    if (inatividade_.count() > 0)
+        conexao->inativa.start();
+    conexoes_.emplace(numero, std::move(conexao));
+    s->setReadBufferSize(kBufferConexao);
+    connect(s, &QTcpSocket::readyRead, this, [this, numero] { Receber(numero); });
+    connect(s, &QTcpSocket::disconnected, this, [this, numero] { Desconectada(numero); });
+}
+
+std::string SocketControlador::MotivoRecusa() const {
+    if (ConexoesOcupadas() >= maximoConexoes_)
+        return "conveyor/torfresma_max_connections = " + std::to_string(maximoConexoes_);
+    if (DescritoresAbertos() > LimiteDescritores() - kReservaDescritores)
+        return "descritores de arquivo quase esgotados (limite " +
+               std::to_string(LimiteDescritores()) + ")";
+    return {};
+}
+
+size_t SocketControlador::ConexoesOcupadas() const {
+    size_t ocupadas = conexoes_.size();
+    for (const uint64_t numero : fila_->ConexoesAguardando())
+        if (!conexoes_.contains(numero))
+            ++ocupadas;
+    return ocupadas;
 }
 
 void SocketControlador::Receber(uint64_t numero) {
@@ -222,6 +298,8 @@ void SocketControlador::Receber(uint64_t numero) {
         const qsizetype g = olhar.indexOf('g');
         const qsizetype seguinte = g < 0 ? -1 : olhar.indexOf('g', g + 1);
         const QByteArray bytes = s.read(seguinte < 0 ? olhar.size() : seguinte);
+        if (inatividade_.count() > 0)
+            conexao.inativa.start();
         for (RegistroRecebido& registro : conexao.registros.Receber(bytes))
             fila_->Acrescentar({numero, std::move(registro.texto), registro.recusado});
         // The deadline counts from the first byte after the last "g".
@@ -287,9 +365,11 @@ void SocketControlador::Responder(uint64_t numero, const std::string& texto) {
             QTcpSocket* s = c == conexoes_.end() ? nullptr : c->second->socket.data();
             const bool enviada = s && s->state() == QAbstractSocket::ConnectedState &&
                                  s->write(QByteArray::fromStdString(Utf8ToLatin1(texto))) >= 0;
-            if (enviada)
+            if (enviada) {
                 s->flush();  // out now: the controller waits for it
-            else if (janela_)
+                if (inatividade_.count() > 0)
+                    c->second->inativa.start();
+            } else if (janela_)
                 janela_->Monitoragem(QString::fromStdString(kRespostaDescartada + texto));
             resposta->Escrita(enviada);
         },

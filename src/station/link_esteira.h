@@ -7,6 +7,7 @@
 #include <QHostAddress>
 #include <QObject>
 #include <QPointer>
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -19,12 +20,12 @@
 #include "station/enquadramento_registros.h"
 #include "station/fila_registros.h"
 
-class QTcpServer;
 class QTcpSocket;
 
 namespace pa::platform {
 class TcpClient;
-}
+class TcpListener;
+}  // namespace pa::platform
 namespace pa::production {
 struct TDadosCaixa;
 }
@@ -43,13 +44,17 @@ inline constexpr const char* kRegistroInvalido = "00000000000000000000000000000g
 // conveyor/aplipack_port and conveyor/torfresma_port (default 2000 each); the Torfresma server
 // listens on conveyor/torfresma_bind (default every address) and takes connections only from
 // the addresses and CIDR ranges in conveyor/torfresma_allowed, separated by commas (default any;
-// an invalid entry refuses every peer, ControladoresPermitidos).
+// an invalid entry refuses every peer, ControladoresPermitidos). It keeps at most
+// conveyor/torfresma_max_connections controller connections (default 4) and closes one that has
+// sent nothing for conveyor/torfresma_idle_timeout seconds (default 600; 0: never).
 struct ConfiguracaoEsteira {
     std::string hostAplipack = "127.0.0.1";
     int portaAplipack = 2000;
     int portaTorfresma = 2000;  // 0: any free port (tests)
     std::string enderecoTorfresma;
     std::vector<std::string> controladoresTorfresma;
+    int maximoConexoes = 4;
+    std::chrono::milliseconds inatividadeConexao{600000};  // 0: never
 
     static ConfiguracaoEsteira DasConfiguracoes();
 };
@@ -61,6 +66,13 @@ std::string CompletarZeros(const std::string& texto, size_t largura);
 // number (a signed product code is none), a missing pre-label or weight set vERRO (the conversion's
 // message, ERROR_0001, ERROR_0002) and return the message itself.
 std::string ConverterMensagemAplipack(const std::string& mensagem, std::string& vERRO);
+
+// The monitor line of a connection refused because the station keeps as many as it may, or its
+// file descriptors are nearly used up (kReservaDescritores).
+inline constexpr const char* kConexaoExcedente = "Conexão recusada: limite de conexões atingido: ";
+// The file descriptors a station keeps free for its own work (database, printers, the event
+// loop): a controller connection that would leave fewer is refused.
+inline constexpr int kReservaDescritores = 64;
 
 // The monitor line of a connection refused because its address is not a controller's.
 inline constexpr const char* kConexaoRecusada =
@@ -104,7 +116,11 @@ class SocketControlador : public QObject {
   private:
     struct Conexao;
 
-    void AceitarConexoes();
+    void AceitarConexao(QTcpSocket* socket);
+    // Why a permitted peer's new connection cannot be kept, or nothing.
+    std::string MotivoRecusa() const;
+    // Controller connections that hold a place: open, or closed with records still waiting.
+    size_t ConexoesOcupadas() const;
     void Receber(uint64_t conexao);
     // The connection's waiting bytes are done waiting: the record they make joins the queue.
     void Encerrar(uint64_t conexao);
@@ -115,9 +131,11 @@ class SocketControlador : public QObject {
     const std::shared_ptr<FilaRegistros> fila_;
     std::unique_ptr<platform::TcpClient> cliente_;
     uint64_t conexaoCliente_ = 0;  // the Aplipack client's connection number
-    std::unique_ptr<QTcpServer> servidor_;
+    std::unique_ptr<platform::TcpListener> servidor_;
     std::map<uint64_t, std::unique_ptr<Conexao>> conexoes_;  // by number, in order of arrival
     ControladoresPermitidos permitidos_;
+    size_t maximoConexoes_ = 4;
+    std::chrono::milliseconds inatividade_{0};
     bool fechando_ = false;
     MensagensAplipack mensagensAplipack_;
 };

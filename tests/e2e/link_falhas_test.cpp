@@ -3,8 +3,20 @@
 // sends a message that does not convert. After each fault the station answers the next valid box.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
 #include <QTcpSocket>
 #include <QTextEdit>
+#include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -65,6 +77,18 @@ class LinkSobFalhas : public EstacaoE2E {
         EXPECT_EQ(Resposta(s, kOk), kOk);
         EXPECT_EQ(LotesEntrada(), lotes + 1);
         EXPECT_EQ(Registros().back(), production::kMensagemLoteGerado);
+    }
+    // This process's open file descriptors, and the highest of them.
+    static size_t DescritoresAbertos() {
+        return static_cast<size_t>(
+            std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
+                          std::filesystem::directory_iterator()));
+    }
+    static int MaiorDescritor() {
+        int maior = 0;
+        for (const auto& e : std::filesystem::directory_iterator("/proc/self/fd"))
+            maior = std::max(maior, std::stoi(e.path().filename().string()));
+        return maior;
     }
     static std::string UltimoStringPlc() {
         return Coluna(
@@ -393,6 +417,101 @@ TEST_P(LinkSobFalhas, AFloodFromOneControllerDelaysAnothersBoxByOneBoxAtMost) {
     // The flood's box in progress, and at most one more taken before the other's bytes arrived.
     EXPECT_LE(std::stoi(Coluna(erro).at(0)) - antes, 2);
     EXPECT_LT(std::stoi(Coluna(erro).at(0)), 300);
+}
+
+TEST_P(LinkSobFalhas, ConnectionsBeyondTheCapAreClosedAndAWellBehavedControllerIsServed) {
+    config_.maximoConexoes = 2;
+    Iniciar(kLinhaTorfresma);
+    ASSERT_TRUE(janela_->Executando());
+    const std::unique_ptr<QTcpSocket> controlador = Conectar();
+    CaixaValidaRespondida(*controlador);
+    const size_t abertos = DescritoresAbertos();
+    // Forty more: one fills the cap, the station closes the others at once.
+    std::vector<std::unique_ptr<QTcpSocket>> outras;
+    for (int i = 0; i < 40; ++i)
+        outras.push_back(Conectar());
+    const auto fechadas = [&] {
+        return std::count_if(outras.begin(), outras.end(), [](const auto& s) {
+            return s->state() == QAbstractSocket::UnconnectedState;
+        });
+    };
+    ASSERT_TRUE(Ate([&] { return fechadas() == 39; }));
+    EXPECT_EQ(outras.front()->state(), QAbstractSocket::ConnectedState);
+    EXPECT_TRUE(Controle<QTextEdit>(janela_.get(), "mmMonitorar")
+                    ->toPlainText()
+                    .contains(QString::fromStdString(station::kConexaoExcedente)));
+    // The station holds one more connection's descriptor, and the test its end of it.
+    EXPECT_LE(DescritoresAbertos(), abertos + 2);
+    CaixaValidaRespondida(*controlador);
+}
+
+TEST_P(LinkSobFalhas, AnIdleConnectionIsClosedAfterItsSettingAndFreesItsPlace) {
+    config_.maximoConexoes = 1;
+    config_.inatividadeConexao = std::chrono::milliseconds(500);
+    Iniciar(kLinhaTorfresma);
+    ASSERT_TRUE(janela_->Executando());
+    const std::unique_ptr<QTcpSocket> ociosa = Conectar();
+    // The place is taken (the station accepts in the order of arrival): the next connection is
+    // closed at once, the idle one once silent for its setting.
+    const std::unique_ptr<QTcpSocket> recusada = Conectar();
+    ASSERT_TRUE(Ate([&] { return recusada->state() == QAbstractSocket::UnconnectedState; }));
+    ASSERT_TRUE(Ate([&] { return ociosa->state() == QAbstractSocket::UnconnectedState; }));
+    CaixaValidaRespondida(*Conectar());
+}
+
+TEST_P(LinkSobFalhas, AtTheDescriptorLimitTheServerClosesWhatItCannotKeepWithoutSpinning) {
+    Iniciar(kLinhaTorfresma);
+    ASSERT_TRUE(janela_->Executando());
+    rlimit original{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &original), 0);
+    rlimit baixo = original;
+    // Within the station's reserve of descriptors, a connection is closed at once.
+    baixo.rlim_cur = static_cast<rlim_t>(DescritoresAbertos() + station::kReservaDescritores / 2);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &baixo), 0);
+    {
+        const std::unique_ptr<QTcpSocket> reserva = Conectar();
+        ASSERT_TRUE(Ate([&] { return reserva->state() == QAbstractSocket::UnconnectedState; }));
+        EXPECT_TRUE(Controle<QTextEdit>(janela_.get(), "mmMonitorar")
+                        ->toPlainText()
+                        .contains("descritores de arquivo quase esgotados"));
+    }
+    // Every descriptor below a limit just above the highest one open is taken, but one.
+    baixo.rlim_cur = static_cast<rlim_t>(MaiorDescritor() + 8);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &baixo), 0);
+    std::vector<int> ocupados;
+    for (int fd; (fd = open("/dev/null", O_RDONLY)) >= 0;)
+        ocupados.push_back(fd);
+    ASSERT_FALSE(ocupados.empty());
+    close(ocupados.back());
+    ocupados.pop_back();
+    // The controller's end takes the last one: the station's accept finds none.
+    const int fim = socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(fim, 0) << strerror(errno);
+    sockaddr_in endereco{};
+    endereco.sin_family = AF_INET;
+    endereco.sin_port = htons(static_cast<uint16_t>(config_.portaTorfresma));
+    endereco.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(connect(fim, reinterpret_cast<sockaddr*>(&endereco), sizeof endereco), 0)
+        << strerror(errno);
+    rusage antes{}, depois{};
+    getrusage(RUSAGE_SELF, &antes);
+    QTest::qWait(1500);  // a span with the connection waiting in the backlog
+    getrusage(RUSAGE_SELF, &depois);
+    const auto segundos = [](const rusage& u) {
+        return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+               static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+    };
+    // A loop woken without end by the waiting connection would use the whole span.
+    EXPECT_LT(segundos(depois) - segundos(antes), 0.75);
+    // The connection it could not keep was taken and closed, so that its controller knows.
+    char byte = 0;
+    EXPECT_LE(recv(fim, &byte, 1, 0), 0);
+    close(fim);
+    for (const int fd : ocupados)
+        close(fd);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &original), 0);
+    // Descriptors free again: the station accepts again and serves the controller.
+    CaixaValidaRespondida(*Conectar());
 }
 
 TEST_P(LinkSobFalhas, TheReplyOfAnAbandonedBoxIsDroppedNotGivenToTheNextConnection) {
