@@ -39,7 +39,14 @@ TcpListener::~TcpListener() {
 
 bool TcpListener::listen(const QHostAddress& address, quint16 port) {
     close();
-    const bool any = address == QHostAddress(QHostAddress::Any);
+    // Every address: IPv6 and IPv4 on one socket, or IPv4 alone on a machine without IPv6.
+    if (address == QHostAddress(QHostAddress::Any))
+        return Listen(address, port, true) ||
+               Listen(QHostAddress(QHostAddress::AnyIPv4), port, false);
+    return Listen(address, port, false);
+}
+
+bool TcpListener::Listen(const QHostAddress& address, quint16 port, bool any) {
     const bool v6 = any || address.protocol() == QAbstractSocket::IPv6Protocol;
     sockaddr_storage storage{};
     socklen_t length = 0;

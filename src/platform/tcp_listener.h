@@ -40,6 +40,8 @@ class TcpListener : public QObject {
     void acceptError(const QString& message);
 
   private:
+    // `any`: every IPv6 and IPv4 address.
+    bool Listen(const QHostAddress& address, quint16 port, bool any);
     void Accept();
 
     int fd_ = -1;

@@ -269,7 +269,8 @@ void SocketControlador::AceitarConexao(QTcpSocket* s) {
 
 std::string SocketControlador::MotivoRecusa() const {
     if (ConexoesOcupadas() >= maximoConexoes_)
-        return "conveyor/torfresma_max_connections = " + std::to_string(maximoConexoes_);
+        return "limite de conexões atingido (conveyor/torfresma_max_connections = " +
+               std::to_string(maximoConexoes_) + ")";
     if (DescritoresAbertos() > LimiteDescritores() - kReservaDescritores)
         return "descritores de arquivo quase esgotados (limite " +
                std::to_string(LimiteDescritores()) + ")";
@@ -363,13 +364,16 @@ void SocketControlador::Responder(uint64_t numero, const std::string& texto) {
         [this, numero, texto, resposta] {
             const auto c = conexoes_.find(numero);
             QTcpSocket* s = c == conexoes_.end() ? nullptr : c->second->socket.data();
-            const bool enviada = s && s->state() == QAbstractSocket::ConnectedState &&
-                                 s->write(QByteArray::fromStdString(Utf8ToLatin1(texto))) >= 0;
-            if (enviada) {
+            const bool conectada = s && s->state() == QAbstractSocket::ConnectedState;
+            if (conectada && inatividade_.count() > 0)
+                c->second->inativa.start();
+            // A write that finds the peer gone closes the connection then and there: the
+            // connection (c) may be gone after it, the socket is deleted later.
+            const bool enviada =
+                conectada && s->write(QByteArray::fromStdString(Utf8ToLatin1(texto))) >= 0;
+            if (enviada)
                 s->flush();  // out now: the controller waits for it
-                if (inatividade_.count() > 0)
-                    c->second->inativa.start();
-            } else if (janela_)
+            else if (janela_)
                 janela_->Monitoragem(QString::fromStdString(kRespostaDescartada + texto));
             resposta->Escrita(enviada);
         },

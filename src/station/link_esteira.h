@@ -69,7 +69,7 @@ std::string ConverterMensagemAplipack(const std::string& mensagem, std::string& 
 
 // The monitor line of a connection refused because the station keeps as many as it may, or its
 // file descriptors are nearly used up (kReservaDescritores).
-inline constexpr const char* kConexaoExcedente = "Conexão recusada: limite de conexões atingido: ";
+inline constexpr const char* kConexaoExcedente = "Conexão recusada, sem lugar para ela: ";
 // The file descriptors a station keeps free for its own work (database, printers, the event
 // loop): a controller connection that would leave fewer is refused.
 inline constexpr int kReservaDescritores = 64;

@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include <QElapsedTimer>
 #include <QTcpSocket>
 #include <QTextEdit>
 #include <algorithm>
@@ -412,7 +413,14 @@ TEST_P(LinkSobFalhas, AFloodFromOneControllerDelaysAnothersBoxByOneBoxAtMost) {
     const int antes = std::stoi(Coluna(erro).at(0));
     const size_t lotes = LotesEntrada();
     Enviar(*controlador, NovoRegistro());
-    EXPECT_EQ(Resposta(*controlador, kOk), kOk);
+    // Events are taken as they come (Ate looks every 10 ms): the station reads the other
+    // controller's bytes at once.
+    const auto tamanho = static_cast<qint64>(Utf8ToLatin1(kOk).size());
+    QElapsedTimer espera;
+    espera.start();
+    while (controlador->bytesAvailable() < tamanho && espera.elapsed() < 60000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+    EXPECT_EQ(Latin1ToUtf8(controlador->readAll().toStdString()), kOk);
     EXPECT_EQ(LotesEntrada(), lotes + 1);
     // The flood's box in progress, and at most one more taken before the other's bytes arrived.
     EXPECT_LE(std::stoi(Coluna(erro).at(0)) - antes, 2);
