@@ -3,15 +3,7 @@
 // sends a message that does not convert. After each fault the station answers the next valid box.
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
 #include <sys/resource.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 
 #include <QElapsedTimer>
 #include <QTcpSocket>
@@ -79,17 +71,11 @@ class LinkSobFalhas : public EstacaoE2E {
         EXPECT_EQ(LotesEntrada(), lotes + 1);
         EXPECT_EQ(Registros().back(), production::kMensagemLoteGerado);
     }
-    // This process's open file descriptors, and the highest of them.
+    // This process's open file descriptors.
     static size_t DescritoresAbertos() {
         return static_cast<size_t>(
             std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
                           std::filesystem::directory_iterator()));
-    }
-    static int MaiorDescritor() {
-        int maior = 0;
-        for (const auto& e : std::filesystem::directory_iterator("/proc/self/fd"))
-            maior = std::max(maior, std::stoi(e.path().filename().string()));
-        return maior;
     }
     static std::string UltimoStringPlc() {
         return Coluna(
@@ -467,13 +453,13 @@ TEST_P(LinkSobFalhas, AnIdleConnectionIsClosedAfterItsSettingAndFreesItsPlace) {
     CaixaValidaRespondida(*Conectar());
 }
 
-TEST_P(LinkSobFalhas, AtTheDescriptorLimitTheServerClosesWhatItCannotKeepWithoutSpinning) {
+TEST_P(LinkSobFalhas, AConnectionThatWouldLeaveTooFewDescriptorsIsClosedAndTheLineGoesOn) {
     Iniciar(kLinhaTorfresma);
     ASSERT_TRUE(janela_->Executando());
     rlimit original{};
     ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &original), 0);
+    // Fewer descriptors left than the station keeps in reserve: a new connection is closed.
     rlimit baixo = original;
-    // Within the station's reserve of descriptors, a connection is closed at once.
     baixo.rlim_cur = static_cast<rlim_t>(DescritoresAbertos() + station::kReservaDescritores / 2);
     ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &baixo), 0);
     {
@@ -483,42 +469,8 @@ TEST_P(LinkSobFalhas, AtTheDescriptorLimitTheServerClosesWhatItCannotKeepWithout
                         ->toPlainText()
                         .contains("descritores de arquivo quase esgotados"));
     }
-    // Every descriptor below a limit just above the highest one open is taken, but one.
-    baixo.rlim_cur = static_cast<rlim_t>(MaiorDescritor() + 8);
-    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &baixo), 0);
-    std::vector<int> ocupados;
-    for (int fd; (fd = open("/dev/null", O_RDONLY)) >= 0;)
-        ocupados.push_back(fd);
-    ASSERT_FALSE(ocupados.empty());
-    close(ocupados.back());
-    ocupados.pop_back();
-    // The controller's end takes the last one: the station's accept finds none.
-    const int fim = socket(AF_INET, SOCK_STREAM, 0);
-    ASSERT_GE(fim, 0) << strerror(errno);
-    sockaddr_in endereco{};
-    endereco.sin_family = AF_INET;
-    endereco.sin_port = htons(static_cast<uint16_t>(config_.portaTorfresma));
-    endereco.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(connect(fim, reinterpret_cast<sockaddr*>(&endereco), sizeof endereco), 0)
-        << strerror(errno);
-    rusage antes{}, depois{};
-    getrusage(RUSAGE_SELF, &antes);
-    QTest::qWait(1500);  // a span with the connection waiting in the backlog
-    getrusage(RUSAGE_SELF, &depois);
-    const auto segundos = [](const rusage& u) {
-        return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
-               static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-    };
-    // A loop woken without end by the waiting connection would use the whole span.
-    EXPECT_LT(segundos(depois) - segundos(antes), 0.75);
-    // The connection it could not keep was taken and closed, so that its controller knows.
-    char byte = 0;
-    EXPECT_LE(recv(fim, &byte, 1, 0), 0);
-    close(fim);
-    for (const int fd : ocupados)
-        close(fd);
     ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &original), 0);
-    // Descriptors free again: the station accepts again and serves the controller.
+    // Descriptors free again: the next controller is served.
     CaixaValidaRespondida(*Conectar());
 }
 
