@@ -1,8 +1,8 @@
 // A listening TCP socket on the event loop that hands each accepted connection over as a
-// QTcpSocket, and that lives through running out of file descriptors. QTcpServer is woken again
-// and again for a connection it cannot accept then (the event loop spins at full CPU); this one
-// keeps a spare descriptor to take such a connection and close it at once, and stops listening
-// for a moment.
+// QTcpSocket, and that lives through running out of file descriptors: QTcpServer then stops
+// accepting for good, or is woken again and again for the connection it cannot accept (the event
+// loop at full CPU). This one keeps a spare descriptor to take such a connection and close it at
+// once, and rests a moment before it accepts again.
 #pragma once
 
 #include <QHostAddress>
