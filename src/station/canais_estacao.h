@@ -13,13 +13,12 @@ namespace pa::station {
 
 // The texts that the window's port and socket events leave for the reading thread.
 enum class Canal {
-    ComPortLeitor,          // vRetornoComPortLeitor
-    ComPortBalanca,         // vRetornoComPortBalanca
-    ssClientBalanca,        // vRetornossClientBalanca
-    ssClientAutomatizacao,  // vRetornossClientAutomatizacao
-    ssServerAutomatizacao,  // vRetornossServerAutomatizacao
-    ControleValor,          // vControleValor: the last controller message already taken
+    ComPortLeitor,    // vRetornoComPortLeitor
+    ComPortBalanca,   // vRetornoComPortBalanca
+    ssClientBalanca,  // vRetornossClientBalanca
 };
+// The controllers' records (vRetornossClientAutomatizacao, vRetornossServerAutomatizacao) and
+// the last one taken (vControleValor) are the line's record queue, FilaRegistros.
 
 class CanaisEstacao {
   public:
@@ -67,7 +66,7 @@ class CanaisEstacao {
 
     mutable std::mutex lock_;
     mutable std::condition_variable mudou_;
-    std::string textos_[6];
+    std::string textos_[3];
     bool erroThread_ = false;
     bool reiniciaThread_ = false;
     mutable std::atomic<std::chrono::steady_clock::rep> batida_{0};

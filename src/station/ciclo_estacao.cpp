@@ -65,11 +65,11 @@ void CicloEstacao::Preparar(TThreadLeitura& thread) {
             };
             return;
         case FornecedorEsteira::Aplipack:
-            socket_ = std::make_unique<SocketControlador>(janela_);
+            socket_ = std::make_unique<SocketControlador>(janela_, janela_.FilaControlador());
             socket_->PrepararAplipack(config_);
             break;
         case FornecedorEsteira::Torfresma:
-            socket_ = std::make_unique<SocketControlador>(janela_);
+            socket_ = std::make_unique<SocketControlador>(janela_, janela_.FilaControlador());
             // A port that never opens: the reading ends with a failure, which an unattended
             // host reports with its exit code.
             socket_->aoDesistirEscuta = [this](const std::string& linha) {
@@ -85,7 +85,8 @@ void CicloEstacao::Preparar(TThreadLeitura& thread) {
                           production::NumeroCampo(q.Q_Parametros, "HABILITADO_UE") == 1});
             break;
     }
-    link_ = std::make_unique<LinkEsteira>(thread, perifericos_, socket_.get());
+    fila_ = janela_.FilaControlador();
+    link_ = std::make_unique<LinkEsteira>(thread, perifericos_, socket_.get(), fila_.get());
 }
 
 void CicloEstacao::AbrirMetricas() {
@@ -107,6 +108,11 @@ void CicloEstacao::Executar(TThreadLeitura& thread) {
     ciclo.caixa.utiliza_rendimento = thread.utiliza_rendimento;
     ciclo.caixa.vImprimiEtiquetaErro = thread.vImprimiEtiquetaErro;
     ciclo.Execute();
+}
+
+void CicloEstacao::Acordar() {
+    if (fila_)
+        fila_->Acordar();
 }
 
 void CicloEstacao::Desconectar(TThreadLeitura& thread) {
@@ -155,8 +161,8 @@ void CicloEstacao::ExecutaBotaoAtualizar() {
 }
 
 void CicloEstacao::ResponderControlador(const std::string& texto) {
-    if (socket_)
-        socket_->Responder(texto);
+    if (link_)
+        link_->ResponderControlador(texto);
 }
 
 void CicloEstacao::BancoIndisponivel(const std::string& erro, bool semEspaco) {
@@ -192,6 +198,8 @@ void CicloEstacao::CaixaConcluida(const production::TDadosCaixa& caixa,
                                                            : "refused",
                                              codigo, gerado || semEtiqueta ? caixa.Peso_Gravar : 0,
                                              duracao);
+    if (link_)
+        link_->CaixaConcluida();
     qCInfo(platform::lcCycle).noquote()
         << "caixa" << caixa.FNumeroCaixa.c_str() << "linha" << caixa.vLinhaProducao
         << resultado.c_str() << "em"

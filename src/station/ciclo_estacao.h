@@ -28,6 +28,7 @@ class CicloEstacao : public CicloLeitura, public production::TAmbienteCiclo {
     void Preparar(TThreadLeitura& thread) override;
     void Executar(TThreadLeitura& thread) override;
     void Desconectar(TThreadLeitura& thread) override;
+    void Acordar() override;
 
     // TAmbienteCiclo, on the reading thread.
     std::string LeituraEsteira(production::TDadosCaixa& caixa) override;
@@ -57,6 +58,7 @@ class CicloEstacao : public CicloLeitura, public production::TAmbienteCiclo {
     const ConfiguracaoEsteira config_;
     TThreadLeitura* thread_ = nullptr;
     std::unique_ptr<SocketControlador> socket_;
+    std::shared_ptr<FilaRegistros> fila_;  // the line's controller records
     PerifericosEstacao perifericos_;
     std::unique_ptr<LinkEsteira> link_;
     std::unique_ptr<LinkOPC> opc_;  // an Asuan line's

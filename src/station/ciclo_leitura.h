@@ -19,6 +19,9 @@ class CicloLeitura {
     virtual void Executar(TThreadLeitura& thread) = 0;
     // DesconectarThread: releases what Preparar created, on the reading thread as it ends.
     virtual void Desconectar(TThreadLeitura& thread) = 0;
+    // The stop request, on the user-interface thread: wakes the link's own open-ended waits (the
+    // window's slots wake by themselves).
+    virtual void Acordar() {}
 };
 
 }  // namespace pa::station

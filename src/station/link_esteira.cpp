@@ -1,10 +1,13 @@
 #include "station/link_esteira.h"
 
-#include <QTcpServer>
+#include <sys/resource.h>
 #include <QTcpSocket>
 #include <QTimer>
+
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <limits>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
@@ -18,6 +21,7 @@
 #include "platform/operator_messages.h"
 #include "platform/station_log.h"
 #include "platform/tcp_client.h"
+#include "platform/tcp_listener.h"
 #include "production/dados_caixa.h"
 #include "production/mensagens_erro.h"
 #include "station/canais_estacao.h"
@@ -32,12 +36,39 @@ namespace {
 
 constexpr const char* kFalhaAbertura = "Não foi possível abrir a porta de comunicação \"";
 
+// What a controller connection's socket holds unread at most (Qt then stops reading it).
+constexpr qint64 kBufferConexao = 4096;
+
+// A whole-number setting from `minimo` to `maximo`.
+int Numero(std::string_view chave, int padrao, int minimo, int maximo) {
+    const std::string texto = Setting(chave, std::to_string(padrao));
+    const auto numero = TryStrToInt(Trim(texto));
+    if (!numero || *numero < minimo || *numero > maximo)
+        throw std::invalid_argument("invalid value in setting " + std::string(chave) + ": " +
+                                    texto);
+    return static_cast<int>(*numero);
+}
+
 int Porta(std::string_view chave) {
-    const std::string texto = Setting(chave, "2000");
-    const auto porta = TryStrToInt(texto);
-    if (!porta || *porta < 0 || *porta > 65535)
-        throw std::invalid_argument("invalid port in setting " + std::string(chave) + ": " + texto);
-    return static_cast<int>(*porta);
+    return Numero(chave, 2000, 0, 65535);
+}
+
+// The descriptors this process has open; 0 when they cannot be counted.
+long DescritoresAbertos() {
+    std::error_code erro;
+    long abertos = 0;
+    for (std::filesystem::directory_iterator d("/proc/self/fd", erro), fim; !erro && d != fim;
+         d.increment(erro))
+        ++abertos;
+    return erro ? 0 : abertos - 1;  // the folder's own, open while it is read
+}
+
+// The descriptors this process may have open (its soft limit).
+long LimiteDescritores() {
+    rlimit limite{};
+    if (getrlimit(RLIMIT_NOFILE, &limite) != 0 || limite.rlim_cur == RLIM_INFINITY)
+        return std::numeric_limits<int>::max();
+    return static_cast<long>(limite.rlim_cur);
 }
 
 // Characters `de` to `ate` (1-based, inclusive) of a Latin-1 text; fewer when it is shorter.
@@ -80,6 +111,12 @@ ConfiguracaoEsteira ConfiguracaoEsteira::DasConfiguracoes() {
             c.controladoresTorfresma.push_back(std::move(limpo));
     c.tentativasEscuta = Numero("conveyor/listen_retries", c.tentativasEscuta);
     c.intervaloTentativaMs = Numero("conveyor/listen_retry_ms", c.intervaloTentativaMs);
+    c.maximoConexoes = Numero("conveyor/torfresma_max_connections", c.maximoConexoes, 1, 1000);
+    c.inatividadeConexao = std::chrono::seconds(
+        Numero("conveyor/torfresma_idle_timeout",
+               static_cast<int>(
+                   std::chrono::duration_cast<std::chrono::seconds>(c.inatividadeConexao).count()),
+               0, 86400));
     return c;
 }
 
@@ -136,9 +173,12 @@ struct SocketControlador::Conexao {
     QPointer<QTcpSocket> socket;
     EnquadramentoRegistros registros;
     QTimer prazo;
+    QTimer inativa;  // closes the connection once it has been silent for its setting
 };
 
-SocketControlador::SocketControlador(TF_ProducaoAutomatizada& janela) : janela_(&janela) {}
+SocketControlador::SocketControlador(TF_ProducaoAutomatizada& janela,
+                                     std::shared_ptr<FilaRegistros> fila)
+    : janela_(&janela), fila_(std::move(fila)) {}
 
 SocketControlador::~SocketControlador() {
     // The server takes its connections down with it: their ends no longer concern this link.
@@ -156,11 +196,10 @@ void SocketControlador::PrepararAplipack(const ConfiguracaoEsteira& config) {
     cliente_ = std::make_unique<platform::TcpClient>();
     TF_ProducaoAutomatizada* janela = janela_.data();
     platform::TcpClient* cliente = cliente_.get();
-    canal_ = Canal::ssClientAutomatizacao;
+    conexaoCliente_ = fila_->NovaConexao();
     connect(cliente, &platform::TcpClient::dataReceived, this, [this](const std::string& dados) {
         for (QByteArray& mensagem : mensagensAplipack_.Receber(dados))
-            pendentes_.push_back({0, {std::move(mensagem)}});
-        Entregar();
+            fila_->Acrescentar({conexaoCliente_, std::move(mensagem)});
     });
     connect(cliente, &platform::TcpClient::connected, this, [this, config] {
         platform::StationMetrics::instance().ControllerConnected();
@@ -189,15 +228,25 @@ void SocketControlador::PrepararAplipack(const ConfiguracaoEsteira& config) {
 }
 
 void SocketControlador::PrepararTorfresma(const ConfiguracaoEsteira& config) {
-    servidor_ = std::make_unique<QTcpServer>();
-    connect(servidor_.get(), &QTcpServer::newConnection, this, &SocketControlador::AceitarConexoes);
-    permitidos_.clear();
-    for (const std::string& texto : config.controladoresTorfresma) {
-        const QHostAddress endereco(QString::fromStdString(texto));
-        if (endereco.isNull())
-            Advertir("conveyor/torfresma_allowed: endereço inválido: " + texto);
-        else
-            permitidos_.push_back(endereco);
+    servidor_ = std::make_unique<platform::TcpListener>();
+    connect(servidor_.get(), &platform::TcpListener::newConnection, this,
+            &SocketControlador::AceitarConexao);
+    // No descriptor left: the listener rests a moment and goes on by itself.
+    connect(servidor_.get(), &platform::TcpListener::acceptError, this, [](const QString& erro) {
+        qCCritical(platform::lcDevices).noquote() << "conexão de controlador não aceita:" << erro;
+    });
+    maximoConexoes_ = static_cast<size_t>(std::max(config.maximoConexoes, 1));
+    inatividade_ = config.inatividadeConexao;
+    permitidos_ = ControladoresPermitidos(config.controladoresTorfresma);
+    if (!permitidos_.Invalidas().empty()) {
+        std::string invalidas;
+        for (const std::string& entrada : permitidos_.Invalidas())
+            invalidas += (invalidas.empty() ? "" : ", ") + entrada;
+        // Failing closed: a typo must not open the line to any host.
+        qCCritical(platform::lcDevices).noquote()
+            << "conveyor/torfresma_allowed: entrada inválida:" << invalidas.c_str()
+            << "- nenhuma conexão de controlador é aceita até que seja corrigida";
+        Advertir("conveyor/torfresma_allowed: endereço inválido: " + invalidas);
     }
     escuta_ = config.enderecoTorfresma.empty()
                   ? QHostAddress(QHostAddress::Any)
@@ -252,44 +301,67 @@ bool SocketControlador::Escutar() {
     return false;
 }
 
-bool SocketControlador::Permitido(const QHostAddress& endereco) const {
-    return permitidos_.empty() ||
-           std::any_of(permitidos_.begin(), permitidos_.end(), [&](const QHostAddress& p) {
-               return p.isEqual(endereco, QHostAddress::TolerantConversion);
-           });
+void SocketControlador::AceitarConexao(QTcpSocket* s) {
+    s->setParent(this);
+    const QString endereco = EnderecoNormalizado(s->peerAddress()).toString();
+    if (!permitidos_.Permite(s->peerAddress())) {
+        if (janela_)
+            janela_->Monitoragem(QString::fromStdString(kConexaoRecusada) + endereco);
+        qCWarning(platform::lcDevices).noquote()
+            << "controlador recusado:" << endereco << "não está em conveyor/torfresma_allowed";
+        s->abort();
+        s->deleteLater();
+        return;
+    }
+    if (const std::string motivo = MotivoRecusa(); !motivo.empty()) {
+        if (janela_)
+            janela_->Monitoragem(QString::fromStdString(kConexaoExcedente + motivo + ": ") +
+                                 endereco);
+        qCWarning(platform::lcDevices).noquote()
+            << "controlador recusado:" << endereco << motivo.c_str();
+        s->abort();
+        s->deleteLater();
+        return;
+    }
+    const uint64_t numero = fila_->NovaConexao();
+    qCInfo(platform::lcDevices).noquote()
+        << "controlador conectado:" << endereco << "conexão" << numero;
+    platform::StationMetrics::instance().ControllerConnected();
+    auto conexao = std::make_unique<Conexao>();
+    conexao->socket = s;
+    conexao->prazo.setSingleShot(true);
+    conexao->prazo.setInterval(kEsperaRegistro);
+    connect(&conexao->prazo, &QTimer::timeout, this, [this, numero] { Encerrar(numero); });
+    conexao->inativa.setSingleShot(true);
+    conexao->inativa.setInterval(inatividade_);
+    connect(&conexao->inativa, &QTimer::timeout, s, [numero, s] {
+        qCInfo(platform::lcDevices) << "conexão" << numero << "de controlador inativa encerrada";
+        s->disconnectFromHost();
+    });
+    if (inatividade_.count() > 0)
+        conexao->inativa.start();
+    conexoes_.emplace(numero, std::move(conexao));
+    s->setReadBufferSize(kBufferConexao);
+    connect(s, &QTcpSocket::readyRead, this, [this, numero] { Receber(numero); });
+    connect(s, &QTcpSocket::disconnected, this, [this, numero] { Desconectada(numero); });
 }
 
-void SocketControlador::AceitarConexoes() {
-    while (QTcpSocket* s = servidor_->nextPendingConnection()) {
-        // An IPv4 peer of a server on every address reads as IPv4, not as ::ffff:a.b.c.d.
-        bool ipv4 = false;
-        const quint32 v4 = s->peerAddress().toIPv4Address(&ipv4);
-        const QString endereco = ipv4 ? QHostAddress(v4).toString() : s->peerAddress().toString();
-        if (!Permitido(s->peerAddress())) {
-            if (janela_)
-                janela_->Monitoragem(QString::fromStdString(kConexaoRecusada) + endereco);
-            qCWarning(platform::lcDevices).noquote()
-                << "controlador recusado:" << endereco << "não está em conveyor/torfresma_allowed";
-            s->abort();
-            s->deleteLater();
-            continue;
-        }
-        const uint64_t numero = ++ultimaConexao_;
-        qCInfo(platform::lcDevices).noquote()
-            << "controlador conectado:" << endereco << "conexão" << numero;
-        platform::StationMetrics::instance().ControllerConnected();
-        auto conexao = std::make_unique<Conexao>();
-        conexao->socket = s;
-        conexao->prazo.setSingleShot(true);
-        conexao->prazo.setInterval(kEsperaRegistro);
-        connect(&conexao->prazo, &QTimer::timeout, this, [this, numero] {
-            Encerrar(numero);
-            Entregar();
-        });
-        conexoes_.emplace(numero, std::move(conexao));
-        connect(s, &QTcpSocket::readyRead, this, [this, numero] { Receber(numero); });
-        connect(s, &QTcpSocket::disconnected, this, [this, numero] { Desconectada(numero); });
-    }
+std::string SocketControlador::MotivoRecusa() const {
+    if (ConexoesOcupadas() >= maximoConexoes_)
+        return "limite de conexões atingido (conveyor/torfresma_max_connections = " +
+               std::to_string(maximoConexoes_) + ")";
+    if (DescritoresAbertos() > LimiteDescritores() - kReservaDescritores)
+        return "descritores de arquivo quase esgotados (limite " +
+               std::to_string(LimiteDescritores()) + ")";
+    return {};
+}
+
+size_t SocketControlador::ConexoesOcupadas() const {
+    size_t ocupadas = conexoes_.size();
+    for (const uint64_t numero : fila_->ConexoesAguardando())
+        if (!conexoes_.contains(numero))
+            ++ocupadas;
+    return ocupadas;
 }
 
 void SocketControlador::Receber(uint64_t numero) {
@@ -297,15 +369,38 @@ void SocketControlador::Receber(uint64_t numero) {
     if (c == conexoes_.end() || !c->second->socket)
         return;
     Conexao& conexao = *c->second;
-    const QByteArray bytes = conexao.socket->readAll();
-    for (RegistroRecebido& registro : conexao.registros.Receber(bytes))
-        pendentes_.push_back({numero, std::move(registro)});
-    // The deadline counts from the first byte after the last "g".
-    if (!conexao.registros.Aguardando())
-        conexao.prazo.stop();
-    else if (bytes.contains('g') || !conexao.prazo.isActive())
-        conexao.prazo.start();
-    Entregar();
+    QTcpSocket& s = *conexao.socket;
+    // A record at a time, while the connection has room in the queue: the rest waits in the
+    // socket's bounded buffer, and TCP holds the controller's writes. Each piece ends before the
+    // second "g" ahead, so that the framing sees what follows a record as it would in one read.
+    while (s.bytesAvailable() > 0 && fila_->TemEspaco(numero)) {
+        const QByteArray olhar = s.peek(2 * kTamanhoMaximoRegistro + 2);
+        const qsizetype g = olhar.indexOf('g');
+        const qsizetype seguinte = g < 0 ? -1 : olhar.indexOf('g', g + 1);
+        const QByteArray bytes = s.read(seguinte < 0 ? olhar.size() : seguinte);
+        if (inatividade_.count() > 0)
+            conexao.inativa.start();
+        for (RegistroRecebido& registro : conexao.registros.Receber(bytes))
+            fila_->Acrescentar({numero, std::move(registro.texto), registro.recusado});
+        // The deadline counts from the first byte after the last "g".
+        if (!conexao.registros.Aguardando())
+            conexao.prazo.stop();
+        else if (bytes.contains('g') || !conexao.prazo.isActive())
+            conexao.prazo.start();
+    }
+}
+
+void SocketControlador::ContinuarLeitura() {
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            std::vector<uint64_t> numeros;
+            for (const auto& [numero, conexao] : conexoes_)
+                numeros.push_back(numero);
+            for (const uint64_t numero : numeros)
+                Receber(numero);
+        },
+        Qt::QueuedConnection);
 }
 
 void SocketControlador::Encerrar(uint64_t numero) {
@@ -314,7 +409,7 @@ void SocketControlador::Encerrar(uint64_t numero) {
         return;
     c->second->prazo.stop();
     if (std::optional<RegistroRecebido> registro = c->second->registros.Encerrar())
-        pendentes_.push_back({numero, std::move(*registro)});
+        fila_->Acrescentar({numero, std::move(registro->texto), registro->recusado});
 }
 
 void SocketControlador::Desconectada(uint64_t numero) {
@@ -323,67 +418,43 @@ void SocketControlador::Desconectada(uint64_t numero) {
         return;
     qCInfo(platform::lcDevices) << "controlador desconectado: conexão" << numero;
     // What a controller left waiting when it closed is its last message; a stopping station
-    // takes no more.
-    if (!fechando_)
-        Encerrar(numero);
-    if (QTcpSocket* s = c->second->socket.data())
+    // takes no more. Bytes beyond what the connection may have waiting go with it.
+    QTcpSocket* s = c->second->socket.data();
+    if (!fechando_) {
+        Receber(numero);
+        if (s && s->bytesAvailable() > 0)
+            qCWarning(platform::lcLink)
+                << "conexão" << numero << "encerrada com" << s->bytesAvailable()
+                << "bytes além dos registros que pode ter à espera";
+        else
+            Encerrar(numero);
+    }
+    if (s)
         s->deleteLater();
     conexoes_.erase(c);
-    Entregar();
 }
 
-void SocketControlador::Entregar() {
-    TF_ProducaoAutomatizada* janela = janela_.data();
-    if (!janela)
-        return;
-    CanaisEstacao& canais = janela->Canais();
-    std::lock_guard g(tomada_);
-    while (!pendentes_.empty()) {
-        const std::string controle = canais.Ler(Canal::ControleValor);
-        const std::string atual = Trim(canais.Ler(canal_));
-        if (!atual.empty() && atual != controle)
-            return;  // the reading thread has not taken it yet
-        Pendente pendente = std::move(pendentes_.front());
-        pendentes_.pop_front();
-        conexaoNoCanal_ = pendente.conexao;
-        recusadoNoCanal_ = pendente.registro.recusado;
-        if (canal_ == Canal::ssClientAutomatizacao)
-            janela->ssClientAutomatizacaoRead(pendente.registro.texto);
-        else
-            janela->ssServerAutomatizacaoClientRead(pendente.registro.texto);
-    }
-}
-
-bool SocketControlador::Tomar(CanaisEstacao& canais, const std::string& mensagem) {
-    bool recusado;
-    {
-        // The slot cannot change before vControleValor names its message as taken.
-        std::lock_guard g(tomada_);
-        conexaoTomada_ = conexaoNoCanal_;
-        recusado = recusadoNoCanal_;
-        canais.Gravar(Canal::ControleValor, mensagem);
-    }
-    QMetaObject::invokeMethod(this, &SocketControlador::Entregar, Qt::QueuedConnection);
-    return recusado;
-}
-
-void SocketControlador::Responder(const std::string& texto) {
-    uint64_t numero;
-    {
-        std::lock_guard g(tomada_);
-        numero = conexaoTomada_;
-    }
+void SocketControlador::Responder(uint64_t numero, const std::string& texto) {
+    // The queue takes no other record until this reply has been written, or dropped with the
+    // socket.
+    std::shared_ptr<FilaRegistros::Resposta> resposta = fila_->Responder(numero);
     QMetaObject::invokeMethod(
         this,
-        [this, numero, texto] {
+        [this, numero, texto, resposta] {
             const auto c = conexoes_.find(numero);
             QTcpSocket* s = c == conexoes_.end() ? nullptr : c->second->socket.data();
-            if (s && s->state() == QAbstractSocket::ConnectedState) {
-                s->write(QByteArray::fromStdString(Utf8ToLatin1(texto)));
+            const bool conectada = s && s->state() == QAbstractSocket::ConnectedState;
+            if (conectada && inatividade_.count() > 0)
+                c->second->inativa.start();
+            // A write that finds the peer gone closes the connection then and there: the
+            // connection (c) may be gone after it, the socket is deleted later.
+            const bool enviada =
+                conectada && s->write(QByteArray::fromStdString(Utf8ToLatin1(texto))) >= 0;
+            if (enviada)
                 s->flush();  // out now: the controller waits for it
-            } else if (janela_) {
+            else if (janela_)
                 janela_->Monitoragem(QString::fromStdString(kRespostaDescartada + texto));
-            }
+            resposta->Escrita(enviada);
         },
         Qt::QueuedConnection);
 }
@@ -415,10 +486,11 @@ int SocketControlador::PortaServidor() const {
 }
 
 LinkEsteira::LinkEsteira(TThreadLeitura& thread, PerifericosEstacao& perifericos,
-                         SocketControlador* socket)
+                         SocketControlador* socket, FilaRegistros* fila)
     : thread_(thread),
       perifericos_(perifericos),
       socket_(socket),
+      fila_(fila),
       Q_Aux(db::kDataBase,
             "select id_pre_etiqueta, id_linha_producao, amostra, data_coleta_amostra"
             "  from ornix_pcp.pre_Etiqueta"
@@ -440,39 +512,50 @@ std::string LinkEsteira::LeituraEsteira(production::TDadosCaixa& caixa) {
 
 std::string LinkEsteira::LeituraControlador(production::TDadosCaixa& caixa) {
     const bool aplipack = thread_.vEsteira == production::FornecedorEsteira::Aplipack;
-    const Canal canal = aplipack ? Canal::ssClientAutomatizacao : Canal::ssServerAutomatizacao;
-    CanaisEstacao& canais = thread_.Canais();
     thread_.Monitoragem("Aplipack");
-    std::string mensagem;
-    // The slot is looked at each time it is written; a message counts once it differs from the
-    // last one taken.
-    std::string visto = canais.Ler(Canal::ControleValor);
+    std::optional<RegistroTomado> tomado;
     for (;;) {
-        std::optional<std::string> texto =
-            canais.AguardarTexto(canal, thread_.SinalParada(), visto);
-        if (!texto)
+        tomado = fila_->Tomar(thread_.SinalParada());
+        if (!tomado)
             return {};
-        const std::string controle = canais.Ler(Canal::ControleValor);
-        if (aplipack) {
-            thread_.Monitoragem("Valor: " + *texto);
-            thread_.Monitoragem("vControleValor: " + controle);
-        }
-        visto = *texto;
-        mensagem = aplipack ? *texto : Trim(*texto);
-        if (!mensagem.empty() && mensagem != controle)
+        socket_->ContinuarLeitura();  // its connection has room again
+        if (tomado->respostas.empty())
             break;
+        thread_.Monitoragem(kRespostaRepetida + tomado->texto);
+        qCInfo(platform::lcLink) << "registro já gravado recebido de novo na conexão"
+                                 << tomado->registro.conexao << ": resposta repetida";
+        for (const std::string& resposta : tomado->respostas)
+            socket_->Responder(tomado->registro.conexao, resposta);
     }
-    const bool recusado = socket_->Tomar(canais, mensagem);
+    conexaoTomada_ = tomado->registro.conexao;
+    respostas_.clear();
+    if (aplipack) {
+        thread_.Monitoragem("Valor: " + tomado->texto);
+        thread_.Monitoragem("vControleValor: " + tomado->controleValor);
+    }
     thread_.RetornoServer();
+    const std::string& mensagem = tomado->texto;
     if (!aplipack) {
         // Bytes that never made a whole record still get their row and their reply.
-        if (recusado)
+        if (tomado->registro.recusado)
             caixa.vERRO = std::string(production::kErro0019) + ": " + mensagem;
         return mensagem;
     }
     if (thread_.Terminated())
         return {};
     return ConverterMensagemAplipack(mensagem, caixa.vERRO);
+}
+
+void LinkEsteira::ResponderControlador(const std::string& texto) {
+    if (!socket_)
+        return;
+    respostas_.push_back(texto);
+    socket_->Responder(conexaoTomada_, texto);
+}
+
+void LinkEsteira::CaixaConcluida() {
+    if (fila_)
+        fila_->Concluir(std::exchange(respostas_, {}));
 }
 
 std::string LinkEsteira::LeituraSerial(production::TDadosCaixa& caixa) {

@@ -8,25 +8,27 @@
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "db/query.h"
 #include "station/canais_estacao.h"
+#include "station/controladores_permitidos.h"
 #include "station/enquadramento_registros.h"
+#include "station/fila_registros.h"
 
-class QTcpServer;
 class QTcpSocket;
 
 namespace pa::platform {
 class TcpClient;
-}
+class TcpListener;
+}  // namespace pa::platform
 namespace pa::production {
 struct TDadosCaixa;
 }
@@ -44,9 +46,12 @@ inline constexpr const char* kRegistroInvalido = "00000000000000000000000000000g
 // Where the controllers are: settings conveyor/aplipack_host (default 127.0.0.1),
 // conveyor/aplipack_port and conveyor/torfresma_port (default 2000 each); the Torfresma server
 // listens on conveyor/torfresma_bind (default every address) and takes connections only from
-// the addresses in conveyor/torfresma_allowed, separated by commas (default any). A port it cannot
-// listen on is tried again conveyor/listen_retries times (default 5), conveyor/listen_retry_ms
-// apart (default 2000); then the reading ends with a failure.
+// the addresses and CIDR ranges in conveyor/torfresma_allowed, separated by commas (default any;
+// an invalid entry refuses every peer, ControladoresPermitidos). It keeps at most
+// conveyor/torfresma_max_connections controller connections (default 4) and closes one that has
+// sent nothing for conveyor/torfresma_idle_timeout seconds (default 600; 0: never).
+// A port it cannot listen on is tried again conveyor/listen_retries times (default 5),
+// conveyor/listen_retry_ms apart (default 2000); then the reading ends with a failure.
 struct ConfiguracaoEsteira {
     std::string hostAplipack = "127.0.0.1";
     int portaAplipack = 2000;
@@ -55,6 +60,8 @@ struct ConfiguracaoEsteira {
     std::vector<std::string> controladoresTorfresma;
     int tentativasEscuta = 5;
     int intervaloTentativaMs = 2000;
+    int maximoConexoes = 4;
+    std::chrono::milliseconds inatividadeConexao{600000};  // 0: never
 
     static ConfiguracaoEsteira DasConfiguracoes();
 };
@@ -76,39 +83,49 @@ struct CodigoLeitor {
     std::string preEtiqueta;  // characters 10 to 19, in the reader's 8-bit text
 };
 CodigoLeitor VerificarCodigoLeitor(const std::string& codigo);
+// The monitor line of a connection refused because the station keeps as many as it may, or its
+// file descriptors are nearly used up (kReservaDescritores).
+inline constexpr const char* kConexaoExcedente = "Conexão recusada, sem lugar para ela: ";
+// The file descriptors a station keeps free for its own work (database, printers, the event
+// loop): a controller connection that would leave fewer is refused.
+inline constexpr int kReservaDescritores = 64;
 
 // The monitor line of a connection refused because its address is not a controller's.
 inline constexpr const char* kConexaoRecusada =
     "Conexão recusada: o endereço não é de um controlador permitido (conveyor/torfresma_allowed): ";
+
+// The monitor line of a record already recorded that came again and had its replies again.
+inline constexpr const char* kRespostaRepetida =
+    "Registro já gravado recebido de novo; resposta repetida sem nova gravação: ";
 
 // The monitor line of a reply whose controller connection closed before it could be sent.
 inline constexpr const char* kRespostaDescartada =
     "Conexão do controlador encerrada; resposta não enviada: ";
 
 // The controller's socket: an Aplipack client or a Torfresma server. Lives on the user-interface
-// thread; its events fill the window's controller slot through the window's handlers, one
-// message at a time. Each Torfresma connection's bytes are cut into records of their own
-// (EnquadramentoRegistros), the Aplipack controller's into its messages (MensagensAplipack).
+// thread; its events put each record a controller sends into the line's record queue, with the
+// connection it came on (the handlers ssClientAutomatizacaoRead and
+// ssServerAutomatizacaoClientRead of the window). Each Torfresma connection's bytes are cut into
+// records of their own (EnquadramentoRegistros), the Aplipack controller's into its messages
+// (MensagensAplipack).
 class SocketControlador : public QObject {
     Q_OBJECT
   public:
-    explicit SocketControlador(TF_ProducaoAutomatizada& janela);
+    SocketControlador(TF_ProducaoAutomatizada& janela, std::shared_ptr<FilaRegistros> fila);
     ~SocketControlador() override;
 
     // The socket set-up of the vendor's controller, with its monitor lines and warnings.
     void PrepararAplipack(const ConfiguracaoEsteira& config);
     void PrepararTorfresma(const ConfiguracaoEsteira& config);
 
-    // From the reading thread: the message in the window's slot is taken. It becomes
-    // vControleValor, and the connection it came from the one Responder answers from now on.
-    // True when the link refused it: incomplete, or longer than kTamanhoMaximoRegistro.
-    bool Tomar(CanaisEstacao& canais, const std::string& mensagem);
-    // From any thread: the text, as Latin-1 bytes without terminator, to the connection of the
-    // message taken last; when that connection is gone the reply is dropped and the monitor log
-    // says so.
-    void Responder(const std::string& texto);
+    // From any thread: the text, as Latin-1 bytes without terminator, to `conexao`; when that
+    // connection is gone the reply is dropped and the monitor log says so. The queue takes no
+    // record until the reply has been written or dropped.
+    void Responder(uint64_t conexao, const std::string& texto);
     // From any thread: drops the connections and stops listening.
     void Fechar();
+    // From any thread: a record has been taken; the connections read on while they have room.
+    void ContinuarLeitura();
 
     int PortaServidor() const;  // the port listened on, 0 when not listening
 
@@ -119,56 +136,52 @@ class SocketControlador : public QObject {
 
   private:
     struct Conexao;
-    struct Pendente {
-        uint64_t conexao;
-        RegistroRecebido registro;
-    };
 
-    bool Permitido(const QHostAddress& endereco) const;  // a controller's address
     // One attempt to listen; a failure is logged and retried, or given up after the last retry.
     bool Escutar();
-    void AceitarConexoes();
+    void AceitarConexao(QTcpSocket* socket);
+    // Why a permitted peer's new connection cannot be kept, or nothing.
+    std::string MotivoRecusa() const;
+    // Controller connections that hold a place: open, or closed with records still waiting.
+    size_t ConexoesOcupadas() const;
     void Receber(uint64_t conexao);
-    // The connection's waiting bytes are done waiting: what they make joins the pending records.
+    // The connection's waiting bytes are done waiting: the record they make joins the queue.
     void Encerrar(uint64_t conexao);
     void Desconectada(uint64_t conexao);
     void Advertir(const std::string& detalhe);
-    // Hands the oldest record received to the window once its slot has been taken.
-    void Entregar();
 
     QPointer<TF_ProducaoAutomatizada> janela_;
+    const std::shared_ptr<FilaRegistros> fila_;
     std::unique_ptr<platform::TcpClient> cliente_;
-    std::unique_ptr<QTcpServer> servidor_;
+    uint64_t conexaoCliente_ = 0;  // the Aplipack client's connection number
+    std::unique_ptr<platform::TcpListener> servidor_;
     std::map<uint64_t, std::unique_ptr<Conexao>> conexoes_;  // by number, in order of arrival
-    std::vector<QHostAddress> permitidos_;  // the controllers' addresses; empty: any
     QHostAddress escuta_;
     quint16 portaEscuta_ = 0;
     int tentativasRestantes_ = 0;
     QTimer novaTentativa_;
-    uint64_t ultimaConexao_ = 0;
+    ControladoresPermitidos permitidos_;
+    size_t maximoConexoes_ = 4;
+    std::chrono::milliseconds inatividade_{0};
     bool fechando_ = false;
-    // What the controllers sent while the box before was still in the slot: nothing is
-    // overwritten.
-    std::deque<Pendente> pendentes_;
-    Canal canal_ = Canal::ssServerAutomatizacao;  // the window's slot of this vendor's messages
     MensagensAplipack mensagensAplipack_;
-
-    std::mutex tomada_;  // the slot's message and the message taken, across the two threads
-    uint64_t conexaoNoCanal_ = 0;   // whose message is in the window's slot
-    bool recusadoNoCanal_ = false;  // and whether the link refused it
-    uint64_t conexaoTomada_ = 0;    // whose message the reading thread took last
 };
 
 // LeituraEsteira of the socket vendors and of the serial station, on the reading thread.
 class LinkEsteira {
   public:
-    // `socket`: the controller's, required on an Aplipack or Torfresma line.
+    // `socket` and `fila`: the controller's socket and the line's record queue, required on an
+    // Aplipack or Torfresma line.
     LinkEsteira(TThreadLeitura& thread, PerifericosEstacao& perifericos,
-                SocketControlador* socket = nullptr);
+                SocketControlador* socket = nullptr, FilaRegistros* fila = nullptr);
 
     // The next reading record; empty when a stop was requested. May set caixa.vERRO and, on a
     // serial station, caixa.vLinhaProducao and caixa.vImprimiEtiquetaErro.
     std::string LeituraEsteira(production::TDadosCaixa& caixa);
+    // The text to the connection of the record taken last (Torfresma).
+    void ResponderControlador(const std::string& texto);
+    // The box of the record taken last has been recorded and answered.
+    void CaixaConcluida();
 
   private:
     std::string LeituraControlador(production::TDadosCaixa& caixa);
@@ -179,6 +192,9 @@ class LinkEsteira {
     TThreadLeitura& thread_;
     PerifericosEstacao& perifericos_;
     SocketControlador* socket_;
+    FilaRegistros* fila_;
+    uint64_t conexaoTomada_ = 0;          // the connection of the record taken last
+    std::vector<std::string> respostas_;  // and the replies it has had
     db::Query Q_Aux, Q_LinhaProducao;
 };
 

@@ -36,6 +36,7 @@
 #include "platform/ui_thread_call.h"
 #include "routines/rotinas_banco.h"
 #include "station/ciclo_estacao.h"
+#include "station/fila_registros.h"
 #include "station/grade_producao.h"
 #include "station/link_esteira.h"
 #include "station/relatorio_erros.h"
@@ -107,6 +108,7 @@ TF_ProducaoAutomatizada::TF_ProducaoAutomatizada(QWidget* owner)
           return std::make_unique<CicloEstacao>(*this, ConfiguracaoEsteira::DasConfiguracoes());
       }),
       nomeTerminal(pa::NomeTerminal),
+      filaControlador_(std::make_shared<FilaRegistros>()),
       ppRListError(
           std::make_unique<RelatorioErros>([] { return LogotipoEmpresa().value_or(QImage()); })) {
     setObjectName("F_ProducaoAutomatizada");
@@ -806,14 +808,6 @@ void TF_ProducaoAutomatizada::DataPacketBalancaPacket(const QString& Str) {
 
 void TF_ProducaoAutomatizada::ssClientBalancaRead(const QByteArray& recebido) {
     canais_.Gravar(Canal::ssClientBalanca, Latin1ToUtf8(recebido.toStdString()));
-}
-
-void TF_ProducaoAutomatizada::ssClientAutomatizacaoRead(const QByteArray& recebido) {
-    canais_.Gravar(Canal::ssClientAutomatizacao, Trim(DeviceTextToUtf8(recebido.toStdString())));
-}
-
-void TF_ProducaoAutomatizada::ssServerAutomatizacaoClientRead(const QByteArray& recebido) {
-    canais_.Gravar(Canal::ssServerAutomatizacao, DeviceTextToUtf8(recebido.toStdString()));
 }
 
 }  // namespace pa::station

@@ -37,6 +37,7 @@ class TcpClient;
 namespace pa::station {
 
 class CicloLeitura;
+class FilaRegistros;
 class ModeloGradeProducao;
 class RelatorioErros;
 class ServicoEstacao;
@@ -74,6 +75,9 @@ class TF_ProducaoAutomatizada : public QDialog {
     CanaisEstacao& Canais() { return canais_; }
     // The station as a systemd service: readiness, status line, watchdog.
     ServicoEstacao& Servico() { return *servico_; }
+    // The records the controller sent and the reading thread has not taken; it outlives the
+    // reading threads, as the slots do.
+    const std::shared_ptr<FilaRegistros>& FilaControlador() const { return filaControlador_; }
     ConsultasEstacao& Consultas() { return consultas_; }
     TThreadLeitura* ThreadLeitura() const { return thread_; }
     // True while the start button reads "Parar".
@@ -93,13 +97,12 @@ class TF_ProducaoAutomatizada : public QDialog {
     void TimerThreadTimer();
     void btnatualizarClick();
 
-    // The received-text events of the ports and sockets. A controller socket's errors are
-    // swallowed: nothing takes them, and the reader simply sees no text.
+    // The received-text events of the ports and the scale's socket. The controller's records go
+    // to FilaControlador (SocketControlador); a controller socket's errors are swallowed: nothing
+    // takes them, and the reader simply sees no text.
     void DataPacketLeitorPacket(const QString& Str);
     void DataPacketBalancaPacket(const QString& Str);
     void ssClientBalancaRead(const QByteArray& recebido);
-    void ssClientAutomatizacaoRead(const QByteArray& recebido);
-    void ssServerAutomatizacaoClientRead(const QByteArray& recebido);
 
   public slots:
     // Appends a time-stamped line to the monitor log.
@@ -207,6 +210,7 @@ class TF_ProducaoAutomatizada : public QDialog {
     ConsultasEstacao consultas_;
     CanaisEstacao canais_;
     ServicoEstacao* servico_;
+    std::shared_ptr<FilaRegistros> filaControlador_;
     TThreadLeitura* thread_ = nullptr;
     std::unique_ptr<TravaLinha> trava_;  // held while the station runs its line
     QString causa_;  // of the command being run: "F10", "botão", "temporizador"...

@@ -33,6 +33,8 @@ TThreadLeitura::~TThreadLeitura() {
 void TThreadLeitura::SolicitarParada() {
     terminated_.store(true);
     canais_.Acordar();
+    if (ciclo_)
+        ciclo_->Acordar();
 }
 
 void TThreadLeitura::LimparDadosCaixa() {

@@ -9,6 +9,7 @@
 #include <QTcpSocket>
 #include <QTextEdit>
 #include <QTimer>
+#include <future>
 
 #include "common/text_encoding.h"
 #include "estacao_e2e.h"
@@ -84,18 +85,25 @@ TEST_P(EstacaoLinks, AReplyWrittenJustBeforeTheLinkClosesReachesTheController) {
     // The reading loop's last reply and the link's closing follow each other on the socket's
     // events: the reply still goes out, then the connection closes.
     janela_ = std::make_unique<station::TF_ProducaoAutomatizada>();
-    station::SocketControlador link(*janela_);
+    station::SocketControlador link(*janela_, janela_->FilaControlador());
     link.PrepararTorfresma(config_);
     QTcpSocket controlador;
     controlador.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(link.PortaServidor()));
     ASSERT_TRUE(controlador.waitForConnected(5000));
     const std::string registro = "0000010010001234501R1R04%18000g";
     controlador.write(registro.c_str());
-    // The record reached the window's slot and the reading thread takes it.
+    // The record reached the queue and the reading thread takes it.
+    std::atomic<bool> parada{false};
+    std::optional<station::RegistroTomado> tomado;
+    auto leitura =
+        std::async(std::launch::async, [&] { return janela_->FilaControlador()->Tomar(parada); });
     ASSERT_TRUE(Ate(
-        [&] { return janela_->Canais().Ler(station::Canal::ssServerAutomatizacao) == registro; }));
-    EXPECT_FALSE(link.Tomar(janela_->Canais(), registro));
-    link.Responder("200: Transação OK");
+        [&] { return leitura.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+    tomado = leitura.get();
+    ASSERT_TRUE(tomado);
+    EXPECT_EQ(tomado->texto, registro);
+    EXPECT_FALSE(tomado->registro.recusado);
+    link.Responder(tomado->registro.conexao, "200: Transação OK");
     link.Fechar();
     ASSERT_TRUE(Ate([&] { return controlador.state() == QAbstractSocket::UnconnectedState; }));
     EXPECT_EQ(controlador.readAll().toStdString(), Utf8ToLatin1("200: Transação OK"));
@@ -106,7 +114,7 @@ TEST_P(EstacaoLinks, TheStopDisconnectsTheAplipackClientWithoutWaitingForTheThre
     janela_ = std::make_unique<station::TF_ProducaoAutomatizada>();
     sim::AplipackSimulator controlador({.port = 0, .intervalMs = 50});
     config_.portaAplipack = controlador.port();
-    station::SocketControlador link(*janela_);
+    station::SocketControlador link(*janela_, janela_->FilaControlador());
     link.PrepararAplipack(config_);
     ASSERT_TRUE(Ate([&] { return controlador.stationConnected(); }));
     janela_->SetarEstadoProcesso(false);

@@ -3,9 +3,14 @@
 // sends a message that does not convert. After each fault the station answers the next valid box.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <QElapsedTimer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTextEdit>
+#include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,8 +22,10 @@
 #include "station/link_esteira.h"
 #include "tests/platform/captured_log.h"
 #include "tests/platform/notify_socket.h"
+#include "tests/production/outra_conexao.h"
 #include "tools/sim/aplipack_simulator.h"
 #include "tools/sim/pre_label_boxes.h"
+#include "tools/sim/torfresma_simulator.h"
 
 namespace pa::test {
 namespace {
@@ -66,6 +73,12 @@ class LinkSobFalhas : public EstacaoE2E {
         EXPECT_EQ(Resposta(s, kOk), kOk);
         EXPECT_EQ(LotesEntrada(), lotes + 1);
         EXPECT_EQ(Registros().back(), production::kMensagemLoteGerado);
+    }
+    // This process's open file descriptors.
+    static size_t DescritoresAbertos() {
+        return static_cast<size_t>(
+            std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
+                          std::filesystem::directory_iterator()));
     }
     static std::string UltimoStringPlc() {
         return Coluna(
@@ -300,7 +313,7 @@ TEST_P(LinkSobFalhas, EachReplyGoesToTheConnectionItsRecordCameFrom) {
 }
 
 TEST_P(LinkSobFalhas, OnlyTheAllowedControllerAddressesAreServed) {
-    config_.controladoresTorfresma = {"127.0.0.2"};
+    config_.controladoresTorfresma = {"127.0.0.2/31"};
     Iniciar(kLinhaTorfresma);
     ASSERT_TRUE(janela_->Executando());
     const size_t registros = Registros().size();
@@ -322,6 +335,216 @@ TEST_P(LinkSobFalhas, OnlyTheAllowedControllerAddressesAreServed) {
     ASSERT_TRUE(Ate([&] { return controlador.state() == QAbstractSocket::ConnectedState; }));
     CaixaValidaRespondida(controlador);
     EXPECT_EQ(Registros().size(), registros + 1);
+}
+
+TEST_P(LinkSobFalhas, AnInvalidEntryInTheAllowedListRefusesEveryController) {
+    // A host name is no address: the list refuses every peer, the listed address too.
+    config_.controladoresTorfresma = {"127.0.0.1", "controlador.local"};
+    Iniciar(kLinhaTorfresma);
+    ASSERT_TRUE(janela_->Executando());
+    const auto mensagens = isolada_.mensagens.list();
+    ASSERT_FALSE(mensagens.empty());
+    EXPECT_NE(mensagens.front().text.find("controlador.local"), std::string::npos);
+    const size_t registros = Registros().size();
+    QTcpSocket controlador;
+    controlador.connectToHost(QHostAddress::LocalHost,
+                              static_cast<quint16>(config_.portaTorfresma));
+    ASSERT_TRUE(Ate([&] {
+        return Controle<QTextEdit>(janela_.get(), "mmMonitorar")
+            ->toPlainText()
+            .contains(QString::fromStdString(station::kConexaoRecusada) + "127.0.0.1");
+    }));
+    Enviar(controlador, NovoRegistro());
+    EXPECT_TRUE(Ate([&] { return controlador.state() == QAbstractSocket::UnconnectedState; }));
+    EXPECT_EQ(Registros().size(), registros);
+}
+
+TEST_P(LinkSobFalhas, ALabelFailureGivesBothRepliesBeforeTheNextRecordOfItsConnection) {
+    // Nobody listens where the labels go: every recorded box is a label failure.
+    Executar("UPDATE ornix_pcp.parametro_balanca SET porta_impressora_1 = '127.0.0.1:" +
+             std::to_string(weighing::test::EstacaoIsolada::portaTcpLivre()) + "'");
+    Iniciar(kLinhaTorfresma);
+    ASSERT_TRUE(janela_->Executando());
+    const std::unique_ptr<QTcpSocket> controlador = Conectar();
+    // Two boxes at once: the second is read only after both replies of the first are written.
+    Enviar(*controlador, NovoRegistro() + NovoRegistro());
+    const std::string falha = std::string(production::kPrefixoRespostaErro) + production::kErro9992;
+    const std::vector<std::string> esperadas = {Utf8ToLatin1(kOk), Utf8ToLatin1(falha),
+                                                Utf8ToLatin1(kOk), Utf8ToLatin1(falha)};
+    std::string recebidas;
+    for (const std::string& r : esperadas)
+        recebidas += r;
+    const std::string respostas = Resposta(*controlador, Latin1ToUtf8(recebidas));
+    EXPECT_EQ(sim::SplitReplies(Utf8ToLatin1(respostas)), esperadas);
+    EXPECT_EQ(LotesEntrada(), 2u);
+    // Each box's rows: its entry lot's record, then its label failure's.
+    const std::vector<std::string> registros = Registros();
+    ASSERT_GE(registros.size(), 4u);
+    EXPECT_EQ(std::vector<std::string>(registros.end() - 4, registros.end()),
+              (std::vector<std::string>{production::kMensagemLoteGerado, production::kErro9992,
+                                        production::kMensagemLoteGerado, production::kErro9992}));
+}
+
+TEST_P(LinkSobFalhas, ARecordAlreadyRecordedHasItsRepliesAgainOnANewConnection) {
+    Iniciar(kLinhaTorfresma);
+    ASSERT_TRUE(janela_->Executando());
+    const std::string desconhecida =
+        sim::TorfresmaRecord({modelo_.productCode, 9999999, modelo_.pieces, 18000});
+    const std::string erro = production::kPrefixoRespostaErro + std::string(production::kErro0004);
+    const struct {
+        const char* caso;
+        std::string registro;
+        std::string resposta;
+    } casos[] = {{"a recorded box", NovoRegistro(), kOk}, {"a failed box", desconhecida, erro}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        const std::unique_ptr<QTcpSocket> primeira = Conectar();
+        Enviar(*primeira, c.registro);
+        EXPECT_EQ(Resposta(*primeira, c.resposta), c.resposta);
+        const size_t registros = Registros().size(), lotes = LotesEntrada();
+        primeira->disconnectFromHost();
+        // The controller never read that reply: it sends the box again on a new connection.
+        const std::unique_ptr<QTcpSocket> segunda = Conectar();
+        Enviar(*segunda, c.registro);
+        EXPECT_EQ(Resposta(*segunda, c.resposta), c.resposta);
+        EXPECT_TRUE(Controle<QTextEdit>(janela_.get(), "mmMonitorar")
+                        ->toPlainText()
+                        .contains(QString::fromStdString(station::kRespostaRepetida + c.registro)));
+        // Once more on the connection that has had it: taken once, no reply.
+        Enviar(*segunda, c.registro);
+        CaixaValidaRespondida(*segunda);
+        EXPECT_EQ(Registros().size(), registros + 1);
+        EXPECT_EQ(LotesEntrada(), lotes + 1);
+    }
+}
+
+TEST_P(LinkSobFalhas, ABoxWhoseReplyWasLostInAnOutageHasItAgainWhenItComesBack) {
+    Iniciar(kLinhaTorfresma);
+    ASSERT_TRUE(janela_->Executando());
+    production::test::TOutraConexao outra(*erp_);
+    const std::unique_ptr<QTcpSocket> primeira = Conectar();
+    CaixaValidaRespondida(*primeira);
+    const size_t registros = Registros().size(), lotes = LotesEntrada();
+    const std::string registro = NovoRegistro();
+
+    // The database goes away with the box on the scale, and the controller gives up waiting.
+    outra.Derrubar();
+    Enviar(*primeira, registro);
+    ASSERT_TRUE(Ate([&] {
+        return Status() ==
+               QString::fromUtf8("Banco de dados indisponível - tentando reconectar...");
+    }));
+    primeira->disconnectFromHost();
+    outra.Liberar();
+    // The box is recorded once the database is back; its reply has nowhere to go.
+    const QString descartada = QString::fromStdString(station::kRespostaDescartada) + kOk;
+    ASSERT_TRUE(Ate([&] {
+        return Controle<QTextEdit>(janela_.get(), "mmMonitorar")
+            ->toPlainText()
+            .contains(descartada);
+    }));
+    // The controller sends the same box on a new connection: the stored reply, no second box.
+    const std::unique_ptr<QTcpSocket> segunda = Conectar();
+    Enviar(*segunda, registro);
+    EXPECT_EQ(Resposta(*segunda, kOk), kOk);
+    EXPECT_EQ(Registros().size(), registros + 1);
+    EXPECT_EQ(LotesEntrada(), lotes + 1);
+    CaixaValidaRespondida(*segunda);
+}
+
+TEST_P(LinkSobFalhas, AFloodFromOneControllerDelaysAnothersBoxByOneBoxAtMost) {
+    Iniciar(kLinhaTorfresma);
+    ASSERT_TRUE(janela_->Executando());
+    const std::unique_ptr<QTcpSocket> inundacao = Conectar();
+    const std::unique_ptr<QTcpSocket> controlador = Conectar();
+    // Three hundred boxes at once, each a pre-label that does not exist (and each different, so
+    // that none is taken once only).
+    std::string lixo;
+    for (int i = 0; i < 300; ++i)
+        lixo += sim::TorfresmaRecord({modelo_.productCode, 8000000 + i, modelo_.pieces, 18000});
+    Enviar(*inundacao, lixo);
+    const std::string erro =
+        "select count(*) from ornix_pcp.producao_automatica"
+        " where mensagem_erro = '" +
+        std::string(production::kErro0004) + "'";
+    ASSERT_TRUE(Ate([&] { return std::stoi(Coluna(erro).at(0)) >= 2; }));
+    // The other controller's box comes while the flood is being answered.
+    const int antes = std::stoi(Coluna(erro).at(0));
+    const size_t lotes = LotesEntrada();
+    Enviar(*controlador, NovoRegistro());
+    // Events are taken as they come (Ate looks every 10 ms): the station reads the other
+    // controller's bytes at once.
+    const auto tamanho = static_cast<qint64>(Utf8ToLatin1(kOk).size());
+    QElapsedTimer espera;
+    espera.start();
+    while (controlador->bytesAvailable() < tamanho && espera.elapsed() < 60000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+    EXPECT_EQ(Latin1ToUtf8(controlador->readAll().toStdString()), kOk);
+    EXPECT_EQ(LotesEntrada(), lotes + 1);
+    // The flood's box in progress, and at most one more taken before the other's bytes arrived.
+    EXPECT_LE(std::stoi(Coluna(erro).at(0)) - antes, 2);
+    EXPECT_LT(std::stoi(Coluna(erro).at(0)), 300);
+}
+
+TEST_P(LinkSobFalhas, ConnectionsBeyondTheCapAreClosedAndAWellBehavedControllerIsServed) {
+    config_.maximoConexoes = 2;
+    Iniciar(kLinhaTorfresma);
+    ASSERT_TRUE(janela_->Executando());
+    const std::unique_ptr<QTcpSocket> controlador = Conectar();
+    CaixaValidaRespondida(*controlador);
+    const size_t abertos = DescritoresAbertos();
+    // Forty more: one fills the cap, the station closes the others at once.
+    std::vector<std::unique_ptr<QTcpSocket>> outras;
+    for (int i = 0; i < 40; ++i)
+        outras.push_back(Conectar());
+    const auto fechadas = [&] {
+        return std::count_if(outras.begin(), outras.end(), [](const auto& s) {
+            return s->state() == QAbstractSocket::UnconnectedState;
+        });
+    };
+    ASSERT_TRUE(Ate([&] { return fechadas() == 39; }));
+    EXPECT_EQ(outras.front()->state(), QAbstractSocket::ConnectedState);
+    EXPECT_TRUE(Controle<QTextEdit>(janela_.get(), "mmMonitorar")
+                    ->toPlainText()
+                    .contains(QString::fromStdString(station::kConexaoExcedente)));
+    // The station holds one more connection's descriptor, and the test its end of it.
+    EXPECT_LE(DescritoresAbertos(), abertos + 2);
+    CaixaValidaRespondida(*controlador);
+}
+
+TEST_P(LinkSobFalhas, AnIdleConnectionIsClosedAfterItsSettingAndFreesItsPlace) {
+    config_.maximoConexoes = 1;
+    config_.inatividadeConexao = std::chrono::milliseconds(500);
+    Iniciar(kLinhaTorfresma);
+    ASSERT_TRUE(janela_->Executando());
+    const std::unique_ptr<QTcpSocket> ociosa = Conectar();
+    // The place is taken (the station accepts in the order of arrival): the next connection is
+    // closed at once, the idle one once silent for its setting.
+    const std::unique_ptr<QTcpSocket> recusada = Conectar();
+    ASSERT_TRUE(Ate([&] { return recusada->state() == QAbstractSocket::UnconnectedState; }));
+    ASSERT_TRUE(Ate([&] { return ociosa->state() == QAbstractSocket::UnconnectedState; }));
+    CaixaValidaRespondida(*Conectar());
+}
+
+TEST_P(LinkSobFalhas, AConnectionThatWouldLeaveTooFewDescriptorsIsClosedAndTheLineGoesOn) {
+    Iniciar(kLinhaTorfresma);
+    ASSERT_TRUE(janela_->Executando());
+    rlimit original{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &original), 0);
+    // Fewer descriptors left than the station keeps in reserve: a new connection is closed.
+    rlimit baixo = original;
+    baixo.rlim_cur = static_cast<rlim_t>(DescritoresAbertos() + station::kReservaDescritores / 2);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &baixo), 0);
+    {
+        const std::unique_ptr<QTcpSocket> reserva = Conectar();
+        ASSERT_TRUE(Ate([&] { return reserva->state() == QAbstractSocket::UnconnectedState; }));
+        EXPECT_TRUE(Controle<QTextEdit>(janela_.get(), "mmMonitorar")
+                        ->toPlainText()
+                        .contains("descritores de arquivo quase esgotados"));
+    }
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &original), 0);
+    // Descriptors free again: the next controller is served.
+    CaixaValidaRespondida(*Conectar());
 }
 
 TEST_P(LinkSobFalhas, TheReplyOfAnAbandonedBoxIsDroppedNotGivenToTheNextConnection) {

@@ -17,15 +17,15 @@ constexpr auto kTravado = 30s;
 TEST(CanaisEstacao, OpenEndedWaitReturnsTheNextNewTextAndWakesOnStop) {
     CanaisEstacao c;
     std::atomic<bool> parada{false};
-    c.Gravar(Canal::ssServerAutomatizacao, "velho");
+    c.Gravar(Canal::ssClientBalanca, "velho");
 
     // A text equal to the one already taken does not end the wait; a new one does.
     auto leitura = std::async(std::launch::async, [&] {
-        return c.AguardarTexto(Canal::ssServerAutomatizacao, parada, "velho");
+        return c.AguardarTexto(Canal::ssClientBalanca, parada, "velho");
     });
     c.Gravar(Canal::ComPortLeitor, "outro canal");
-    c.Gravar(Canal::ssServerAutomatizacao, "velho");
-    c.Gravar(Canal::ssServerAutomatizacao, "novo");
+    c.Gravar(Canal::ssClientBalanca, "velho");
+    c.Gravar(Canal::ssClientBalanca, "novo");
     ASSERT_EQ(leitura.wait_for(kTravado), std::future_status::ready);
     EXPECT_EQ(leitura.get(), "novo");
 
@@ -45,7 +45,7 @@ TEST(CanaisEstacao, PauseRunsItsCourseUnlessAStopCutsItShort) {
     EXPECT_TRUE(c.AguardarParada(parada, 20ms));
 
     auto pausa = std::async(std::launch::async, [&] { return c.AguardarParada(parada, 1h); });
-    c.Gravar(Canal::ssServerAutomatizacao, "uma caixa");
+    c.Gravar(Canal::ssClientBalanca, "uma caixa");
     EXPECT_EQ(pausa.wait_for(50ms), std::future_status::timeout);
     parada = true;
     c.Acordar();

@@ -103,15 +103,9 @@ TEST_P(ThreadLeitura, ReceivedTextEventsFillTheirSlots) {
     Mostrar();
     janela_->DataPacketBalancaPacket(" 012,345 \r");
     janela_->ssClientBalancaRead(QByteArray(" P 012,345kg\r\n"));
-    janela_->ssClientAutomatizacaoRead(QByteArray("  CB1_Balanza = 1 \r\n"));
-    janela_->ssServerAutomatizacaoClientRead(
-        QByteArray("Pe\xE7"
-                   "a 1\r\n"));
     auto& c = janela_->Canais();
     EXPECT_EQ(c.Ler(Canal::ComPortBalanca), "012,345");
     EXPECT_EQ(c.Ler(Canal::ssClientBalanca), " P 012,345kg\r\n");
-    EXPECT_EQ(c.Ler(Canal::ssClientAutomatizacao), "CB1_Balanza = 1");
-    EXPECT_EQ(c.Ler(Canal::ssServerAutomatizacao), "Peça 1\r\n");  // Latin-1 in, UTF-8 kept
 }
 
 TEST_P(ThreadLeitura, StartPreparesClearsAndRunsWithTheLinesSettings) {
