@@ -3,7 +3,6 @@
 // recorded box, its refused readings and a second copy of its label.
 #include <gtest/gtest.h>
 
-#include <QProcess>
 #include <QString>
 
 #include <fstream>
@@ -14,6 +13,7 @@
 #include <vector>
 
 #include "tests/erp/erp_test_util.h"
+#include "tests/erp/shell.h"
 #include "tests/support/fresh_erp.h"
 
 namespace {
@@ -88,29 +88,17 @@ class ReceitasDoReadme : public pa::test::ErpTest {
 
     // The recipe run by the backend's own shell; its rows as `a|b|c` lines.
     std::vector<std::string> Run(const std::string& sql) {
-        QProcess shell;
-        std::string input;
-        if (erp_->kind() == pa::db::BackendKind::Sqlite) {
-#ifdef PA_ASAN_RUNTIME
-            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            env.insert("LD_PRELOAD", PA_ASAN_RUNTIME);
-            env.insert("ASAN_OPTIONS", "detect_leaks=0");
-            shell.setProcessEnvironment(env);
-#endif
-            shell.start("sqlite3", {"-bail", QString::fromStdString(erp_->location() + "/erp.db")});
-            input = LoadCommand() + "\n" + sql;
-        } else {
-            shell.start("psql", {"-X", "-q", "-A", "-t", "-v", "ON_ERROR_STOP=1",
-                                 QString::fromStdString(erp_->location())});
-            input = sql;
-        }
-        shell.write(input.c_str());
-        shell.closeWriteChannel();
-        const bool ok = shell.waitForFinished(60000) &&
-                        shell.exitStatus() == QProcess::NormalExit && shell.exitCode() == 0;
-        const std::string err = shell.readAllStandardError().toStdString();
-        EXPECT_TRUE(ok) << err;
-        return Lines(shell.readAllStandardOutput().toStdString());
+        const auto r =
+            erp_->kind() == pa::db::BackendKind::Sqlite
+                ? pa::test::RunShell(
+                      "sqlite3", {"-bail", QString::fromStdString(erp_->location() + "/erp.db")},
+                      LoadCommand() + "\n" + sql)
+                : pa::test::RunShell("psql",
+                                     {"-X", "-q", "-A", "-t", "-v", "ON_ERROR_STOP=1",
+                                      QString::fromStdString(erp_->location())},
+                                     sql);
+        EXPECT_TRUE(r.ok) << r.err;
+        return Lines(r.out);
     }
 
     std::string Hoje() {

@@ -2,30 +2,19 @@
 // inserts and updates work and their texts convert as the station's own connection converts them.
 #include <gtest/gtest.h>
 
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include "erp/erp.h"
+#include "tests/erp/shell.h"
 
 namespace {
 
 // Runs the sqlite3 shell on the ERP's erp.db with `comandos` as its input; the output, or the
 // error when it failed.
 std::string Shell(const QString& pasta, const std::string& comandos, bool* ok) {
-    QProcess shell;
-#ifdef PA_ASAN_RUNTIME
-    // The sanitized build's extension loads into the plain shell with the sanitizer's run time.
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("LD_PRELOAD", PA_ASAN_RUNTIME);
-    env.insert("ASAN_OPTIONS", "detect_leaks=0");
-    shell.setProcessEnvironment(env);
-#endif
-    shell.start("sqlite3", {"-bail", pasta + "/erp.db"});
-    shell.write(comandos.c_str());
-    shell.closeWriteChannel();
-    *ok = shell.waitForFinished(60000) && shell.exitStatus() == QProcess::NormalExit &&
-          shell.exitCode() == 0;
-    return (*ok ? shell.readAllStandardOutput() : shell.readAllStandardError()).toStdString();
+    const auto r = pa::test::RunShell("sqlite3", {"-bail", pasta + "/erp.db"}, comandos);
+    *ok = r.ok;
+    return r.ok ? r.out : r.err;
 }
 
 TEST(ErpNoShellDoSqlite, TheExtensionLetsTheShellChangeTheErp) {
