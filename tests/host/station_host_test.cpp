@@ -16,6 +16,8 @@
 
 #include <QDir>
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -179,6 +181,12 @@ INSTANTIATE_TEST_SUITE_P(
                    "",
                    "~/.pgpass"},
         CasoOpcoes{"SenhaNaUri", {"--postgres", "postgresql://u:segredo@erp/db"}, 2, "", "senha"},
+        CasoOpcoes{"VerificarSemLinha", {"--sqlite", "x", "--verificar"}, 2, "", "--linha ID"},
+        CasoOpcoes{"VerificarComIniciar",
+                   {"--sqlite", "x", "--linha", "1", "--verificar", "--iniciar"},
+                   2,
+                   "",
+                   "--iniciar"},
         CasoOpcoes{"IniciarSemLinha", {"--sqlite", "x", "--iniciar"}, 2, "", "--linha"},
         CasoOpcoes{"LogComTela", {"--sqlite", "x", "--log", "l"}, 2, "", "--log", true},
         CasoOpcoes{"SemTelaSemLinha", {"--sqlite", "x", "--headless"}, 2, "", "--linha ID"},
@@ -477,6 +485,146 @@ TEST_P(EstacaoSemTela, APortItCannotListenOnEndsTheProgramWithAnErrorNamingThePo
 }
 
 PA_BOTH_BACKENDS(EstacaoSemTela);
+
+// --verificar on the demo ERP's line 1 (Torfresma) for its workstation ESTACAO01: one line per
+// check, the station never started.
+class VerificacaoDaEstacao : public pa::test::ErpTest {
+  protected:
+    void SetUp() override {
+        ErpTest::SetUp();
+        ApontarImpressora(impressora_.port());
+        porta_ = pa::sim::FreeLoopbackPort();
+    }
+
+    static void Executar(const std::string& sql) {
+        pa::db::Query(pa::db::kDataBase, sql).execSQL();
+    }
+    static void ApontarImpressora(int porta) {
+        Executar("update ornix_pcp.parametro_balanca set porta_impressora_1 = '127.0.0.1:" +
+                 std::to_string(porta) + "'");
+    }
+
+    // The check's exit code; its output in `saida`.
+    int Verificar(QString& saida) {
+        Hospedeiro h({"--verificar", "--linha", "1",
+                      erp_->kind() == pa::db::BackendKind::Sqlite ? "--sqlite" : "--postgres",
+                      QString::fromStdString(erp_->location())},
+                     {.variaveis = {{"PA_CONVEYOR_TORFRESMA_PORT", QString::number(porta_)},
+                                    {"ClientName", "ESTACAO01"}},
+                      .canaisJuntos = false});
+        const int codigo = h.AguardarFim();
+        saida = h.Saida() + h.Erros();
+        return codigo;
+    }
+
+    // The result of each check, by its name: "OK" or "FALHA".
+    static std::map<QString, QString> Resultados(const QString& saida) {
+        std::map<QString, QString> r;
+        auto it = QRegularExpression("(?m)^(OK|FALHA) +([^:]+): ").globalMatch(saida);
+        while (it.hasNext()) {
+            const auto m = it.next();
+            r[m.captured(2)] = m.captured(1);
+        }
+        return r;
+    }
+
+    QTemporaryDir etiquetas_;
+    pa::sim::PrinterSimulator impressora_{etiquetas_.path().toStdString(), 0};
+    int porta_ = 0;
+};
+
+TEST_P(VerificacaoDaEstacao, EveryCheckPassesWithThePrinterListeningAndThePortFree) {
+    QString saida;
+    EXPECT_EQ(Verificar(saida), 0) << saida.toStdString();
+    const std::map<QString, QString> todos = {
+        {"banco", "OK"},           {"linha", "OK"},       {"empresa do login", "OK"},
+        {"linhas do login", "OK"}, {"periféricos", "OK"}, {"layouts", "OK"},
+        {"impressora", "OK"},      {"controlador", "OK"}};
+    EXPECT_EQ(Resultados(saida), todos) << saida.toStdString();
+    EXPECT_TRUE(
+        saida.contains(erp_->kind() == pa::db::BackendKind::Sqlite ? "SQLite 3." : "PostgreSQL "))
+        << saida.toStdString();
+    EXPECT_TRUE(saida.contains("layouts ativos: 1")) << saida.toStdString();
+    // Reached, not printed on.
+    EXPECT_TRUE(impressora_.labels().empty() ||
+                std::filesystem::file_size(impressora_.labels().front()) == 0);
+}
+
+struct CasoFalha {
+    const char* nome;
+    const char* verificacao;  // the check that fails
+    // Breaks what the check looks at; returns the text its FALHA line must hold.
+    std::function<QString(int portaControlador, QTcpServer& outro)> estragar;
+    int falhas = 1;  // the checks that fail with it
+};
+
+TEST_P(VerificacaoDaEstacao, EachFaultFailsItsOwnCheckNamingWhatToFix) {
+    const std::vector<CasoFalha> casos = {
+        {"impressora desligada", "impressora",
+         [](int, QTcpServer&) {
+             const int porta = pa::sim::FreeLoopbackPort();
+             ApontarImpressora(porta);
+             return QString("127.0.0.1:%1").arg(porta);
+         }},
+        {"porta do controlador ocupada", "controlador",
+         [](int porta, QTcpServer& outro) {
+             EXPECT_TRUE(outro.listen(QHostAddress::Any, static_cast<quint16>(porta)));
+             return QString("porta %1").arg(porta);
+         }},
+        {"linha que o login não abre", "linhas do login",
+         [](int, QTcpServer&) {
+             Executar("delete from ornix_pcp.usuario_linha_producao where id_linha_producao = 1");
+             return QString("erp_create --estacao ESTACAO01");
+         }},
+        {"empresa que o login não tem", "empresa do login",
+         [](int, QTcpServer&) {
+             Executar("delete from ornix.usuario_empresa");
+             return QString("ornix.usuario_empresa");
+         },
+         2},  // without the company the station offers the login no line either
+        {"layout inativo", "layouts",
+         [](int, QTcpServer&) {
+             Executar("update ornix_ven.layout_exp set ativo = 0 where id_layout_exp = 1");
+             return QString("o layout 1 está inativo");
+         }},
+        {"estação sem periféricos", "periféricos",
+         [](int, QTcpServer&) {
+             Executar("update ornix_pcp.parametro_balanca set estacao = 'OUTRA'");
+             return QString("station/name");
+         }},
+    };
+    for (const CasoFalha& c : casos) {
+        SCOPED_TRACE(c.nome);
+        // Each case on a demo ERP of its own.
+        TearDown();
+        SetUp();
+        QTcpServer outro;
+        const QString esperado = c.estragar(porta_, outro);
+        QString saida;
+        EXPECT_EQ(Verificar(saida), 1) << saida.toStdString();
+        const auto resultados = Resultados(saida);
+        EXPECT_EQ(resultados.at("banco"), "OK") << saida.toStdString();
+        ASSERT_TRUE(resultados.count(QString::fromUtf8(c.verificacao))) << saida.toStdString();
+        EXPECT_EQ(resultados.at(QString::fromUtf8(c.verificacao)), "FALHA") << saida.toStdString();
+        const auto linha =
+            QRegularExpression("(?m)^FALHA +" +
+                               QRegularExpression::escape(QString::fromUtf8(c.verificacao)) +
+                               ": (.*)$")
+                .match(saida);
+        EXPECT_TRUE(linha.captured(1).contains(esperado)) << saida.toStdString();
+        // The fault fails its own check alone.
+        EXPECT_EQ(saida.count(QRegularExpression("(?m)^FALHA ")), c.falhas) << saida.toStdString();
+    }
+}
+
+PA_BOTH_BACKENDS(VerificacaoDaEstacao);
+
+TEST(VerificacaoSemBanco, ADatabaseThatDoesNotOpenIsOneFailure) {
+    Hospedeiro h({"--verificar", "--linha", "1", "--sqlite", "/nao/existe"}, {});
+    EXPECT_EQ(h.AguardarFim(), 1) << h.Saida().toStdString();
+    EXPECT_TRUE(h.Saida().contains(QRegularExpression("(?m)^FALHA banco: .*/nao/existe")))
+        << h.Saida().toStdString();
+}
 
 // The README's section on a station on the plant's PostgreSQL, run as plant IT runs it: its
 // commands as they stand (the server, and the login made this test's own), its settings file,

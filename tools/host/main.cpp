@@ -25,6 +25,7 @@
 #include "tools/host/sem_tela.h"
 #include "tools/host/sinais.h"
 #include "tools/host/tela.h"
+#include "tools/host/verificacao.h"
 
 namespace {
 
@@ -185,6 +186,10 @@ int main(int argc, char** argv) {
     if (const auto* fim = std::get_if<FimImediato>(&lido))
         return fim->codigo;
     Opcoes o = std::get<Opcoes>(lido);
+    if (o.verificar) {
+        QCoreApplication app(argc, argv);
+        return VerificarEstacao(o);
+    }
     // Without a display the station runs offscreen, unattended, on the line it is given; with a
     // display that does not answer the window cannot open, and the program says so rather than
     // letting Qt abort it.

@@ -1,0 +1,11 @@
+// The preflight check of a station (--verificar): what the station needs on its line, checked
+// without starting it, one line per check on stdout.
+#pragma once
+
+#include "tools/host/opcoes.h"
+
+// Checks the database, the login's company and lines, the line and its vendor, the
+// workstation's peripheral row, the label layouts of the line's open order items, the printer
+// port and the controller's port, OPC library or serial devices. Each check prints "OK" or
+// "FALHA" with what to do. Returns 0 when every check passed, 1 otherwise.
+int VerificarEstacao(const Opcoes& o);
