@@ -493,6 +493,8 @@ class VerificacaoDaEstacao : public pa::test::ErpTest {
     void SetUp() override {
         ErpTest::SetUp();
         ApontarImpressora(impressora_.port());
+        // Error labels go to the machine's default print queue, which is not the test's.
+        Executar("update ornix_pcp.linha_producao set imprime_etiqueta_erro = 0");
         porta_ = pa::sim::FreeLoopbackPort();
     }
 
@@ -505,13 +507,13 @@ class VerificacaoDaEstacao : public pa::test::ErpTest {
     }
 
     // The check's exit code; its output in `saida`.
-    int Verificar(QString& saida) {
+    int Verificar(QString& saida, std::map<QString, QString> variaveis = {}) {
+        variaveis.emplace("PA_CONVEYOR_TORFRESMA_PORT", QString::number(porta_));
+        variaveis.emplace("ClientName", "ESTACAO01");
         Hospedeiro h({"--verificar", "--linha", "1",
                       erp_->kind() == pa::db::BackendKind::Sqlite ? "--sqlite" : "--postgres",
                       QString::fromStdString(erp_->location())},
-                     {.variaveis = {{"PA_CONVEYOR_TORFRESMA_PORT", QString::number(porta_)},
-                                    {"ClientName", "ESTACAO01"}},
-                      .canaisJuntos = false});
+                     {.variaveis = variaveis, .canaisJuntos = false});
         const int codigo = h.AguardarFim();
         saida = h.Saida() + h.Erros();
         return codigo;
@@ -536,10 +538,15 @@ class VerificacaoDaEstacao : public pa::test::ErpTest {
 TEST_P(VerificacaoDaEstacao, EveryCheckPassesWithThePrinterListeningAndThePortFree) {
     QString saida;
     EXPECT_EQ(Verificar(saida), 0) << saida.toStdString();
-    const std::map<QString, QString> todos = {
-        {"banco", "OK"},           {"linha", "OK"},       {"empresa do login", "OK"},
-        {"linhas do login", "OK"}, {"periféricos", "OK"}, {"layouts", "OK"},
-        {"impressora", "OK"},      {"controlador", "OK"}};
+    const std::map<QString, QString> todos = {{"banco", "OK"},
+                                              {"linha", "OK"},
+                                              {"empresa do login", "OK"},
+                                              {"linhas do login", "OK"},
+                                              {"periféricos", "OK"},
+                                              {"layouts", "OK"},
+                                              {"etiqueta de erro", "OK"},
+                                              {"impressora", "OK"},
+                                              {"controlador", "OK"}};
     EXPECT_EQ(Resultados(saida), todos) << saida.toStdString();
     EXPECT_TRUE(
         saida.contains(erp_->kind() == pa::db::BackendKind::Sqlite ? "SQLite 3." : "PostgreSQL "))
@@ -556,6 +563,7 @@ struct CasoFalha {
     // Breaks what the check looks at; returns the text its FALHA line must hold.
     std::function<QString(int portaControlador, QTcpServer& outro)> estragar;
     int falhas = 1;  // the checks that fail with it
+    std::map<QString, QString> variaveis = {};
 };
 
 TEST_P(VerificacaoDaEstacao, EachFaultFailsItsOwnCheckNamingWhatToFix) {
@@ -587,6 +595,16 @@ TEST_P(VerificacaoDaEstacao, EachFaultFailsItsOwnCheckNamingWhatToFix) {
              Executar("update ornix_ven.layout_exp set ativo = 0 where id_layout_exp = 1");
              return QString("o layout 1 está inativo");
          }},
+        {"etiqueta de erro sem fila nem layout ativo",
+         "etiqueta de erro",
+         [](int, QTcpServer&) {
+             Executar("update ornix_pcp.linha_producao set imprime_etiqueta_erro = 1");
+             Executar("update ornix_ven.layout_exp set ativo = 0 where id_layout_exp = 2");
+             return QString("o layout 2 está inativo; o CUPS não tem impressora padrão");
+         },
+         1,
+         // A print server that is not there: no default queue.
+         {{"CUPS_SERVER", "/nao/existe/cups.sock"}, {"PRINTER", ""}, {"LPDEST", ""}}},
         {"estação sem periféricos", "periféricos",
          [](int, QTcpServer&) {
              Executar("update ornix_pcp.parametro_balanca set estacao = 'OUTRA'");
@@ -601,7 +619,7 @@ TEST_P(VerificacaoDaEstacao, EachFaultFailsItsOwnCheckNamingWhatToFix) {
         QTcpServer outro;
         const QString esperado = c.estragar(porta_, outro);
         QString saida;
-        EXPECT_EQ(Verificar(saida), 1) << saida.toStdString();
+        EXPECT_EQ(Verificar(saida, c.variaveis), 1) << saida.toStdString();
         const auto resultados = Resultados(saida);
         EXPECT_EQ(resultados.at("banco"), "OK") << saida.toStdString();
         ASSERT_TRUE(resultados.count(QString::fromUtf8(c.verificacao))) << saida.toStdString();

@@ -69,6 +69,7 @@ class Verificacao {
                 LinhasDoLogin();
                 const bool perifericos = Perifericos();
                 Layouts();
+                EtiquetaErro();
                 if (perifericos)
                     Impressora();
                 Controlador(perifericos);
@@ -132,6 +133,11 @@ class Verificacao {
             .arg(o_.linha);
     }
 
+    pa::Value CampoLinha(const char* coluna) const {
+        return pa::BuscarCampo("ornix_pcp.linha_producao", coluna, "id_linha_producao",
+                               pa::Value(static_cast<double>(o_.linha)));
+    }
+
     // The line's row and its conveyor vendor.
     bool Linha() {
         const auto descricao = conexao_->descricaoLinha(o_.linha);
@@ -141,12 +147,8 @@ class Verificacao {
                                .arg(o_.linha));
             return false;
         }
-        const auto campo = [&](const char* nome) {
-            return pa::BuscarCampo("ornix_pcp.linha_producao", nome, "id_linha_producao",
-                                   pa::Value(static_cast<double>(o_.linha)));
-        };
-        const std::string fornecedor = campo("fornecedor_esteira_automat").asText();
-        empresa_ = static_cast<int32_t>(campo("codigo_empresa").asDouble());
+        const std::string fornecedor = CampoLinha("fornecedor_esteira_automat").asText();
+        empresa_ = static_cast<int32_t>(CampoLinha("codigo_empresa").asDouble());
         fornecedor_ = pa::production::LerFornecedorEsteira(fornecedor);
         Ok("linha",
            QString("%1 (%2), empresa %3, esteira %4")
@@ -269,6 +271,35 @@ class Verificacao {
             ids << QString::number(id);
         Ok("layouts", ids.isEmpty() ? QString("a linha não tem itens de OP abertos")
                                     : QString("layouts ativos: %1").arg(ids.join(", ")));
+    }
+
+    // The error label of a line that prints one: its layout, and the default print queue that
+    // it goes to.
+    void EtiquetaErro() {
+        const char* nome = "etiqueta de erro";
+        if (CampoLinha("imprime_etiqueta_erro").asDouble() != 1)
+            return Ok(nome, "a linha não imprime etiqueta de erro");
+        QStringList problemas;
+        const pa::Value layout = CampoLinha("id_layout_pre_etq_erro");
+        if (layout.isNullOrEmpty()) {
+            problemas << "a linha não tem layout de etiqueta de erro (id_layout_pre_etq_erro)";
+        } else {
+            const pa::Value ativo =
+                pa::BuscarCampo("ornix_ven.layout_exp", "ativo", "id_layout_exp", layout);
+            if (ativo.isNullOrEmpty())
+                problemas << QString("o layout %1 não existe em ornix_ven.layout_exp")
+                                 .arg(layout.asInt());
+            else if (ativo.asDouble() != 1)
+                problemas << QString("o layout %1 está inativo").arg(layout.asInt());
+        }
+        const std::string fila = pa::labels::ImpressoraPadrao();
+        if (fila.empty())
+            problemas << "o CUPS não tem impressora padrão, a fila das etiquetas de erro "
+                         "(defina-a com lpoptions -d FILA)";
+        if (!problemas.isEmpty())
+            return Falha(nome,
+                         problemas.join("; ") + "; ou desligue imprime_etiqueta_erro da linha");
+        Ok(nome, QString("layout %1 ativo, fila %2").arg(layout.asInt()).arg(Texto(fila)));
     }
 
     // The label printer's port reached, nothing printed.
