@@ -552,9 +552,10 @@ TEST_P(VerificacaoDaEstacao, EveryCheckPassesWithThePrinterListeningAndThePortFr
         saida.contains(erp_->kind() == pa::db::BackendKind::Sqlite ? "SQLite 3." : "PostgreSQL "))
         << saida.toStdString();
     EXPECT_TRUE(saida.contains("layouts ativos: 1")) << saida.toStdString();
-    // Reached, not printed on.
-    EXPECT_TRUE(impressora_.labels().empty() ||
-                std::filesystem::file_size(impressora_.labels().front()) == 0);
+    // Reached, not printed on: one connection, and nothing sent on it.
+    ASSERT_TRUE(impressora_.waitForLabels(1, std::chrono::milliseconds(kEspera)));
+    ASSERT_EQ(impressora_.labels().size(), 1u);
+    EXPECT_EQ(std::filesystem::file_size(impressora_.labels().front()), 0u);
 }
 
 struct CasoFalha {
@@ -567,6 +568,7 @@ struct CasoFalha {
 };
 
 TEST_P(VerificacaoDaEstacao, EachFaultFailsItsOwnCheckNamingWhatToFix) {
+    const int semControlador = pa::sim::FreeLoopbackPort();
     const std::vector<CasoFalha> casos = {
         {"impressora desligada", "impressora",
          [](int, QTcpServer&) {
@@ -579,6 +581,16 @@ TEST_P(VerificacaoDaEstacao, EachFaultFailsItsOwnCheckNamingWhatToFix) {
              EXPECT_TRUE(outro.listen(QHostAddress::Any, static_cast<quint16>(porta)));
              return QString("porta %1").arg(porta);
          }},
+        {"controlador Aplipack desligado",
+         "controlador",
+         [semControlador](int, QTcpServer&) {
+             Executar(
+                 "update ornix_pcp.linha_producao set fornecedor_esteira_automat = "
+                 "'Aplipack' where id_linha_producao = 1");
+             return QString("127.0.0.1:%1").arg(semControlador);
+         },
+         1,
+         {{"PA_CONVEYOR_APLIPACK_PORT", QString::number(semControlador)}}},
         {"linha que o login não abre", "linhas do login",
          [](int, QTcpServer&) {
              Executar("delete from ornix_pcp.usuario_linha_producao where id_linha_producao = 1");
