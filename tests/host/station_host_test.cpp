@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 
 #include <QDir>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -484,6 +485,27 @@ TEST_P(EstacaoSemTela, APortItCannotListenOnEndsTheProgramWithAnErrorNamingThePo
         << h->Erros().toStdString();
 }
 
+// The unattended start runs the preflight check first and logs what it finds wrong; the station
+// starts all the same, as its own messages are the ones that stop it.
+TEST_P(EstacaoSemTela, TheStartLogsWhatThePreflightCheckFindsWrong) {
+    const int semImpressora = pa::sim::FreeLoopbackPort();
+    Executar("update ornix_pcp.parametro_balanca set porta_impressora_1 = '127.0.0.1:" +
+             std::to_string(semImpressora) + "'");
+    auto h = Iniciar();
+    ASSERT_TRUE(h->AguardarSaida(kIniciada)) << h->Erros().toStdString();
+    h->Sinal(SIGTERM);
+    EXPECT_EQ(h->AguardarFim(), 0) << h->Erros().toStdString();
+    const auto falhas = QRegularExpression("(?m)^verificação antes do início: FALHA (.*)$");
+    QStringList achadas;
+    for (auto it = falhas.globalMatch(h->Erros()); it.hasNext();)
+        achadas << it.next().captured(1);
+    ASSERT_EQ(achadas.size(), 1) << h->Erros().toStdString();
+    EXPECT_TRUE(achadas[0].startsWith("impressora: "));
+    EXPECT_TRUE(achadas[0].contains(QString("127.0.0.1:%1").arg(semImpressora)))
+        << achadas[0].toStdString();
+    EXPECT_FALSE(h->Erros().contains("verificação antes do início: OK"));
+}
+
 PA_BOTH_BACKENDS(EstacaoSemTela);
 
 // --verificar on the demo ERP's line 1 (Torfresma) for its workstation ESTACAO01: one line per
@@ -789,7 +811,11 @@ TEST_F(PlantaDoReadme, ANewLoginAndWorkstationRecordABox) {
     ASSERT_FALSE(lote.isEmpty());
     EXPECT_EQ(lote.fieldByName("usuario_criacao").asString(),
               QString::fromStdString(login_).toUpper().toStdString());
-    EXPECT_FALSE(QDir(etiquetas.path()).isEmpty());
+    // The label itself: the start's check connects to the printer too, sending nothing.
+    const auto impressas = impressora.labels();
+    EXPECT_TRUE(std::any_of(impressas.begin(), impressas.end(), [](const auto& arquivo) {
+        return std::filesystem::file_size(arquivo) > 0;
+    }));
     h.Sinal(SIGTERM);
     EXPECT_EQ(h.AguardarFim(), 0) << h.Erros().toStdString();
     pa::db::Session::instance().clear();

@@ -8,7 +8,6 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <exception>
 #include <filesystem>
@@ -58,7 +57,7 @@ QString Texto(const std::string& s) {
 
 class Verificacao {
   public:
-    explicit Verificacao(const Opcoes& o) : o_(o) {}
+    Verificacao(const Opcoes& o, const RelatoVerificacao& relatar) : o_(o), relatar_(relatar) {}
 
     int Executar() {
         if (!Banco())
@@ -85,13 +84,11 @@ class Verificacao {
 
   private:
     void Ok(const char* verificacao, const QString& texto) {
-        std::printf("OK    %s: %s\n", verificacao, texto.toUtf8().constData());
-        std::fflush(stdout);
+        relatar_(true, QString("OK    %1: %2").arg(QString::fromUtf8(verificacao), texto));
     }
     void Falha(const char* verificacao, const QString& texto) {
         ++falhas_;
-        std::printf("FALHA %s: %s\n", verificacao, texto.toUtf8().constData());
-        std::fflush(stdout);
+        relatar_(false, QString("FALHA %1: %2").arg(QString::fromUtf8(verificacao), texto));
     }
 
     // The database opened as the station opens it, and its version.
@@ -420,6 +417,7 @@ class Verificacao {
     }
 
     const Opcoes& o_;
+    const RelatoVerificacao& relatar_;
     std::optional<ConexaoHost> conexao_;
     std::string usuario_;
     int32_t empresa_ = 0;
@@ -430,6 +428,6 @@ class Verificacao {
 
 }  // namespace
 
-int VerificarEstacao(const Opcoes& o) {
-    return Verificacao(o).Executar();
+int VerificarEstacao(const Opcoes& o, const RelatoVerificacao& relatar) {
+    return Verificacao(o, relatar).Executar();
 }
