@@ -12,6 +12,7 @@
 #include <stdexcept>
 
 #include "common/number_text.h"
+#include "common/settings.h"
 #include "common/text_encoding.h"
 
 namespace pa::platform {
@@ -58,6 +59,10 @@ std::unique_ptr<Carregada> Carregar(const QString& caminho, const std::string& n
 }
 
 }  // namespace
+
+const OpcLibrary& OpcLibrary::LoadConfigured() {
+    return Load(Setting("opc/client_library", "libwtclient.so"));
+}
 
 const OpcLibrary& OpcLibrary::Load(const std::string& fileName) {
     static std::mutex trava;

@@ -15,6 +15,8 @@ struct OpcLibrary {
     // "Ocorreu uma falha na carga da biblioteca dinâmica "NAME"!" when the file does not exist,
     // with the system's message when it does not load, and when an entry point is missing.
     static const OpcLibrary& Load(const std::string& fileName);
+    // The library of the setting opc/client_library (default libwtclient.so), as Load loads it.
+    static const OpcLibrary& LoadConfigured();
 
     decltype(&::ConnectOPC) ConnectOPC;
     decltype(&::AddOPCGroup) AddOPCGroup;

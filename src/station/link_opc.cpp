@@ -6,7 +6,6 @@
 #include <exception>
 #include <stdexcept>
 
-#include "common/settings.h"
 #include "platform/opc_library.h"
 #include "platform/operator_messages.h"
 #include "production/dados_caixa.h"
@@ -47,7 +46,7 @@ LinkOPC::LinkOPC(TThreadLeitura& thread, const LinhaOPC& linha)
     : thread_(thread), Q_ParametrosPLC(db::kDataBase, kSqlParametrosPLC) {
     QtdeTagLeitura = 31;
     try {
-        biblioteca_ = &platform::OpcLibrary::Load(Setting("opc/client_library", "libwtclient.so"));
+        biblioteca_ = &platform::OpcLibrary::LoadConfigured();
         LerParametros(linha);
     } catch (const std::exception&) {
         // The failure's own text is not shown: the grid shows the code.

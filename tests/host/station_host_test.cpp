@@ -15,7 +15,10 @@
 #include <QTemporaryDir>
 
 #include <QDir>
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -179,6 +182,12 @@ INSTANTIATE_TEST_SUITE_P(
                    "",
                    "~/.pgpass"},
         CasoOpcoes{"SenhaNaUri", {"--postgres", "postgresql://u:segredo@erp/db"}, 2, "", "senha"},
+        CasoOpcoes{"VerificarSemLinha", {"--sqlite", "x", "--verificar"}, 2, "", "--linha ID"},
+        CasoOpcoes{"VerificarComIniciar",
+                   {"--sqlite", "x", "--linha", "1", "--verificar", "--iniciar"},
+                   2,
+                   "",
+                   "--iniciar"},
         CasoOpcoes{"IniciarSemLinha", {"--sqlite", "x", "--iniciar"}, 2, "", "--linha"},
         CasoOpcoes{"LogComTela", {"--sqlite", "x", "--log", "l"}, 2, "", "--log", true},
         CasoOpcoes{"SemTelaSemLinha", {"--sqlite", "x", "--headless"}, 2, "", "--linha ID"},
@@ -476,7 +485,198 @@ TEST_P(EstacaoSemTela, APortItCannotListenOnEndsTheProgramWithAnErrorNamingThePo
         << h->Erros().toStdString();
 }
 
+// The unattended start runs the preflight check first and logs what it finds wrong; the station
+// starts all the same, as its own messages are the ones that stop it.
+TEST_P(EstacaoSemTela, TheStartLogsWhatThePreflightCheckFindsWrong) {
+    const int semImpressora = pa::sim::FreeLoopbackPort();
+    Executar("update ornix_pcp.parametro_balanca set porta_impressora_1 = '127.0.0.1:" +
+             std::to_string(semImpressora) + "'");
+    auto h = Iniciar();
+    ASSERT_TRUE(h->AguardarSaida(kIniciada)) << h->Erros().toStdString();
+    h->Sinal(SIGTERM);
+    EXPECT_EQ(h->AguardarFim(), 0) << h->Erros().toStdString();
+    const auto falhas = QRegularExpression("(?m)^verificação antes do início: FALHA (.*)$");
+    QStringList achadas;
+    for (auto it = falhas.globalMatch(h->Erros()); it.hasNext();)
+        achadas << it.next().captured(1);
+    ASSERT_EQ(achadas.size(), 1) << h->Erros().toStdString();
+    EXPECT_TRUE(achadas[0].startsWith("impressora: "));
+    EXPECT_TRUE(achadas[0].contains(QString("127.0.0.1:%1").arg(semImpressora)))
+        << achadas[0].toStdString();
+    EXPECT_FALSE(h->Erros().contains("verificação antes do início: OK"));
+}
+
 PA_BOTH_BACKENDS(EstacaoSemTela);
+
+// --verificar on the demo ERP's line 1 (Torfresma) for its workstation ESTACAO01: one line per
+// check, the station never started.
+class VerificacaoDaEstacao : public pa::test::ErpTest {
+  protected:
+    void SetUp() override {
+        ErpTest::SetUp();
+        ApontarImpressora(impressora_.port());
+        // Error labels go to the machine's default print queue, which is not the test's.
+        Executar("update ornix_pcp.linha_producao set imprime_etiqueta_erro = 0");
+        porta_ = pa::sim::FreeLoopbackPort();
+    }
+
+    static void Executar(const std::string& sql) {
+        pa::db::Query(pa::db::kDataBase, sql).execSQL();
+    }
+    static void ApontarImpressora(int porta) {
+        Executar("update ornix_pcp.parametro_balanca set porta_impressora_1 = '127.0.0.1:" +
+                 std::to_string(porta) + "'");
+    }
+
+    // The check's exit code; its output in `saida`.
+    int Verificar(QString& saida, std::map<QString, QString> variaveis = {}) {
+        variaveis.emplace("PA_CONVEYOR_TORFRESMA_PORT", QString::number(porta_));
+        variaveis.emplace("ClientName", "ESTACAO01");
+        Hospedeiro h({"--verificar", "--linha", "1",
+                      erp_->kind() == pa::db::BackendKind::Sqlite ? "--sqlite" : "--postgres",
+                      QString::fromStdString(erp_->location())},
+                     {.variaveis = variaveis, .canaisJuntos = false});
+        const int codigo = h.AguardarFim();
+        saida = h.Saida() + h.Erros();
+        return codigo;
+    }
+
+    // The result of each check, by its name: "OK" or "FALHA".
+    static std::map<QString, QString> Resultados(const QString& saida) {
+        std::map<QString, QString> r;
+        auto it = QRegularExpression("(?m)^(OK|FALHA) +([^:]+): ").globalMatch(saida);
+        while (it.hasNext()) {
+            const auto m = it.next();
+            r[m.captured(2)] = m.captured(1);
+        }
+        return r;
+    }
+
+    QTemporaryDir etiquetas_;
+    pa::sim::PrinterSimulator impressora_{etiquetas_.path().toStdString(), 0};
+    int porta_ = 0;
+};
+
+TEST_P(VerificacaoDaEstacao, EveryCheckPassesWithThePrinterListeningAndThePortFree) {
+    QString saida;
+    EXPECT_EQ(Verificar(saida), 0) << saida.toStdString();
+    const std::map<QString, QString> todos = {{"banco", "OK"},
+                                              {"linha", "OK"},
+                                              {"empresa do login", "OK"},
+                                              {"linhas do login", "OK"},
+                                              {"periféricos", "OK"},
+                                              {"layouts", "OK"},
+                                              {"etiqueta de erro", "OK"},
+                                              {"impressora", "OK"},
+                                              {"controlador", "OK"}};
+    EXPECT_EQ(Resultados(saida), todos) << saida.toStdString();
+    EXPECT_TRUE(
+        saida.contains(erp_->kind() == pa::db::BackendKind::Sqlite ? "SQLite 3." : "PostgreSQL "))
+        << saida.toStdString();
+    EXPECT_TRUE(saida.contains("layouts ativos: 1")) << saida.toStdString();
+    // Reached, not printed on: one connection, and nothing sent on it.
+    ASSERT_TRUE(impressora_.waitForLabels(1, std::chrono::milliseconds(kEspera)));
+    ASSERT_EQ(impressora_.labels().size(), 1u);
+    EXPECT_EQ(std::filesystem::file_size(impressora_.labels().front()), 0u);
+}
+
+struct CasoFalha {
+    const char* nome;
+    const char* verificacao;  // the check that fails
+    // Breaks what the check looks at; returns the text its FALHA line must hold.
+    std::function<QString(int portaControlador, QTcpServer& outro)> estragar;
+    int falhas = 1;  // the checks that fail with it
+    std::map<QString, QString> variaveis = {};
+};
+
+TEST_P(VerificacaoDaEstacao, EachFaultFailsItsOwnCheckNamingWhatToFix) {
+    const int semControlador = pa::sim::FreeLoopbackPort();
+    const std::vector<CasoFalha> casos = {
+        {"impressora desligada", "impressora",
+         [](int, QTcpServer&) {
+             const int porta = pa::sim::FreeLoopbackPort();
+             ApontarImpressora(porta);
+             return QString("127.0.0.1:%1").arg(porta);
+         }},
+        {"porta do controlador ocupada", "controlador",
+         [](int porta, QTcpServer& outro) {
+             EXPECT_TRUE(outro.listen(QHostAddress::Any, static_cast<quint16>(porta)));
+             return QString("porta %1").arg(porta);
+         }},
+        {"controlador Aplipack desligado",
+         "controlador",
+         [semControlador](int, QTcpServer&) {
+             Executar(
+                 "update ornix_pcp.linha_producao set fornecedor_esteira_automat = "
+                 "'Aplipack' where id_linha_producao = 1");
+             return QString("127.0.0.1:%1").arg(semControlador);
+         },
+         1,
+         {{"PA_CONVEYOR_APLIPACK_PORT", QString::number(semControlador)}}},
+        {"linha que o login não abre", "linhas do login",
+         [](int, QTcpServer&) {
+             Executar("delete from ornix_pcp.usuario_linha_producao where id_linha_producao = 1");
+             return QString("erp_create --estacao ESTACAO01");
+         }},
+        {"empresa que o login não tem", "empresa do login",
+         [](int, QTcpServer&) {
+             Executar("delete from ornix.usuario_empresa");
+             return QString("ornix.usuario_empresa");
+         },
+         2},  // without the company the station offers the login no line either
+        {"layout inativo", "layouts",
+         [](int, QTcpServer&) {
+             Executar("update ornix_ven.layout_exp set ativo = 0 where id_layout_exp = 1");
+             return QString("o layout 1 está inativo");
+         }},
+        {"etiqueta de erro sem fila nem layout ativo",
+         "etiqueta de erro",
+         [](int, QTcpServer&) {
+             Executar("update ornix_pcp.linha_producao set imprime_etiqueta_erro = 1");
+             Executar("update ornix_ven.layout_exp set ativo = 0 where id_layout_exp = 2");
+             return QString("o layout 2 está inativo; o CUPS não tem impressora padrão");
+         },
+         1,
+         // A print server that is not there: no default queue.
+         {{"CUPS_SERVER", "/nao/existe/cups.sock"}, {"PRINTER", ""}, {"LPDEST", ""}}},
+        {"estação sem periféricos", "periféricos",
+         [](int, QTcpServer&) {
+             Executar("update ornix_pcp.parametro_balanca set estacao = 'OUTRA'");
+             return QString("station/name");
+         }},
+    };
+    for (const CasoFalha& c : casos) {
+        SCOPED_TRACE(c.nome);
+        // Each case on a demo ERP of its own.
+        TearDown();
+        SetUp();
+        QTcpServer outro;
+        const QString esperado = c.estragar(porta_, outro);
+        QString saida;
+        EXPECT_EQ(Verificar(saida, c.variaveis), 1) << saida.toStdString();
+        const auto resultados = Resultados(saida);
+        EXPECT_EQ(resultados.at("banco"), "OK") << saida.toStdString();
+        ASSERT_TRUE(resultados.count(QString::fromUtf8(c.verificacao))) << saida.toStdString();
+        EXPECT_EQ(resultados.at(QString::fromUtf8(c.verificacao)), "FALHA") << saida.toStdString();
+        const auto linha =
+            QRegularExpression("(?m)^FALHA +" +
+                               QRegularExpression::escape(QString::fromUtf8(c.verificacao)) +
+                               ": (.*)$")
+                .match(saida);
+        EXPECT_TRUE(linha.captured(1).contains(esperado)) << saida.toStdString();
+        // The fault fails its own check alone.
+        EXPECT_EQ(saida.count(QRegularExpression("(?m)^FALHA ")), c.falhas) << saida.toStdString();
+    }
+}
+
+PA_BOTH_BACKENDS(VerificacaoDaEstacao);
+
+TEST(VerificacaoSemBanco, ADatabaseThatDoesNotOpenIsOneFailure) {
+    Hospedeiro h({"--verificar", "--linha", "1", "--sqlite", "/nao/existe"}, {});
+    EXPECT_EQ(h.AguardarFim(), 1) << h.Saida().toStdString();
+    EXPECT_TRUE(h.Saida().contains(QRegularExpression("(?m)^FALHA banco: .*/nao/existe")))
+        << h.Saida().toStdString();
+}
 
 // The README's section on a station on the plant's PostgreSQL, run as plant IT runs it: its
 // commands as they stand (the server, and the login made this test's own), its settings file,
@@ -611,7 +811,11 @@ TEST_F(PlantaDoReadme, ANewLoginAndWorkstationRecordABox) {
     ASSERT_FALSE(lote.isEmpty());
     EXPECT_EQ(lote.fieldByName("usuario_criacao").asString(),
               QString::fromStdString(login_).toUpper().toStdString());
-    EXPECT_FALSE(QDir(etiquetas.path()).isEmpty());
+    // The label itself: the start's check connects to the printer too, sending nothing.
+    const auto impressas = impressora.labels();
+    EXPECT_TRUE(std::any_of(impressas.begin(), impressas.end(), [](const auto& arquivo) {
+        return std::filesystem::file_size(arquivo) > 0;
+    }));
     h.Sinal(SIGTERM);
     EXPECT_EQ(h.AguardarFim(), 0) << h.Erros().toStdString();
     pa::db::Session::instance().clear();

@@ -84,3 +84,10 @@ std::optional<std::string> ConexaoHost::descricaoLinha(int id) {
             (pg_ ? "$1::numeric" : "$1"),
         {std::to_string(id)});
 }
+
+std::string ConexaoHost::versaoServidor() const {
+    if (sqlite_)
+        return std::string("SQLite ") + sqlite3_libversion();
+    const char* versao = PQparameterStatus(pg_, "server_version");
+    return std::string("PostgreSQL ") + (versao ? versao : "?");
+}

@@ -27,6 +27,8 @@ class ConexaoHost {
     // The description of line `id`, as the station's line list shows it; nullopt when there is
     // no such line. Throws std::runtime_error.
     std::optional<std::string> descricaoLinha(int id);
+    // The database server and its version ("PostgreSQL 15.4", "SQLite 3.40.1").
+    std::string versaoServidor() const;
 
   private:
     ConexaoHost() = default;

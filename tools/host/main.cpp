@@ -25,6 +25,7 @@
 #include "tools/host/sem_tela.h"
 #include "tools/host/sinais.h"
 #include "tools/host/tela.h"
+#include "tools/host/verificacao.h"
 
 namespace {
 
@@ -185,6 +186,10 @@ int main(int argc, char** argv) {
     if (const auto* fim = std::get_if<FimImediato>(&lido))
         return fim->codigo;
     Opcoes o = std::get<Opcoes>(lido);
+    if (o.verificar) {
+        QCoreApplication app(argc, argv);
+        return VerificarEstacao(o, [](bool, const QString& linha) { Imprimir(linha); });
+    }
     // Without a display the station runs offscreen, unattended, on the line it is given; with a
     // display that does not answer the window cannot open, and the program says so rather than
     // letting Qt abort it.
@@ -265,6 +270,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "station_host: %s\n", e.what());
         return 1;
     }
+
+    // An unattended start logs what the preflight check finds wrong, then starts as asked: the
+    // station's own messages say what stops it.
+    if (o.headless && o.iniciar && !o.demo)
+        VerificarEstacao(o, [&registro](bool passou, const QString& linha) {
+            if (!passou)
+                registro->aviso("verificação antes do início: " + linha);
+        });
 
     std::unique_ptr<Biblioteca> lib;
     try {

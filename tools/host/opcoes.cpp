@@ -19,6 +19,9 @@ constexpr const char* kDescricao =
     "(--log ARQUIVO, ou stderr), o texto de cada diálogo vai para stderr e a resposta padrão\n"
     "é tomada. A estação roda até SIGTERM ou SIGINT (Ctrl+C); SIGHUP reinicia a leitura como\n"
     "o timer de reinício da janela. Sai com 1 quando uma falha para a estação.\n"
+    "--verificar --linha ID: verifica, sem iniciar a estação, o que ela precisa nessa linha\n"
+    "(o banco, o login, a linha, os periféricos da estação, os layouts, a impressora e o\n"
+    "controlador), uma linha OK ou FALHA por verificação; sai com 0 só quando todas passam.\n"
     "--demo: um ERP de demonstração novo, o controlador Torfresma enviando --boxes caixas\n"
     "(padrão 20), uma a cada --intervalo ms após a resposta anterior (padrão 1000 com tela,\n"
     "0 sem), e a estação iniciada na linha de demonstração; sem tela a execução termina após\n"
@@ -66,6 +69,7 @@ std::variant<Opcoes, FimImediato> LerOpcoes(const QStringList& argumentos) {
         {"asuan", "A demonstração na linha Asuan: as caixas chegam por OPC UA."},
         {"linha", "A linha de produção escolhida ao abrir a janela.", "ID"},
         {"iniciar", "Inicia a estação na linha de --linha."},
+        {"verificar", "Verifica o que a estação precisa na linha de --linha, sem iniciá-la."},
         {"headless", "Sem janela: log, diálogos respondidos, fim por sinal."},
         {"log", "O log de uma execução sem tela (padrão: stderr).", "ARQUIVO"},
         {"idioma", "Idioma da sessão: pt (ou 1), es (ou 2), en (ou 3).", "IDIOMA", "pt"},
@@ -105,6 +109,11 @@ std::variant<Opcoes, FimImediato> LerOpcoes(const QStringList& argumentos) {
         return FimImediato{2};
     }
     o.iniciar = p.isSet("iniciar");
+    o.verificar = p.isSet("verificar");
+    if (o.verificar && (o.demo || o.iniciar)) {
+        Erro("--verificar não inicia a estação: sem --demo nem --iniciar");
+        return FimImediato{2};
+    }
     o.headless = p.isSet("headless");
     o.modal = !p.isSet("nao-modal");
     o.log = p.value("log").toStdString();
@@ -152,6 +161,10 @@ std::variant<Opcoes, FimImediato> LerOpcoes(const QStringList& argumentos) {
     if (!numero("empresa", o.empresa, 1, 999999) || !numero("linha", o.linha, 1, 999999) ||
         !numero("boxes", o.caixas, 0, 10000000) || !numero("intervalo", o.intervaloMs, 0, 3600000))
         return FimImediato{2};
+    if (o.verificar && o.linha == 0) {
+        Erro("--verificar precisa de --linha ID");
+        return FimImediato{2};
+    }
     if (o.iniciar && o.linha == 0 && !o.demo) {
         Erro("--iniciar precisa de --linha ID");
         return FimImediato{2};

@@ -16,12 +16,13 @@ struct Opcoes {
     std::string sqlite, postgres, biblioteca = BibliotecaPadrao();
     int idioma = 1, empresa = 1;
     bool demo = false, modal = true, headless = false;
-    bool asuan = false;    // --asuan: the demo on the Asuan line, its boxes over OPC UA
-    int linha = 0;         // --linha: the line picked when the window opens (0: none)
-    bool iniciar = false;  // --iniciar: the station started on that line, as F10 starts it
-    std::string log;       // --log: where a headless run writes its log (empty: stderr)
-    int caixas = 20;       // --boxes: how many boxes the demo's controller sends
-    int intervaloMs = -1;  // --intervalo: pause between the demo's boxes (-1: by screen)
+    bool asuan = false;      // --asuan: the demo on the Asuan line, its boxes over OPC UA
+    int linha = 0;           // --linha: the line picked when the window opens (0: none)
+    bool iniciar = false;    // --iniciar: the station started on that line, as F10 starts it
+    bool verificar = false;  // --verificar: what the station needs on that line, checked
+    std::string log;         // --log: where a headless run writes its log (empty: stderr)
+    int caixas = 20;         // --boxes: how many boxes the demo's controller sends
+    int intervaloMs = -1;    // --intervalo: pause between the demo's boxes (-1: by screen)
 };
 
 // What the command line asks for: the options to run with, or an end with its exit code (0 for
