@@ -92,7 +92,17 @@ TravaLinha::TravaLinha(double idLinha, const std::string& descricao, const std::
 TravaLinha::~TravaLinha() {
     if (arquivo_ >= 0)
         ::close(arquivo_);  // the lock goes with the descriptor
-    // The session's end releases its advisory lock.
+    if (!sessao_)
+        return;
+    // Let go before the session closes: its server process ends after the client has gone, and
+    // until then the line would still be held for a restart that takes it at once.
+    try {
+        Primeiro(*sessao_, "select pg_advisory_unlock($1::int, $2::int)::int",
+                 {{db::ParamType::Integer, Value(kChaveLinhas)},
+                  {db::ParamType::Integer, Value(static_cast<int64_t>(linha_))}});
+    } catch (const std::exception&) {
+        // A session the server ended has let the lock go with it.
+    }
 }
 
 }  // namespace pa::station

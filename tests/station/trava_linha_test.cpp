@@ -72,6 +72,14 @@ TEST_P(TravaDaLinha, OneStationPerLineAndTheRefusalNamesTheOtherWorkstation) {
     Parar(*outra);
 }
 
+// A restart lets its line go and takes it again at once.
+TEST_P(TravaDaLinha, ALineLetGoIsFreeAtOnce) {
+    for (int vez = 0; vez < 30; ++vez)
+        EXPECT_NO_THROW(station::TravaLinha(1, kLinha1, "ESTACAO01")) << vez;
+    station::TravaLinha primeira(1, kLinha1, "ESTACAO01");
+    EXPECT_THROW(station::TravaLinha(1, kLinha1, "ESTACAO02"), station::LinhaEmUso);
+}
+
 PA_BOTH_BACKENDS(TravaDaLinha);
 
 }  // namespace
