@@ -1,10 +1,13 @@
 // The etiqueta program run as a process on a fresh demo ERP, on both backends: the demo box
-// through every step, a refused label, and the usage errors.
+// through every step, the same box as a dry run, a refused label, and the usage errors.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <QProcess>
+#include <filesystem>
+#include <vector>
 
+#include "common/datetime.h"
 #include "db/query.h"
 #include "tests/common/temp_dir.h"
 #include "tests/labels/etapas_fixture.h"
@@ -61,6 +64,62 @@ TEST_P(FerramentaEtiqueta, TheDemoBoxGoesThroughEveryStep) {
     EXPECT_EQ(Valor("select sum(quantidade_peca) from ornix_pcp.lote_entrada_lote_abate").asInt(),
               4);
     EXPECT_EQ(Valor("select sum(imprimiu) from ornix_pec.registro_abate").asInt(), 2);
+}
+
+// What a label run writes: the box, the account and marks of the box it reprocesses, its shelf
+// slot, slaughter lots and carcass marks.
+std::vector<int> Gravado() {
+    std::vector<int> contagens;
+    for (const char* consulta :
+         {"select count(*) from ornix_pcp.lote_entrada",
+          "select count(*) from ornix_pcp.conta_corrente_lote",
+          "select nvl(reprocessamento, 0) + 10 * nvl(cancelado, 0) from ornix_pcp.lote_entrada "
+          "where id_lote_entrada = 900",
+          "select count(*) from ornix_pcp.item_prateleira where id_lote_entrada is not null",
+          "select count(*) from ornix_pcp.lote_entrada_lote_abate",
+          "select count(*) from ornix_pec.registro_abate where imprimiu = 1"})
+        contagens.push_back(Valor(consulta).asInt());
+    return contagens;
+}
+
+// The demo box, reprocessing an earlier box, as a dry run: each step and the label shown, nothing
+// written, the printer untouched; the same run for real then writes.
+TEST_P(FerramentaEtiqueta, ADryRunShowsEveryStepAndTheLabelAndWritesNothing) {
+    pa::labels::test::Executar(
+        "insert into ornix_pcp.lote_entrada (id_lote_entrada, numero_caixa, data_producao, "
+        "sequencial_produto, peso, tipo_movimento, especie_movimento) values "
+        "(900, 'ANTIGA', :d, 1001, 17.5, 10, 'EP')",
+        {{"d", Value::dateTime(Date() - 3)}});
+    const QStringList argumentos = {PA_CAIXA_DEMO,
+                                    "--campo",
+                                    QString::fromStdString("portaImpressora=" + porta),
+                                    "--campo",
+                                    "reprocessamento=1",
+                                    "--campo",
+                                    "idLoteAnteriorRep=900"};
+    const std::vector<int> antes = Gravado();
+    const Saida saida = Executar(argumentos + QStringList{"--simular"});
+    EXPECT_EQ(saida.codigo, 0) << saida.texto;
+    EXPECT_THAT(saida.texto, HasSubstr("Simulação: nada é gravado nem enviado à impressora\n"));
+    EXPECT_THAT(saida.texto, HasSubstr("  lote de entrada: gravado: id_lote_entrada 1\n"
+                                       "  lotes de abate: 2 item(ns) somado(s)\n"
+                                       "  prateleira: caixa na prateleira\n"
+                                       "  etiqueta para " +
+                                       porta + ":\n^XA"));
+    EXPECT_THAT(saida.texto, HasSubstr("^FD00000001007^FS^XZ\r\n\n"
+                                       "  impressão: impressa\n"
+                                       "  resultado: etiqueta concluída\n"
+                                       "Resultado: etiqueta concluída\n"
+                                       "Simulação desfeita: nada foi gravado\n"));
+    EXPECT_FALSE(std::filesystem::exists(porta)) << "the printer was written to";
+    EXPECT_EQ(Gravado(), antes);
+    // The same run for real writes every one of them, and prints.
+    EXPECT_EQ(Executar(argumentos).codigo, 0);
+    const std::vector<int> depois = Gravado();
+    ASSERT_EQ(depois.size(), antes.size());
+    for (size_t i = 0; i < antes.size(); ++i)
+        EXPECT_GT(depois[i], antes[i]) << "count " << i;
+    EXPECT_TRUE(std::filesystem::exists(porta));
 }
 
 TEST_P(FerramentaEtiqueta, ARefusedLabelEndsWithOneAndRecordsNothing) {

@@ -3,11 +3,14 @@
 #include <QCoreApplication>
 #include <cstdio>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "db/connection.h"
 #include "db/session.h"
+#include "db/transaction.h"
 #include "erp/erp.h"
+#include "labels/desvio_impressao.h"
 #include "labels/gera_etiqueta.h"
 #include "platform/operator_messages.h"
 #include "tools/cli/command_line.h"
@@ -71,6 +74,20 @@ int Executar(pa::cli::CommandLine& line) {
 
     MensagensConsole mensagens;
     pa::platform::ScopedOperatorMessages escopo(mensagens);
+    // A dry run: the whole run in one transaction that is never committed, and each label
+    // written here instead of to its printer.
+    const bool simular = line.isSet("simular");
+    std::optional<pa::db::Transaction> simulacao;
+    std::optional<pa::labels::DesvioImpressao> saidaPadrao;
+    if (simular) {
+        std::printf("Simulação: nada é gravado nem enviado à impressora\n");
+        simulacao.emplace(pa::db::kDataBase);
+        saidaPadrao.emplace([](const std::string& impressora, std::string_view bytes) {
+            std::printf("  etiqueta para %s:\n%.*s\n", impressora.c_str(),
+                        static_cast<int>(bytes.size()), bytes.data());
+            std::fflush(stdout);
+        });
+    }
     std::string fim;
     int etiquetaAtual = 0;
     pa::labels::TGeraEtiquetaTesteira run(etiqueta, false);
@@ -87,6 +104,10 @@ int Executar(pa::cli::CommandLine& line) {
     std::printf("Resultado: %s\n", !fim.empty() ? fim.c_str()
                                    : concluida  ? "etiqueta concluída"
                                                 : "etiqueta não concluída");
+    if (simular) {
+        simulacao.reset();
+        std::printf("Simulação desfeita: nada foi gravado\n");
+    }
     pa::db::Session::instance().clear();
     return concluida ? 0 : 1;
 }
@@ -101,11 +122,14 @@ int main(int argc, char** argv) {
         "prateleira, impressão) a partir de um arquivo de registro, com os campos da etiqueta "
         "pelos seus nomes (\"nome = valor\", um por linha), e mostra o que cada etapa fez.\n"
         "A senha do PostgreSQL vem de PGPASSWORD ou ~/.pgpass, nunca da linha de comando.\n"
+        "Com --simular, faz o mesmo sem gravar nada (tudo numa transação desfeita ao fim) e "
+        "mostra cada etiqueta em vez de enviá-la à impressora.\n"
         "Termina com 0 quando a etiqueta foi concluída, 1 quando não, 2 em erro de uso.");
     line.parser().addOptions({
         {"sqlite", "O ERP numa pasta SQLite.", "PASTA"},
         {"postgres", "O ERP num servidor PostgreSQL.", "CONNINFO"},
         {"campo", "Muda um campo do registro (pode repetir).", "NOME=VALOR"},
+        {"simular", "Executa sem gravar nada e mostra as etiquetas em vez de imprimi-las."},
     });
     line.acceptPositional("registro", "O arquivo do registro da etiqueta.");
     return line.run(app.arguments(), [&] { return Executar(line); });
