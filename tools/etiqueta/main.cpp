@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <cstdio>
 #include <fstream>
+#include <limits>
 #include <optional>
 #include <sstream>
 
@@ -12,6 +13,7 @@
 #include "erp/erp.h"
 #include "labels/desvio_impressao.h"
 #include "labels/gera_etiqueta.h"
+#include "labels/segunda_via.h"
 #include "platform/operator_messages.h"
 #include "tools/cli/command_line.h"
 #include "tools/etiqueta/registro_etiqueta.h"
@@ -45,6 +47,14 @@ int Executar(pa::cli::CommandLine& line) {
         return line.refuse("informe um arquivo de registro");
     if (line.isSet("sqlite") == line.isSet("postgres"))
         return line.refuse("informe um banco: --sqlite PASTA ou --postgres CONNINFO");
+    const bool reimprimir = line.isSet("reimprimir");
+    if (reimprimir != line.isSet("motivo"))
+        return line.refuse("--reimprimir CAIXA e --motivo ID vão juntos");
+    const int motivo =
+        static_cast<int>(line.number("motivo", 1, std::numeric_limits<int>::max(), 0));
+    const std::string caixa = line.value("reimprimir").trimmed().toStdString();
+    if (reimprimir && caixa.empty())
+        return line.refuse("informe o número da caixa em --reimprimir");
 
     pa::labels::TEtiqueta etiqueta;
     try {
@@ -71,6 +81,10 @@ int Executar(pa::cli::CommandLine& line) {
                       pa::db::OwnSqlite(erp::OpenSqlite(line.value("sqlite").toStdString())));
     else
         sessao.attach(pa::db::kDataBase, pa::db::OpenPostgres(conninfo));
+
+    // A second copy: the recorded box's own data on the record's layouts and printer.
+    if (reimprimir)
+        etiqueta = pa::labels::SegundaVia(std::move(etiqueta), caixa, motivo);
 
     MensagensConsole mensagens;
     pa::platform::ScopedOperatorMessages escopo(mensagens);
@@ -124,12 +138,17 @@ int main(int argc, char** argv) {
         "A senha do PostgreSQL vem de PGPASSWORD ou ~/.pgpass, nunca da linha de comando.\n"
         "Com --simular, faz o mesmo sem gravar nada (tudo numa transação desfeita ao fim) e "
         "mostra cada etiqueta em vez de enviá-la à impressora.\n"
+        "Com --reimprimir CAIXA --motivo ID, imprime a segunda via de uma caixa já gravada com os "
+        "leiautes e a impressora do registro e os dados da própria caixa, sem gravar estoque: a "
+        "caixa marcada como segunda via e a cópia registrada (estação, data, caixa e motivo).\n"
         "Termina com 0 quando a etiqueta foi concluída, 1 quando não, 2 em erro de uso.");
     line.parser().addOptions({
         {"sqlite", "O ERP numa pasta SQLite.", "PASTA"},
         {"postgres", "O ERP num servidor PostgreSQL.", "CONNINFO"},
         {"campo", "Muda um campo do registro (pode repetir).", "NOME=VALOR"},
         {"simular", "Executa sem gravar nada e mostra as etiquetas em vez de imprimi-las."},
+        {"reimprimir", "Imprime a segunda via da caixa gravada com este número.", "CAIXA"},
+        {"motivo", "O motivo da segunda via (a chave do motivo no ERP).", "ID"},
     });
     line.acceptPositional("registro", "O arquivo do registro da etiqueta.");
     return line.run(app.arguments(), [&] { return Executar(line); });
