@@ -10,6 +10,7 @@
 #include <charconv>
 #include <cstring>
 
+#include "labels/desvio_impressao.h"
 #include "labels/spool_impressao.h"
 
 namespace pa::labels {
@@ -126,6 +127,21 @@ class CanalPadrao final : public PortaImpressora::Canal {
     JobSpool job_;
 };
 
+// A port while labels go to a DesvioImpressao: the bytes kept, and handed over on closing.
+class CanalDesviado final : public PortaImpressora::Canal {
+  public:
+    explicit CanalDesviado(std::string porta) : porta_(std::move(porta)) {}
+    void Escrever(std::string_view bytes) override { bytes_.append(bytes); }
+    void Fechar() override {
+        if (!DesvioImpressao::Entregar(porta_, bytes_))
+            throw ErroPorta(ErroPorta::Etapa::Fechar, "the label's destination went away");
+    }
+
+  private:
+    std::string porta_;
+    std::string bytes_;
+};
+
 int AbrirArquivo(const std::string& caminho) {
     const int fd =
         ::open(caminho.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
@@ -181,7 +197,9 @@ PortaImpressora::PortaImpressora(const std::string& porta, bool impressoraPadrao
     if (porta.empty())
         throw ErroPorta(ErroPorta::Etapa::Preparar, "empty port name");
     EnderecoRede endereco;
-    if (impressoraPadrao)
+    if (DesvioImpressao::Ativo())
+        canal_ = std::make_unique<CanalDesviado>(porta);
+    else if (impressoraPadrao)
         canal_ = std::make_unique<CanalPadrao>();
     else if (LerEnderecoRede(porta, endereco))
         canal_ = std::make_unique<CanalDescritor>(Conectar(endereco));

@@ -1,5 +1,6 @@
 // A printer port opened for writing: a device or file path, a network label printer's raw port
-// ("host:port" or "tcp://host:port") or the default print queue ("TSPRN"/"PRN").
+// ("host:port" or "tcp://host:port") or the default print queue ("TSPRN"/"PRN"); while a
+// DesvioImpressao is in place, none of them: the bytes go to it when the port closes.
 #pragma once
 
 #include <memory>

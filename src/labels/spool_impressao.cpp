@@ -6,6 +6,9 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <sstream>
+
+#include "labels/desvio_impressao.h"
 
 namespace pa::labels {
 namespace {
@@ -68,6 +71,14 @@ void JobSpool::Concluir() {
 }
 
 int ImprimirArquivoRaw(const std::string& impressora, const std::string& arquivo) {
+    if (DesvioImpressao::Ativo()) {
+        std::ifstream entrada(arquivo, std::ios::binary);
+        std::stringstream bytes;
+        bytes << entrada.rdbuf();
+        if (!entrada || !DesvioImpressao::Entregar(impressora, bytes.str()))
+            throw ErroSpool(ErroSpool::Etapa::CopiarArquivo, ENOENT, std::strerror(ENOENT));
+        return 0;
+    }
     JobSpool job(impressora, arquivo, CUPS_FORMAT_RAW);
     std::ifstream entrada(arquivo, std::ios::binary);
     if (!entrada)

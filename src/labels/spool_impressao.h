@@ -49,7 +49,8 @@ class JobSpool {
 };
 
 // The file's bytes, unchanged, as one raw job (throws ErroSpool; a missing or unreadable file
-// fails at the copy with the system's error code).
+// fails at the copy with the system's error code); handed to the DesvioImpressao in place, if
+// one is, instead of the queue.
 int ImprimirArquivoRaw(const std::string& impressora, const std::string& arquivo);
 
 }  // namespace pa::labels

@@ -279,6 +279,24 @@ TEST(Instalacao, TheInstalledHostRunsTheDemoWithoutTheSourceOrBuildFolders) {
         EXPECT_EQ(asuan.Numero("lotes de entrada gravados"), 2) << asuan.Saida().toStdString();
     }
 
+    // The installed demo box record, as a dry run of the installed etiqueta on a new demo ERP.
+    const QString erp = raiz.filePath("erp");
+    QProcess criar;
+    criar.setProcessChannelMode(QProcess::MergedChannels);
+    criar.start(prefixo + "/bin/erp_create", {"--sqlite", erp, "--demo"});
+    ASSERT_TRUE(criar.waitForFinished(kEspera) && criar.exitCode() == 0)
+        << criar.readAll().toStdString();
+    QProcess simulacao;
+    simulacao.setProcessChannelMode(QProcess::MergedChannels);
+    simulacao.start(prefixo + "/bin/etiqueta",
+                    {"--sqlite", erp, "--simular",
+                     prefixo + "/share/producao_automatizada/caixa_demo.etiqueta"});
+    ASSERT_TRUE(simulacao.waitForFinished(kEspera));
+    const std::string saida = simulacao.readAll().toStdString();
+    EXPECT_EQ(simulacao.exitCode(), 0) << saida;
+    EXPECT_NE(saida.find("etiqueta para /tmp/etiqueta_demo.zpl:\n^XA"), std::string::npos) << saida;
+    EXPECT_NE(saida.find("Simulação desfeita: nada foi gravado"), std::string::npos) << saida;
+
 #ifndef PA_SANITIZED  // a sanitizer's checks carry their source locations by design
     QProcess grep;
     grep.start("grep", {"-rlF", "-e", PA_BUILD_DIR, "-e", PA_SOURCE_DIR, prefixo});

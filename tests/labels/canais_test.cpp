@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "labels/canais_arquivo.h"
+#include "labels/desvio_impressao.h"
 #include "labels/impressao_exportacao.h"
 #include "labels/parametros_etiqueta.h"
 #include "labels/porta_impressora.h"
@@ -205,6 +206,43 @@ TEST_F(Canais, TheSpoolerSendsTheBytesUnchanged) {
     EXPECT_EQ(EnviarArquivoSpool(arquivo.string(), "", avisar), 0);
     EXPECT_EQ(cups.AguardarImpresso(antes + bytes.size(), 20s).substr(antes), bytes);
     EXPECT_TRUE(mensagens.large().empty());
+}
+
+// While labels are diverted, every channel hands its bytes over, as its printer would have
+// received them, and no port, printer or queue is used; afterwards they go to their ports again.
+TEST_F(Canais, DivertedLabelsReachNoPrinterAndArriveWhole) {
+    auto& cups = test::CupsTeste::instancia();
+    sim::PrinterSimulator rede(pasta.path() / "recebidas", 0);
+    const std::string porta = (pasta.path() / "porta").string();
+    const std::string enderecoRede = "127.0.0.1:" + std::to_string(rede.port());
+    const auto arquivo = pasta.write("etq", "^XA\r\n^FD\xe7\xe3o^FS\r\n^XZ\r\n");
+    const size_t naFila = cups.Impresso().size();
+    std::vector<std::pair<std::string, std::string>> recebidas;
+    {
+        DesvioImpressao desvio([&](const std::string& impressora, std::string_view bytes) {
+            recebidas.emplace_back(impressora, bytes);
+        });
+        EXPECT_THROW(DesvioImpressao([](const std::string&, std::string_view) {}),
+                     std::logic_error);
+        EnviarParaPorta("^XA^FDa^FS^XZ", porta);
+        EnviarParaPorta("^XA^FDb^FS^XZ", enderecoRede);
+        EnviarParaPorta("^XA^FDc^FS^XZ", "TSPRN");
+        EXPECT_TRUE(EnviarArquivoPorta(arquivo.string(), porta, avisar));
+        EXPECT_EQ(EnviarArquivoSpool(arquivo.string(), "fila_que_nao_existe", avisar), 0);
+    }
+    using Recebida = std::pair<std::string, std::string>;
+    EXPECT_THAT(recebidas,
+                ElementsAre(Recebida{porta, "^XA^FDa^FS^XZ\r\n"},
+                            Recebida{enderecoRede, "^XA^FDb^FS^XZ\r\n"},
+                            Recebida{"TSPRN", "^XA^FDc^FS^XZ\r\n"},
+                            Recebida{porta, "^XA^FD\xe7\xe3o^FS^XZ\r\n"},
+                            Recebida{"fila_que_nao_existe", "^XA\r\n^FD\xe7\xe3o^FS\r\n^XZ\r\n"}));
+    EXPECT_TRUE(mensagens.large().empty());
+    EXPECT_FALSE(std::filesystem::exists(porta));
+    EXPECT_TRUE(rede.labels().empty());
+    EXPECT_EQ(cups.Impresso().size(), naFila);
+    EnviarParaPorta("^XA^XZ", porta);
+    EXPECT_EQ(ReadFile(porta), "^XA^XZ\r\n");
 }
 
 TEST_F(Canais, SpoolerFailuresAreReportedToTheOperator) {
