@@ -4,6 +4,7 @@
 #include <chrono>
 #include <exception>
 #include <limits>
+#include <utility>
 
 #include "common/number_text.h"
 #include "common/text_encoding.h"
@@ -166,7 +167,24 @@ bool TCicloProducao::ComBanco(const std::function<void()>& trabalho,
 void TCicloProducao::Turno() {
     if (caixa.FRetorno.empty() && caixa.vERRO.empty())
         return;
+    if (const auto duvida = std::exchange(emDuvida_, std::nullopt)) {
+        // The last attempt's COMMIT reached the server before the connection went: the box is
+        // recorded, and it ends as that attempt did (its replies, its refresh), not again as a
+        // box already used.
+        db::Query gravado(db::kDataBase,
+                          "select id_producao_automatica from ornix_pcp.producao_automatica "
+                          "where id_producao_automatica = :id_producao_automatica");
+        gravado.param("id_producao_automatica").setAsFloat(duvida->registro);
+        gravado.open();
+        if (!gravado.isEmpty()) {
+            caixa = duvida->caixa;
+            for (const auto& saida : saidas_)
+                saida();
+            return;
+        }
+    }
     saidas_.clear();
+    registroDoTurno_ = 0;
     try {
         db::Transaction transacao;
         if (!caixa.FRetorno.empty() && recusa_.empty()) {
@@ -177,7 +195,13 @@ void TCicloProducao::Turno() {
         }
         if (!caixa.vERRO.empty())
             CaminhoErro();
-        transacao.commit();
+        try {
+            transacao.commit();
+        } catch (const db::UnavailableError&) {
+            if (registroDoTurno_ != 0)
+                emDuvida_ = TurnoEmDuvida{registroDoTurno_, caixa};
+            throw;
+        }
     } catch (const db::DiskFullError& e) {
         RecusarSemEspaco(e.what());
         throw;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -111,6 +112,16 @@ class TCicloProducao {
     std::vector<std::function<void()>> saidas_;
     // The message of the box refused for want of space, answered already; empty for none.
     std::string recusa_;
+    // The production record the turn wrote last (0: none yet).
+    double registroDoTurno_ = 0;
+    // A turn whose COMMIT met the database going away: the server may have committed it before
+    // the connection went. Its record's key, and the box as the turn left it, until the next
+    // attempt has looked.
+    struct TurnoEmDuvida {
+        double registro;
+        TDadosCaixa caixa;
+    };
+    std::optional<TurnoEmDuvida> emDuvida_;
 };
 
 // The numeric value of a pre-label number; 0 when it is not a number.

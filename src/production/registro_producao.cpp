@@ -219,7 +219,9 @@ double InserirProducaoAutomatica(db::Query& q, const TRegistroProducao& r,
 }
 
 double TCicloProducao::InserirProducaoAutomatica(const TRegistroProducao& r) {
-    return production::InserirProducaoAutomatica(Q_InsereProducao_Automatica, r, caixa.FRetorno);
+    registroDoTurno_ =
+        production::InserirProducaoAutomatica(Q_InsereProducao_Automatica, r, caixa.FRetorno);
+    return registroDoTurno_;
 }
 
 }  // namespace pa::production

@@ -2,9 +2,11 @@
 // the rows a recorded box leaves, one error row per failing box, order choice, dates, item
 // closing and the unexpected-failure path.
 #include <gtest/gtest.h>
+
 #include <libpq-fe.h>
 #include <sqlite3.h>
 #include <sys/mount.h>
+#include <utility>
 
 #include <algorithm>
 #include <cerrno>
@@ -23,6 +25,7 @@
 
 #include "common/datetime.h"
 #include "common/number_text.h"
+#include "db/errors.h"
 #include "db/query.h"
 #include "db/session.h"
 #include "erp/erp.h"
@@ -709,6 +712,59 @@ TEST_P(CicloTest, DatabaseOutageIsWaitedForAndTheBoxRecordedOnce) {
     ASSERT_NE(indisponivel, ambiente.eventos.end());
     EXPECT_NE(std::find(indisponivel, ambiente.eventos.end(), "Restabelecido"),
               ambiente.eventos.end());
+    EXPECT_EQ(Abrir("select * from ornix_pcp.lote_entrada")->recordCount(), 2u);
+    auto registros = Abrir(kRegistros);
+    ASSERT_EQ(registros->recordCount(), 2u);
+    for (; !registros->eof(); registros->next())
+        EXPECT_EQ(registros->fieldByName("mensagem_erro").asString(), kMensagemLoteGerado);
+}
+
+// A connection whose COMMIT is carried out by the server and then, once, its answer lost with
+// the connection, as when the server stops at that moment.
+class TConexaoSemConfirmacao : public db::Connection {
+  public:
+    explicit TConexaoSemConfirmacao(std::shared_ptr<db::Connection> base)
+        : base_(std::move(base)) {}
+    db::BackendKind kind() const override { return base_->kind(); }
+    db::ResultSet execute(const db::RenderedStatement& stmt,
+                          const std::vector<db::BoundParam>& params,
+                          db::FailureUndoes undoes) override {
+        return base_->execute(stmt, params, undoes);
+    }
+    void begin() override {
+        RecursiveMutexLock lock(base_->mutex());
+        base_->begin();
+    }
+    void commit() override {
+        {
+            RecursiveMutexLock lock(base_->mutex());
+            base_->commit();
+        }
+        if (std::exchange(perder_, false))
+            throw db::UnavailableError("server closed the connection unexpectedly");
+    }
+    void rollback() override {
+        RecursiveMutexLock lock(base_->mutex());
+        base_->rollback();
+    }
+    bool reconnect() override { return false; }
+
+  private:
+    std::shared_ptr<db::Connection> base_;
+    bool perder_ = true;
+};
+
+// The server committed the box and the connection went before it said so: the box is recorded
+// once and answered "200", not taken again as a box already used.
+TEST_P(CicloTest, ABoxWhoseCommitsAnswerWasLostIsRecordedOnceAndAnsweredAsRecorded) {
+    db::Session::instance().attach(db::kDataBase,
+                                   std::make_shared<TConexaoSemConfirmacao>(erp_->connection()));
+    TAmbienteRoteiro ambiente;
+    ambiente.aoAguardar = [] { return true; };
+    Rodar(ambiente, {{CaixaContraFile(1234501)}, {CaixaContraFile(1234502)}});
+
+    EXPECT_EQ(ambiente.falhas, 0);
+    EXPECT_EQ(ambiente.respostas, (std::vector<std::string>{kRespostaOk, kRespostaOk}));
     EXPECT_EQ(Abrir("select * from ornix_pcp.lote_entrada")->recordCount(), 2u);
     auto registros = Abrir(kRegistros);
     ASSERT_EQ(registros->recordCount(), 2u);
