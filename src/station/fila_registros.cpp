@@ -1,17 +1,10 @@
 #include "station/fila_registros.h"
 
-#include <algorithm>
 #include <utility>
 
 #include "common/text_encoding.h"
 
 namespace pa::station {
-
-std::string TextoControlador(const QByteArray& latin1) {
-    std::string texto = latin1.toStdString();
-    std::replace(texto.begin(), texto.end(), '\0', '?');
-    return Latin1ToUtf8(texto);
-}
 
 uint64_t FilaRegistros::NovaConexao() {
     MutexLock g(lock_);
@@ -62,7 +55,7 @@ std::optional<RegistroTomado> FilaRegistros::Tomar(const std::atomic<bool>& para
         if (parada.load())
             return std::nullopt;
         RegistroControlador registro = Proximo();
-        std::string texto = Trim(TextoControlador(registro.bytes));
+        std::string texto = Trim(DeviceTextToUtf8(registro.bytes.toStdString()));
         if (texto.empty())
             continue;  // blanks alone are no record
         if (texto == controleValor_ && concluido_) {

@@ -18,9 +18,6 @@
 
 namespace pa::station {
 
-// A controller's 8-bit bytes as text: a NUL, which no database text holds, becomes "?".
-std::string TextoControlador(const QByteArray& latin1);
-
 // One record as a controller sent it.
 struct RegistroControlador {
     uint64_t conexao = 0;   // FilaRegistros::NovaConexao's number of the connection it came on
@@ -31,7 +28,7 @@ struct RegistroControlador {
 // What the reading thread takes.
 struct RegistroTomado {
     RegistroControlador registro;
-    std::string texto;          // the bytes as text (TextoControlador), trimmed
+    std::string texto;          // the bytes as text (DeviceTextToUtf8), trimmed
     std::string controleValor;  // vControleValor before this record: the one taken last
     // Not empty: the record is the one taken last, sent again on another connection or after its
     // replies could not all be written, and its turn had ended. These are that turn's replies, to

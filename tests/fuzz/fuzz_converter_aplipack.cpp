@@ -46,7 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     pa::formatSettings().decimalSeparator = in.ConsumeBool() ? ',' : '.';
     pa::formatSettings().thousandSeparator =
         pa::formatSettings().decimalSeparator == ',' ? '.' : ',';
-    const std::string mensagem = in.ConsumeRemainingBytesAsString();
+    // What the link hands over: the controller's bytes as its 8-bit text.
+    const std::string mensagem = pa::DeviceTextToUtf8(in.ConsumeRemainingBytesAsString());
     std::string vERRO;
     std::string resultado;
     try {

@@ -81,6 +81,13 @@ TEST(TcpListener, HandsOverEachConnectionAsAConnectedSocket) {
 // descriptor and closes it, says why, and rests instead of being woken for it again and again;
 // once descriptors are free it accepts again (QTcpServer stops accepting for good).
 TEST(TcpListener, OutOfDescriptorsItClosesTheWaitingConnectionRestsAndGoesOn) {
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    // At the descriptor limit the sanitizers' own checks fail (UndefinedBehaviorSanitizer probes
+    // memory through a pipe and then reports every virtual call as one on an invalid object).
+    GTEST_SKIP() << "the sanitizers need file descriptors of their own";
+#endif
+#endif
     test::EnsureQtApp();
     TcpListener ouvinte;
     ASSERT_TRUE(ouvinte.listen(QHostAddress::LocalHost, 0));
