@@ -43,6 +43,7 @@ const std::map<std::string, std::vector<std::string>>& KnownKeys() {
          {"aplipack_host", "aplipack_port", "torfresma_port", "torfresma_bind", "torfresma_allowed",
           "listen_retries", "listen_retry_ms"}},
         {"opc", {"client_library"}},
+        {"labels", {"check_gs1"}},
         {"log", {"file", "max_kb", "files"}},
         {"metrics", {"listen"}},
         {"ports", {"*"}},

@@ -2,6 +2,7 @@
 // ZPL template sent per result row.
 #include "common/text_encoding.h"
 #include "db/query.h"
+#include "labels/codigo_gs1.h"
 #include "labels/parametros_etiqueta.h"
 #include "routines/rotinas_banco.h"
 
@@ -130,7 +131,12 @@ bool TParametrosEtiquetaList::ImprimirEtiquetaZPL(const std::string& Porta,
     for (dados.first(); !dados.eof(); dados.next()) {
         for (size_t i = 0; i < colunas.size(); ++i)
             colunas[i] = {NomeOracle(dados.field(i).name()), dados.field(i).value()};
-        EnviarParaPorta(PreencherModelo(layout.zpl, colunas), Porta);
+        const std::string etiqueta = PreencherModelo(layout.zpl, colunas);
+        if (VerificacaoGs1Ligada())
+            if (const auto problema = ProblemaCodigosGs1(etiqueta))
+                throw ErroEtiqueta("Código de barras GS1-128 inválido no Layout Etiqueta (" + id +
+                                   "), " + *problema + ". A etiqueta não foi impressa.");
+        EnviarParaPorta(etiqueta, Porta);
         RegistrarUsoLayout(db::kDataBase, IdLayout);
     }
     return true;

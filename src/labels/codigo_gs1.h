@@ -1,0 +1,38 @@
+// The GS1-128 barcodes of a filled ZPL label checked before the label is printed, so that a
+// carton never carries a code that scanners refuse: every application identifier (AI) known,
+// its data of the right length and characters, the GTIN, SSCC and GLN check digits right, its
+// dates existing, and the whole within the 48 data characters of the symbol. libzint's encoder,
+// in its strict mode, then encodes what these checks let through, as the last word.
+//
+// A ZPL field is a GS1-128 barcode when its barcode is Code 128 (^BC) in UCC/EAN mode (the
+// sixth parameter D: "(01)07891234567895(10)L1", the printer leaving out the parentheses and the
+// spaces) or its data starts with the FNC1 (">8", after a start code such as ">;"), a further
+// ">8" ending an element whose length is not fixed. ^FH escapes in the data count as the
+// characters they stand for.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pa::labels {
+
+struct ElementoGs1 {
+    std::string ai;
+    std::string dados;
+};
+
+// The setting labels/check_gs1: these checks are made unless it is 0, false, off or no (for
+// plants whose layouts are not GS1).
+bool VerificacaoGs1Ligada();
+
+// What is wrong with the elements, in the operator's words naming the AI; nothing when they are
+// sound.
+std::optional<std::string> ProblemaElementosGs1(const std::vector<ElementoGs1>& elementos);
+
+// What is wrong with the first GS1-128 field of the label that is not sound, naming the field
+// by its origin (^FO) and the AI; nothing when every such field is sound (or there is none).
+std::optional<std::string> ProblemaCodigosGs1(std::string_view zpl);
+
+}  // namespace pa::labels
