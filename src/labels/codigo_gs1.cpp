@@ -2,7 +2,9 @@
 
 #include <zint.h>
 
+#include <algorithm>
 #include <memory>
+#include <new>
 
 #include "common/settings.h"
 #include "common/text_encoding.h"
@@ -226,7 +228,8 @@ std::optional<std::string> ElementosEntreParenteses(std::string_view s,
             return "AI sem o parêntese de fechamento em " + Citado(s);
         ElementoGs1 e{std::string(s.substr(1, fecha - 1)), {}};
         const size_t proximo = std::min(s.find('(', fecha), s.size());
-        e.dados = std::string(s.substr(fecha + 1, proximo - fecha - 1));
+        // An FNC1 written between two elements is the printer's to place in this mode.
+        e.dados = std::string(TrimChars(s.substr(fecha + 1, proximo - fecha - 1), {&kGS, 1}));
         if (e.ai.empty() || !SoDigitos(e.ai))
             return "AI (" + e.ai + ") desconhecido";
         elementos.push_back(std::move(e));
@@ -265,19 +268,11 @@ std::string SemEscapes(std::string_view dados, std::optional<char> indicador) {
     if (!indicador)
         return std::string(dados);
     std::string r;
-    auto hex = [](char c) -> int {
-        if (Digito(c))
-            return c - '0';
-        if (c >= 'A' && c <= 'F')
-            return c - 'A' + 10;
-        if (c >= 'a' && c <= 'f')
-            return c - 'a' + 10;
-        return -1;
-    };
     for (size_t i = 0; i < dados.size(); ++i) {
-        if (dados[i] == *indicador && i + 2 < dados.size() && hex(dados[i + 1]) >= 0 &&
-            hex(dados[i + 2]) >= 0) {
-            r += static_cast<char>(hex(dados[i + 1]) * 16 + hex(dados[i + 2]));
+        const int alto = i + 2 < dados.size() ? HexDigitValue(dados[i + 1]) : -1;
+        const int baixo = i + 2 < dados.size() ? HexDigitValue(dados[i + 2]) : -1;
+        if (dados[i] == *indicador && alto >= 0 && baixo >= 0) {
+            r += static_cast<char>(alto * 16 + baixo);
             i += 2;
         } else {
             r += dados[i];

@@ -48,6 +48,7 @@ TEST_P(CodigoGs1, TheCheckSaysWhatIsWrongAndWhere) {
 const std::vector<Caso> kCasos = {
     // Sound data.
     {"GtinWeightDateLot", ModoD("(01)07891234567895(3103)018930(11)251217(10)L1234"), ""},
+    {"Fnc1BetweenElementsInUccEanMode", ModoD("(10)L1>8(21)S9"), ""},
     {"SpacesLeftOutByThePrinter", ModoD("(01) 07891234567895 (10) L1"), ""},
     {"DayZeroStandsForTheMonth", ModoD("(01)07891234567895(17)250200"), ""},
     {"LeapDay", ModoD("(11)240229"), ""},
