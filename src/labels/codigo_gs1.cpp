@@ -319,6 +319,7 @@ struct CampoZpl {
     std::string origem;  // its ^FO (or ^FT) with the parameters
     bool code128 = false;
     bool modoUccEan = false;
+    bool digitoUcc = false;  // the printer adds a Mod 10 check digit to the data (^BC's e)
     std::optional<char> indicadorHex;
     std::optional<std::string> dados;
 };
@@ -351,6 +352,8 @@ std::optional<std::string> ProblemaCampo(const CampoZpl& campo) {
             return std::nullopt;  // not a GS1 symbol; what the printer makes of it is its own
         if (problema)
             return problema;
+        if (campo.digitoUcc && SoDigitos(lido.texto))
+            lido.texto += static_cast<char>('0' + DigitoEsperado(lido.texto + "0"));
         if (auto problema = ElementosSeguidos(lido.texto, elementos))
             return problema;
     }
@@ -414,6 +417,7 @@ std::optional<std::string> ProblemaCodigosGs1(std::string_view zpl) {
                 }
             }
             p.push_back(Trim(atual));
+            campo.digitoUcc = campo.code128 && p.size() > 4 && UpperCase(p[4]) == "Y";
             campo.modoUccEan = campo.code128 && p.size() > 5 && UpperCase(p[5]) == "D";
         } else if (zpl[i] == '^' && (nome == "FS" || nome == "XZ" || nome == "XA")) {
             if (auto problema = ProblemaCampo(campo))

@@ -8,7 +8,8 @@
 // sixth parameter D: "(01)07891234567895(10)L1", the printer leaving out the parentheses and the
 // spaces) or its data starts with the FNC1 (">8", after a start code such as ">;"), a further
 // ">8" ending an element whose length is not fixed. ^FH escapes in the data count as the
-// characters they stand for.
+// characters they stand for, and the Mod 10 check digit that ^BC's UCC check digit (its fifth
+// parameter Y) has the printer add to digits counts as the data's last.
 #pragma once
 
 #include <optional>

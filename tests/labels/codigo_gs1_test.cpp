@@ -55,6 +55,8 @@ const std::vector<Caso> kCasos = {
     {"Sscc", ModoD("(00)378912345678901232"), ""},
     {"Fnc1AfterStartCodeC", Automatico(">;>80107891234567895172512003103018930>610LOTE1>821S9"),
      ""},
+    {"CheckDigitAddedByThePrinter", "^XA^FO25,25^BCN,150,N,N,Y^FD>;>80012345123451234512^FS^XZ",
+     ""},
     {"EscapedCharacter", "^XA^FO1,1^BCN,100,Y,N,N,D^FH_^FD(01)07891234567895(10)A_2DB^FS^XZ", ""},
     // Not GS1: a plain Code 128, another symbology.
     {"PlainCode128", "^XA^FO60,290^BY3^BCN,200,Y,N,N^FD00000001007^FS^XZ", ""},
@@ -68,6 +70,9 @@ const std::vector<Caso> kCasos = {
      "AI (02) com dígito verificador errado"},
     {"WrongSsccCheckDigit", ModoD("(00)378912345678901234"),
      "AI (00) com dígito verificador errado em \"378912345678901234\": o certo é 2"},
+    {"SsccWithoutTheCheckDigitThePrinterWouldAdd",
+     "^XA^FO25,25^BCN,150,N,N,N^FD>;>80012345123451234512^FS^XZ",
+     "AI (00) com 17 caractere(s) em \"12345123451234512\", deve ter 18"},
     {"WrongGtinCheckDigitAfterFnc1", Automatico(">;>8010789123456789310>6L1"),
      "campo em ^FO40,20: AI (01) com dígito verificador errado"},
     {"DayThatDoesNotExist", ModoD("(01)07891234567895(17)250230"),
