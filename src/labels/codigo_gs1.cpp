@@ -8,6 +8,7 @@
 
 #include "common/settings.h"
 #include "common/text_encoding.h"
+#include "labels/parametros_etiqueta.h"
 
 namespace pa::labels {
 namespace {
@@ -362,9 +363,13 @@ std::optional<std::string> ProblemaCampo(const CampoZpl& campo) {
 
 }  // namespace
 
-bool VerificacaoGs1Ligada() {
-    const std::string valor = LowerCase(Trim(Setting("labels/check_gs1", "1")));
-    return valor != "0" && valor != "false" && valor != "off" && valor != "no";
+void ConferirCodigosGs1(std::string_view zpl, const std::string& idLayout) {
+    const std::string ligada = LowerCase(Trim(Setting("labels/check_gs1", "1")));
+    if (ligada == "0" || ligada == "false" || ligada == "off" || ligada == "no")
+        return;
+    if (const auto problema = ProblemaCodigosGs1(zpl))
+        throw ErroEtiqueta("Código de barras GS1-128 inválido no Layout Etiqueta (" + idLayout +
+                           "), " + *problema + ". A etiqueta não foi impressa.");
 }
 
 std::optional<std::string> ProblemaElementosGs1(const std::vector<ElementoGs1>& elementos) {

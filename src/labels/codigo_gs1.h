@@ -24,9 +24,10 @@ struct ElementoGs1 {
     std::string dados;
 };
 
-// The setting labels/check_gs1: these checks are made unless it is 0, false, off or no (for
-// plants whose layouts are not GS1).
-bool VerificacaoGs1Ligada();
+// The label's check before it is printed, as the setting labels/check_gs1 asks (made unless it
+// is 0, false, off or no, for plants whose layouts are not GS1): a field that is not sound
+// throws the label's failure (ErroEtiqueta) naming the layout `idLayout`, the field and the AI.
+void ConferirCodigosGs1(std::string_view zpl, const std::string& idLayout);
 
 // What is wrong with the elements, in the operator's words naming the AI; nothing when they are
 // sound.

@@ -132,10 +132,7 @@ bool TParametrosEtiquetaList::ImprimirEtiquetaZPL(const std::string& Porta,
         for (size_t i = 0; i < colunas.size(); ++i)
             colunas[i] = {NomeOracle(dados.field(i).name()), dados.field(i).value()};
         const std::string etiqueta = PreencherModelo(layout.zpl, colunas);
-        if (VerificacaoGs1Ligada())
-            if (const auto problema = ProblemaCodigosGs1(etiqueta))
-                throw ErroEtiqueta("Código de barras GS1-128 inválido no Layout Etiqueta (" + id +
-                                   "), " + *problema + ". A etiqueta não foi impressa.");
+        ConferirCodigosGs1(etiqueta, id);
         EnviarParaPorta(etiqueta, Porta);
         RegistrarUsoLayout(db::kDataBase, IdLayout);
     }
