@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <memory>
 #include <new>
+#include <vector>
 
 #include "common/settings.h"
 #include "common/text_encoding.h"
@@ -12,6 +13,11 @@
 
 namespace pa::labels {
 namespace {
+
+struct ElementoGs1 {
+    std::string ai;
+    std::string dados;
+};
 
 constexpr char kGS = '\x1D';  // the FNC1 between two elements
 constexpr size_t kMaximoGs1128 = 48;
@@ -218,6 +224,27 @@ std::optional<std::string> ProblemaCodificacao(const std::vector<ElementoGs1>& e
     return "dados recusados pelo codificador GS1-128 (" + std::string(simbolo->errtxt) + ")";
 }
 
+// What is wrong with the elements, in the operator's words naming the AI; nothing when they are
+// sound.
+std::optional<std::string> ProblemaElementosGs1(const std::vector<ElementoGs1>& elementos) {
+    if (elementos.empty())
+        return std::string("nenhum AI nos dados");
+    size_t caracteres = 0;  // the AIs, their data and the FNC1s between them
+    std::string alemDoLimite;
+    for (size_t i = 0; i < elementos.size(); ++i) {
+        if (auto problema = ProblemaElemento(elementos[i]))
+            return problema;
+        const bool separador = i + 1 < elementos.size() && !ComprimentoPredefinido(elementos[i].ai);
+        caracteres += elementos[i].ai.size() + elementos[i].dados.size() + (separador ? 1 : 0);
+        if (caracteres > kMaximoGs1128 && alemDoLimite.empty())
+            alemDoLimite = elementos[i].ai;
+    }
+    if (!alemDoLimite.empty())
+        return "dados com " + std::to_string(caracteres) + " caracteres, acima do limite de " +
+               std::to_string(kMaximoGs1128) + " do GS1-128 a partir do AI (" + alemDoLimite + ")";
+    return ProblemaCodificacao(elementos);
+}
+
 // The elements of data in parentheses, "(01)...(10)...".
 std::optional<std::string> ElementosEntreParenteses(std::string_view s,
                                                     std::vector<ElementoGs1>& elementos) {
@@ -370,25 +397,6 @@ void ConferirCodigosGs1(std::string_view zpl, const std::string& idLayout) {
     if (const auto problema = ProblemaCodigosGs1(zpl))
         throw ErroEtiqueta("Código de barras GS1-128 inválido no Layout Etiqueta (" + idLayout +
                            "), " + *problema + ". A etiqueta não foi impressa.");
-}
-
-std::optional<std::string> ProblemaElementosGs1(const std::vector<ElementoGs1>& elementos) {
-    if (elementos.empty())
-        return std::string("nenhum AI nos dados");
-    size_t caracteres = 0;  // the AIs, their data and the FNC1s between them
-    std::string alemDoLimite;
-    for (size_t i = 0; i < elementos.size(); ++i) {
-        if (auto problema = ProblemaElemento(elementos[i]))
-            return problema;
-        const bool separador = i + 1 < elementos.size() && !ComprimentoPredefinido(elementos[i].ai);
-        caracteres += elementos[i].ai.size() + elementos[i].dados.size() + (separador ? 1 : 0);
-        if (caracteres > kMaximoGs1128 && alemDoLimite.empty())
-            alemDoLimite = elementos[i].ai;
-    }
-    if (!alemDoLimite.empty())
-        return "dados com " + std::to_string(caracteres) + " caracteres, acima do limite de " +
-               std::to_string(kMaximoGs1128) + " do GS1-128 a partir do AI (" + alemDoLimite + ")";
-    return ProblemaCodificacao(elementos);
 }
 
 std::optional<std::string> ProblemaCodigosGs1(std::string_view zpl) {

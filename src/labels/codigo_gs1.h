@@ -15,23 +15,13 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace pa::labels {
-
-struct ElementoGs1 {
-    std::string ai;
-    std::string dados;
-};
 
 // The label's check before it is printed, as the setting labels/check_gs1 asks (made unless it
 // is 0, false, off or no, for plants whose layouts are not GS1): a field that is not sound
 // throws the label's failure (ErroEtiqueta) naming the layout `idLayout`, the field and the AI.
 void ConferirCodigosGs1(std::string_view zpl, const std::string& idLayout);
-
-// What is wrong with the elements, in the operator's words naming the AI; nothing when they are
-// sound.
-std::optional<std::string> ProblemaElementosGs1(const std::vector<ElementoGs1>& elementos);
 
 // What is wrong with the first GS1-128 field of the label that is not sound, naming the field
 // by its origin (^FO) and the AI; nothing when every such field is sound (or there is none).
