@@ -44,6 +44,7 @@ const std::map<std::string, std::vector<std::string>>& KnownKeys() {
           "torfresma_max_connections", "torfresma_idle_timeout", "listen_retries",
           "listen_retry_ms"}},
         {"opc", {"client_library"}},
+        {"labels", {"check_gs1"}},
         {"log", {"file", "max_kb", "files"}},
         {"metrics", {"listen"}},
         {"ports", {"*"}},

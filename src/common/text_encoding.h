@@ -30,6 +30,9 @@ std::string_view TrimChars(std::string_view text, std::string_view blanks);
 std::string_view Copy(std::string_view text, long long index,
                       long long count = std::numeric_limits<long long>::max());
 
+// The value of a hexadecimal digit (either case); -1 for any other character.
+int HexDigitValue(char c);
+
 // A byte that continues a UTF-8 sequence (10xxxxxx) and so cannot begin a character.
 bool IsUtf8Continuation(char c);
 

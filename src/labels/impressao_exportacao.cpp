@@ -14,6 +14,7 @@
 #include "common/number_text.h"
 #include "common/text_encoding.h"
 #include "labels/canais_arquivo.h"
+#include "labels/codigo_gs1.h"
 #include "labels/gera_etiqueta.h"
 #include "labels/parametros_etiqueta.h"
 #include "labels/parametros_oferecidos.h"
@@ -164,7 +165,7 @@ TImpressaoExportacao::Instrucao TImpressaoExportacao::Montar(double chave,
     return instrucao;
 }
 
-void TImpressaoExportacao::EscreverArquivo(const Instrucao& instrucao, const std::string& arquivo) {
+std::string TImpressaoExportacao::TextoArquivo(const Instrucao& instrucao) {
     Query& linhas = *instrucao.linhas;
     std::vector<TrechoZpl> texto;
     auto fecharLinha = [&texto](std::vector<TrechoZpl>& linha) {
@@ -188,8 +189,7 @@ void TImpressaoExportacao::EscreverArquivo(const Instrucao& instrucao, const std
         }
         fecharLinha(linha);
     }
-    std::ofstream saida(arquivo, std::ios::binary | std::ios::trunc);
-    saida << Utf8ToLatin1(ComporZpl(texto));
+    return ComporZpl(texto);
 }
 
 std::string TImpressaoExportacao::TextoDireto(const Instrucao& instrucao) {
@@ -251,6 +251,7 @@ bool TImpressaoExportacao::Imprimir(double chave, const LayoutExportacao& layout
             avisar_(texto, 20, true);
         } else if (direta) {
             const std::string texto = TextoDireto(instrucao);
+            ConferirCodigosGs1(texto, TextoChave(chave));
             try {
                 EnviarParaPorta(texto, etiqueta_.portaImpressora);
                 resultado = true;
@@ -258,7 +259,10 @@ bool TImpressaoExportacao::Imprimir(double chave, const LayoutExportacao& layout
                 // a port that fails here fails the label without a message of its own
             }
         } else {
-            EscreverArquivo(instrucao, arquivo);
+            const std::string texto = TextoArquivo(instrucao);
+            ConferirCodigosGs1(texto, TextoChave(chave));
+            std::ofstream saida(arquivo, std::ios::binary | std::ios::trunc);
+            saida << Utf8ToLatin1(texto);
         }
     } catch (const std::exception& e) {
         const std::string texto = "Erro ao Imprimir Etiqueta. Verifique Lay-Out de Impressão !\r" +

@@ -52,9 +52,9 @@ class TImpressaoExportacao {
     // Build.
     Instrucao Montar(double chave, const std::string& sqlDados) const;
     void VincularParametros(db::Query& dados) const;
-    // Write: the rows as the file's lines, in the printer's 8-bit code page. The data query's
+    // The rows as the file's lines (written in the printer's 8-bit code page). The data query's
     // values are outside text for the label's ZPL (ComporZpl).
-    static void EscreverArquivo(const Instrucao& instrucao, const std::string& arquivo);
+    static std::string TextoArquivo(const Instrucao& instrucao);
     // The rows as one text for the port, Unicode fields decoded.
     static std::string TextoDireto(const Instrucao& instrucao);
     // Send: the file through the print queue or to the label's port.

@@ -2,6 +2,7 @@
 // ZPL template sent per result row.
 #include "common/text_encoding.h"
 #include "db/query.h"
+#include "labels/codigo_gs1.h"
 #include "labels/parametros_etiqueta.h"
 #include "routines/rotinas_banco.h"
 
@@ -130,7 +131,9 @@ bool TParametrosEtiquetaList::ImprimirEtiquetaZPL(const std::string& Porta,
     for (dados.first(); !dados.eof(); dados.next()) {
         for (size_t i = 0; i < colunas.size(); ++i)
             colunas[i] = {NomeOracle(dados.field(i).name()), dados.field(i).value()};
-        EnviarParaPorta(PreencherModelo(layout.zpl, colunas), Porta);
+        const std::string etiqueta = PreencherModelo(layout.zpl, colunas);
+        ConferirCodigosGs1(etiqueta, id);
+        EnviarParaPorta(etiqueta, Porta);
         RegistrarUsoLayout(db::kDataBase, IdLayout);
     }
     return true;

@@ -165,18 +165,9 @@ std::string NomeTerminal() {
 }
 
 std::u16string DecodificarHexUnicode(const std::string& hex) {
-    auto nib = [](char c) -> int {
-        if (c >= '0' && c <= '9')
-            return c - '0';
-        if (c >= 'a' && c <= 'f')
-            return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F')
-            return c - 'A' + 10;
-        return -1;
-    };
     std::string bytes;
     for (size_t i = 0; i + 1 < hex.size(); i += 2) {
-        int hi = nib(hex[i]), lo = nib(hex[i + 1]);
+        int hi = HexDigitValue(hex[i]), lo = HexDigitValue(hex[i + 1]);
         if (hi < 0 || lo < 0)
             break;
         bytes.push_back(static_cast<char>(hi << 4 | lo));

@@ -1,6 +1,7 @@
 // The production cycle's label hand-off on a fresh demo ERP, on both backends: the box label that
 // reaches the printer port, the demo's box label per printer resolution, the layout choice, the
-// label record of a box, the ERROR_9992 path and the error label through the test CUPS.
+// label record of a box, the ERROR_9992 path (a GS1-128 field with a wrong check digit among its
+// causes) and the error label through the test CUPS.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 
 #include "common/datetime.h"
 #include "common/number_text.h"
+#include "common/settings.h"
 #include "common/text_encoding.h"
 #include "db/query.h"
 #include "labels/etapa_etiqueta_caixa.h"
@@ -63,7 +65,7 @@ std::string Hoje(int dias = 0) {
 }
 
 class EtapaEtiqueta : public test::ErpTest {
-  protected:
+  public:
     test::TempDir pasta;
     test::RecordedMessages mensagens;
     std::string porta = (pasta.path() / "porta").string();
@@ -252,6 +254,75 @@ TEST_P(EtapaEtiqueta, AnUnreachablePrinterRecordsTheFailureWithoutHoldingTheLine
     EXPECT_EQ(mensagens.largeTexts(),
               std::vector<std::string>{"Problemas ao abrir conexão com a porta " + impressora +
                                        " da impressora !"});
+}
+
+// A GS1-128 layout of the box: the product's bar code as its GTIN, the production date and the
+// box number, in the printer's UCC/EAN mode; the product's bar code is `codigoBarra`.
+void LayoutGs1(const std::string& codigoBarra) {
+    Exec(
+        "insert into ornix_ven.layout_exp (id_layout_exp, descricao, ativo, novo_layout, sql, "
+        "layout_etiqueta) values (951, 'GS1', 1, 1, "
+        "'select ''0'' || p.codigo_barra \"GTIN\", to_char(:DATA_PRODUCAO, ''YYMMDD'') \"PROD\", "
+        ":NUMERO_CAIXA \"CAIXA\" from ornix_ven.produto p "
+        "where p.codigo_produto = :CODIGO_PRODUTO', "
+        "'^XA^FO60,290^BY3^BCN,200,Y,N,N,D^FD(01)<<GTIN>>(11)<<PROD>>(21)<<CAIXA>>^FS^XZ')");
+    Exec("update ornix_ven.produto set codigo_barra = '" + codigoBarra +
+         "' where codigo_produto = 123456");
+    Exec(
+        "update ornix_pcp.item_tabela_pcp set id_layout_exp = 951 where id_item_tabela_pcp = 1011");
+}
+
+// The GS1 data of a box's label is checked before it is printed: a GTIN with a wrong check digit
+// prints nothing and takes the label-failure path ("200", then "400: ERROR_9992" and its record),
+// the operator reading which field and AI.
+TEST_P(EtapaEtiqueta, AGs1FieldWithAWrongCheckDigitTakesTheLabelFailurePath) {
+    int argc = 1;
+    char nome[] = "labels_cycle_tests";
+    char* argv[] = {nome};
+    QCoreApplication interface(argc, argv);  // this thread is the user-interface thread
+    LayoutGs1("7890000001234");
+    TEtapaEtiquetaCaixa etapa(Estacao(porta));
+    TCicloProducao ciclo(ambiente, kSelecao, etapa, separacao);
+    Rodar(ciclo, {{CaixaContraFile()}});
+
+    using namespace production;
+    EXPECT_FALSE(std::filesystem::exists(porta));
+    EXPECT_EQ(ambiente.respostas, (std::vector<std::string>{
+                                      kRespostaOk, std::string(kPrefixoRespostaErro) + kErro9992}));
+    EXPECT_EQ(Mensagens(), (std::vector<std::string>{kMensagemLoteGerado, kErro9992}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !mensagens.large().empty(); }, 20000));
+    EXPECT_EQ(mensagens.largeTexts(),
+              std::vector<std::string>{
+                  "Código de barras GS1-128 inválido no Layout Etiqueta (951), campo em "
+                  "^FO60,290: AI (01) com dígito verificador errado em \"07890000001234\": o "
+                  "certo é 6. A etiqueta não foi impressa."});
+}
+
+// The box of product `codigoBarra` with the GS1-128 layout: its label printed.
+void EsperarEtiquetaGs1(EtapaEtiqueta& t, const std::string& codigoBarra) {
+    LayoutGs1(codigoBarra);
+    TEtapaEtiquetaCaixa etapa(t.Estacao(t.porta));
+    TCicloProducao ciclo(t.ambiente, kSelecao, etapa, t.separacao);
+    t.Rodar(ciclo, {{CaixaContraFile()}});
+    EXPECT_EQ(test::ReadFile(t.porta), "^XA^FO60,290^BY3^BCN,200,Y,N,N,D^FD(01)0" + codigoBarra +
+                                           "(11)" + FormatDateTime("yymmdd", Date()) +
+                                           "(21)00000001007^FS^XZ\r\n");
+    EXPECT_EQ(t.ambiente.respostas, std::vector<std::string>{production::kRespostaOk});
+    EXPECT_EQ(Mensagens(), std::vector<std::string>{production::kMensagemLoteGerado});
+    EXPECT_TRUE(t.mensagens.large().empty());
+}
+
+TEST_P(EtapaEtiqueta, AGs1LabelWithASoundGtinPrints) {
+    EsperarEtiquetaGs1(*this, "7890000001236");
+}
+
+// A plant whose layouts are not GS1 turns the check off: the same wrong GTIN prints.
+TEST_P(EtapaEtiqueta, AWrongGtinPrintsWhereTheGs1CheckIsOff) {
+    ::setenv("PA_LABELS_CHECK_GS1", "0", 1);
+    ReloadSettings();
+    EsperarEtiquetaGs1(*this, "7890000001234");
+    ::unsetenv("PA_LABELS_CHECK_GS1");
+    ReloadSettings();
 }
 
 // A box that fails before its order is known gets the error label in language 14; the window's

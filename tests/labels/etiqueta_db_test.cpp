@@ -299,6 +299,33 @@ TEST_P(Etiquetas, TheDemosExportLayoutPrintsItsBoxLabel) {
     EXPECT_TRUE(mensagens.large().empty());
 }
 
+// An export layout's GS1-128 field is checked as a template's is: a wrong GTIN check digit
+// sends nothing, whether the label goes through its file or straight to the port, and the
+// operator reads the export failure with the field and the AI.
+TEST_P(Etiquetas, AnExportWithAWrongGs1CheckDigitPrintsNothing) {
+    const std::vector<CampoExp> campos = {{"C", "^XA^FO20,20^BCN,100,Y,N,N,D^FD(01)", "", 0, 0},
+                                          {"V", "GTIN", "", 0, 1},
+                                          {"C", "^FS^XZ", "", 0, 0}};
+    LayoutExportacao(914, "select '07890000001234' \"GTIN\" from dual", {{0, campos}});
+    LayoutExportacao(915, "select '07890000001234' \"GTIN\", '41004200' \"HEX\" from dual",
+                     {{0, {campos[0], campos[1], campos[2], {"U", "HEX", "", 0, 0}}}});
+    for (int layout : {914, 915}) {
+        SCOPED_TRACE(layout);
+        mensagens.clear();
+        TGeraEtiquetaTesteira run(Impressao(layout, porta), false);
+        EXPECT_FALSE(run.ImprimirEtiqueta(false));
+        EXPECT_FALSE(std::filesystem::exists(porta));
+        EXPECT_EQ(mensagens.largeTexts(),
+                  std::vector<std::string>{
+                      "Erro ao Imprimir Etiqueta. Verifique Lay-Out de Impressão !\r" +
+                      std::to_string(layout) +
+                      " - Exportação!\r\rCódigo de barras GS1-128 inválido no Layout Etiqueta (" +
+                      std::to_string(layout) +
+                      "), campo em ^FO20,20: AI (01) com dígito verificador errado em "
+                      "\"07890000001234\": o certo é 6. A etiqueta não foi impressa."});
+    }
+}
+
 TEST_P(Etiquetas, AUnicodeExportGoesStraightToThePortEvenWithTheSpooler) {
     LayoutExportacao(911, "select '41004200' \"HEX\" from dual",
                      {{0, {{"C", "^XA^FD", "", 0, 0}, {"U", "HEX", "", 0, 0}}}});
