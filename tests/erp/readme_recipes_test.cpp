@@ -66,11 +66,13 @@ class ReceitasDoReadme : public pa::test::ErpTest {
             "INSERT INTO ornix_pcp.lote_entrada (id_lote_entrada, numero_caixa, data_producao, "
             "peso, id_tabela_pcp, id_linha_producao, cancelado, segunda_via, reimpressao) "
             "VALUES (990001, '00990001', SYSDATE, 12.5, 101, 1, 0, 0, 0)");
-        Leitura(1, 1234501, "NULL", "SYSDATE - 1/24", "ERROR_0019: registro com tamanho errado");
-        Leitura(2, 1234501, "990001", "SYSDATE", "Gerado Lote Entrada");
-        Leitura(3, 1234502, "NULL", "SYSDATE", "ERROR_0018: Caixa já utilizada");
-        Leitura(4, 1234503, "NULL", "SYSDATE", "ERROR_0018: Caixa já utilizada");
-        Leitura(5, 1234504, "NULL", "SYSDATE", "ERROR_0018: Caixa já utilizada");
+        // Today at 01:00 and 02:00, whatever the hour the test runs.
+        const std::string antes = "TRUNC(SYSDATE) + 1/24", depois = "TRUNC(SYSDATE) + 2/24";
+        Leitura(1, 1234501, "NULL", antes, "ERROR_0019: registro com tamanho errado");
+        Leitura(2, 1234501, "990001", depois, "Gerado Lote Entrada");
+        Leitura(3, 1234502, "NULL", depois, "ERROR_0018: Caixa já utilizada");
+        Leitura(4, 1234503, "NULL", depois, "ERROR_0018: Caixa já utilizada");
+        Leitura(5, 1234504, "NULL", depois, "ERROR_0018: Caixa já utilizada");
         Exec(
             "INSERT INTO ornix_pcp.segunda_via (id_lote_entrada, id_motivo_segunda_via, estacao, "
             "data_criacao) VALUES (990001, 2, 'ESTACAO01', SYSDATE)");

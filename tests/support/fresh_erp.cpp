@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -95,9 +96,16 @@ bool IsTemplate(PGconn* conn, const std::string& name, bool* exists) {
 }
 
 // The template of this schema version, built once on the server (other test processes wait on
-// the advisory lock, which the server releases when the connection closes).
+// the advisory lock, which the server releases when the connection closes). The demo seed's
+// orders and pre-labels are of the day it was loaded: its template is the day's.
 std::string EnsureTemplate(const std::string& server, bool demo) {
-    const std::string name = "pa_erp_tpl_" + erp::SchemaVersion() + (demo ? "_demo" : "_vazio");
+    char dia[16] = {};
+    const std::time_t agora = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&agora, &local);
+    std::strftime(dia, sizeof dia, "%Y%m%d", &local);
+    const std::string name =
+        "pa_erp_tpl_" + erp::SchemaVersion() + (demo ? std::string("_demo_") + dia : "_vazio");
     static std::mutex mutex;
     static std::set<std::string> ready;
     std::lock_guard lock(mutex);
