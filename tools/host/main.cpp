@@ -35,6 +35,7 @@ struct Biblioteca {
     void (*abrir)(uintptr_t, uintptr_t) = nullptr;
     void (*libExit)() = nullptr;
     const char* (*ultimoErro)() = nullptr;
+    const char* (*figurasDia)(double, const char*, int) = nullptr;
 
     explicit Biblioteca(const std::string& arquivo) {
         handle = dlopen(arquivo.c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -44,7 +45,8 @@ struct Biblioteca {
         abrir = reinterpret_cast<decltype(abrir)>(dlsym(handle, "Ex_F_ProducaoAutomatizada"));
         libExit = reinterpret_cast<decltype(libExit)>(dlsym(handle, "LibExit"));
         ultimoErro = reinterpret_cast<decltype(ultimoErro)>(dlsym(handle, "PA_UltimoErro"));
-        if (!dbSync || !abrir || !libExit || !ultimoErro) {
+        figurasDia = reinterpret_cast<decltype(figurasDia)>(dlsym(handle, "PA_FigurasDia"));
+        if (!dbSync || !abrir || !libExit || !ultimoErro || !figurasDia) {
             dlclose(handle);
             throw std::runtime_error("a biblioteca não exporta as funções esperadas");
         }
@@ -185,6 +187,11 @@ int main(int argc, char** argv) {
     if (const auto* fim = std::get_if<FimImediato>(&lido))
         return fim->codigo;
     Opcoes o = std::get<Opcoes>(lido);
+    // The day's figures need no screen: the library's windows stay closed.
+    if (o.resumo) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        o.headless = true;
+    }
     // Without a display the station runs offscreen, unattended, on the line it is given; with a
     // display that does not answer the window cannot open, and the program says so rather than
     // letting Qt abort it.
@@ -280,10 +287,24 @@ int main(int argc, char** argv) {
             status = 1;
         }
     };
+    if (demo)
+        demo->figurasDia = [&lib, &registro](int linhaDemo) {
+            const std::string figuras = lib->figurasDia(linhaDemo, nullptr, 0);
+            if (*lib->ultimoErro())
+                registro->aviso(QString("números do dia: %1").arg(lib->ultimoErro()));
+            return figuras;
+        };
     const PA_HandleBanco handle = conexao->handle();
     lib->dbSync(0, &handle, 0);
     relatar("DBSync");
-    if (status == 0) {
+    if (status == 0 && o.resumo) {
+        const char* figuras = lib->figurasDia(o.linha, o.data.c_str(), o.json ? 1 : 0);
+        relatar("--resumo");
+        if (status == 0) {
+            std::fputs(figuras, stdout);
+            std::fflush(stdout);
+        }
+    } else if (status == 0) {
         std::unique_ptr<RespostaDialogos> respostas;
         if (o.headless)
             respostas = std::make_unique<RespostaDialogos>(
