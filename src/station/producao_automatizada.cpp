@@ -203,6 +203,17 @@ void TF_ProducaoAutomatizada::CriarControles() {
     cabecalho->setSectionResizeMode(ModeloGradeProducao::kColunaMensagem, QHeaderView::Stretch);
     raiz->addWidget(cxGrid1, 1);
 
+    // The day's figures of the grid's line and day.
+    pnFigurasDia = Nomear(new QLabel(this), "pnFigurasDia");
+    QFont figuras = pnFigurasDia->font();
+    figuras.setPixelSize(18);
+    figuras.setBold(true);
+    pnFigurasDia->setFont(figuras);
+    pnFigurasDia->setWordWrap(true);  // on a narrow screen the line breaks, the window stays
+    pnFigurasDia->setFrameShape(QFrame::StyledPanel);
+    pnFigurasDia->setContentsMargins(6, 2, 6, 2);
+    raiz->addWidget(pnFigurasDia);
+
     // Legend strip.
     pnLegenda = Nomear(new QFrame(this), "pnLegenda");
     auto* legenda = new QHBoxLayout(pnLegenda);
@@ -710,6 +721,14 @@ void TF_ProducaoAutomatizada::btnatualizarClick() {
     AbrirMainTable(0, 0);
     MainTableModel->load(consultas_.MainTable);
     gradeAberta_ = {DataProducao(), LinhaAtual()};
+    figuras_ = std::make_unique<LeituraFigurasDia>(LinhaAtual(), DataProducao());
+    MostrarFiguras();
+}
+
+void TF_ProducaoAutomatizada::MostrarFiguras() {
+    figuras_->Atualizar();
+    pnFigurasDia->setText(
+        QString::fromStdString(LinhaFiguras(figuras_->Figuras(DataHoraServidor()))));
 }
 
 void TF_ProducaoAutomatizada::AgendarAtualizacaoGrade() {
@@ -735,6 +754,7 @@ void TF_ProducaoAutomatizada::AtualizarGrade() {
         // again.
         if (cxGrid1->rowAt(cxGrid1->viewport()->height() - 1) < kLinhasRetidas)
             MainTableModel->keepFirst(kLinhasRetidas);
+        MostrarFiguras();
     } catch (const pa::db::UnavailableError&) {
         // The reading loop waits for the database and says so; the grid catches up after the
         // next box.
