@@ -118,20 +118,6 @@ std::string TextoFiguras(const FigurasDia& f) {
     return t;
 }
 
-std::string LinhaFiguras(const FigurasDia& f) {
-    std::string t = "Caixas gravadas: " + std::to_string(f.caixasGravadas) +
-                    "    Quilos: " + FormatFloat(",0.000", f.quilos) +
-                    "    Recusadas: " + std::to_string(f.caixasRecusadas);
-    for (size_t i = 0; i < f.recusasPorCodigo.size(); ++i)
-        t += (i == 0 ? " (" : ", ") + f.recusasPorCodigo[i].codigo + ": " +
-             std::to_string(f.recusasPorCodigo[i].caixas) +
-             (i + 1 == f.recusasPorCodigo.size() ? ")" : "");
-    t += "    Caixas/min (" + std::to_string(kMinutosRitmo) +
-         " min): " + FormatFloat("0.0", f.caixasPorMinuto) + "    Última caixa: " +
-         (f.ultimaCaixa ? FormatDateTime("hh:nn:ss", *f.ultimaCaixa) : std::string("-"));
-    return t;
-}
-
 std::string JsonFiguras(const FigurasDia& f) {
     QJsonArray codigos;
     for (const RecusasCodigo& r : f.recusasPorCodigo)

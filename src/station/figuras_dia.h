@@ -69,7 +69,5 @@ std::optional<std::string> CodigoRecusa(const std::string& mensagem);
 // ISO dates, decimal point).
 std::string TextoFiguras(const FigurasDia& f);
 std::string JsonFiguras(const FigurasDia& f);
-// The figures in one line, for the station window.
-std::string LinhaFiguras(const FigurasDia& f);
 
 }  // namespace pa::station

@@ -342,6 +342,7 @@ void TF_ProducaoAutomatizada::retranslateUi() {
     cbMonitorar->setText(tr("Monitorar"));
     cbReiniciaThread->setText(tr("Reiniciar Processo Automaticamente"));
     MainTableModel->retranslate();
+    EscreverFiguras();
 }
 
 void TF_ProducaoAutomatizada::changeEvent(QEvent* event) {
@@ -727,8 +728,28 @@ void TF_ProducaoAutomatizada::btnatualizarClick() {
 
 void TF_ProducaoAutomatizada::MostrarFiguras() {
     figuras_->Atualizar();
+    figurasMostradas_ = figuras_->Figuras(DataHoraServidor());
+    EscreverFiguras();
+}
+
+void TF_ProducaoAutomatizada::EscreverFiguras() {
+    if (!figurasMostradas_)
+        return;
+    const FigurasDia& f = *figurasMostradas_;
+    QStringList codigos;
+    for (const RecusasCodigo& r : f.recusasPorCodigo)
+        codigos << QString("%1: %2").arg(QString::fromStdString(r.codigo)).arg(r.caixas);
     pnFigurasDia->setText(
-        QString::fromStdString(LinhaFiguras(figuras_->Figuras(DataHoraServidor()))));
+        tr("Caixas gravadas: %1    Quilos: %2    Recusadas: %3%4    Caixas/min (%5 min): %6    "
+           "Última caixa: %7")
+            .arg(f.caixasGravadas)
+            .arg(QString::fromStdString(FormatFloat(",0.000", f.quilos)))
+            .arg(f.caixasRecusadas)
+            .arg(codigos.isEmpty() ? QString() : " (" + codigos.join(", ") + ")")
+            .arg(kMinutosRitmo)
+            .arg(QString::fromStdString(FormatFloat("0.0", f.caixasPorMinuto)))
+            .arg(f.ultimaCaixa ? QString::fromStdString(FormatDateTime("hh:nn:ss", *f.ultimaCaixa))
+                               : QString("-")));
 }
 
 void TF_ProducaoAutomatizada::AgendarAtualizacaoGrade() {

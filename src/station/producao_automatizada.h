@@ -149,6 +149,7 @@ class TF_ProducaoAutomatizada : public QDialog {
     // The day's figures under the grid, for the day and line the grid was opened for: the
     // records after the last read ones are added (the grid's refreshes call it).
     void MostrarFiguras();
+    void EscreverFiguras();  // figurasMostradas_ in the current language
     void btnTabelaErrosClick();
     void edtprogressoChange();
     void cbMonitorarClick();
@@ -225,6 +226,7 @@ class TF_ProducaoAutomatizada : public QDialog {
     // What the grid holds: the day and the line it was opened for.
     std::optional<std::pair<double, double>> gradeAberta_;
     std::unique_ptr<LeituraFigurasDia> figuras_;  // of gradeAberta_
+    std::optional<FigurasDia> figurasMostradas_;
 };
 
 // The open station window, or null (one window at a time).

@@ -193,15 +193,6 @@ TEST(FigurasDia, TextShowsOneFigureALine) {
               "última caixa: nenhuma\n");
 }
 
-TEST(FigurasDia, TheWindowsLineHoldsEveryFigure) {
-    EXPECT_EQ(pa::station::LinhaFiguras(Exemplo()),
-              "Caixas gravadas: 1234    Quilos: 15.432,500    Recusadas: 3 (ERROR_0005: 2, "
-              "ERROR_0003: 1)    Caixas/min (10 min): 1,8    Última caixa: 08:09:30");
-    EXPECT_EQ(pa::station::LinhaFiguras({}),
-              "Caixas gravadas: 0    Quilos: 0,000    Recusadas: 0    Caixas/min (10 min): 0,0"
-              "    Última caixa: -");
-}
-
 TEST(FigurasDia, JsonCarriesEveryFigure) {
     const QJsonObject o =
         QJsonDocument::fromJson(QByteArray::fromStdString(pa::station::JsonFiguras(Exemplo())))

@@ -296,6 +296,15 @@ TEST_P(Janela, TheDaysFiguresUnderTheGridFollowItsRefreshes) {
     ASSERT_TRUE(Ate([&] { return figuras->text().startsWith("Caixas gravadas: 3"); }))
         << figuras->text().toStdString();
     EXPECT_TRUE(figuras->text().contains("Quilos: 55,500")) << figuras->text().toStdString();
+
+    // The figures shown follow the session's language at once.
+    pa::dialogs::SelecionarIdioma(pa::dialogs::IdiomaIngles);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(figuras->text().startsWith("Boxes recorded: 3    Kilograms: 55,500    Refused: 2"))
+        << figuras->text().toStdString();
+    pa::dialogs::SelecionarIdioma(pa::dialogs::IdiomaPortugues);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(figuras->text().startsWith("Caixas gravadas: 3")) << figuras->text().toStdString();
 }
 
 // Records first..last of line 1, one transaction.
