@@ -723,12 +723,15 @@ void TF_ProducaoAutomatizada::btnatualizarClick() {
     MainTableModel->load(consultas_.MainTable);
     gradeAberta_ = {DataProducao(), LinhaAtual()};
     figuras_ = std::make_unique<LeituraFigurasDia>(LinhaAtual(), DataProducao());
+    // The rate's window ends at the server's clock, taken once per reading of the day rather
+    // than one more statement per box.
+    desvioRelogioServidor_ = DataHoraServidor() - Now();
     MostrarFiguras();
 }
 
 void TF_ProducaoAutomatizada::MostrarFiguras() {
     figuras_->Atualizar();
-    figurasMostradas_ = figuras_->Figuras(DataHoraServidor());
+    figurasMostradas_ = figuras_->Figuras(Now() + desvioRelogioServidor_);
     EscreverFiguras();
 }
 

@@ -227,6 +227,7 @@ class TF_ProducaoAutomatizada : public QDialog {
     std::optional<std::pair<double, double>> gradeAberta_;
     std::unique_ptr<LeituraFigurasDia> figuras_;  // of gradeAberta_
     std::optional<FigurasDia> figurasMostradas_;
+    TDateTime desvioRelogioServidor_ = 0;  // the server's clock less this computer's
 };
 
 // The open station window, or null (one window at a time).
