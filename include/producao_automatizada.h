@@ -42,6 +42,14 @@ void LibExit(void);
 /* The error the last export left, or "" when it succeeded. */
 const char* PA_UltimoErro(void);
 
+/* The production day's figures of line `linha` (0: every line) as the station reads them from
+ * the database DBSync adopted: boxes recorded and their kilograms, boxes refused by error code,
+ * boxes per minute over the last ten minutes, the last box. `data` is "DD/MM/YYYY", or NULL or ""
+ * for the server's current day; `json` non-zero gives one JSON object, zero one figure a line.
+ * Returns "" on failure (the reason in PA_UltimoErro()); the text stays valid until the next
+ * export is called. */
+const char* PA_FigurasDia(double linha, const char* data, int json);
+
 /* The user-interface language DBSync selected: 1 Portuguese, 2 Spanish, 3 English. */
 int PA_IdiomaAtivo(void);
 

@@ -1,7 +1,8 @@
 // The whole station against the Torfresma controller simulator on a fresh demo ERP, on each
 // backend: boxes per second and the reply latency (p50, p99) from the controller's record to the
 // station's reply; the reply latency of failed boxes on an empty day and on a day that already
-// holds 20,000 records; and the station's CPU time while it waits 10 s for a box. The same on an
+// holds 20,000 records; one refresh of the day's figures on a day of 1 and of 20,000 records;
+// and the station's CPU time while it waits 10 s for a box. The same on an
 // Asuan line against its OPC UA simulator (latency from the box's offer to the station's
 // acknowledge "0"; the idle CPU counts the OPC client's bridge process too). PostgreSQL needs
 // PA_TEST_PG (./dev bench sets it).
@@ -14,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <algorithm>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -29,6 +31,7 @@
 #include "db/query.h"
 #include "db/session.h"
 #include "station/ciclo_estacao.h"
+#include "station/figuras_dia.h"
 #include "station/producao_automatizada.h"
 #include "tests/support/fresh_erp.h"
 #include "tools/sim/asuan_simulator.h"
@@ -164,6 +167,35 @@ void BM_EstacaoDiaCheio(benchmark::State& state, pa::db::BackendKind kind) {
     Latencias(state, trocas);
 }
 
+// The day's figures of a line read again after each new record, on a day that already holds
+// range(0) records: the time of one refresh (it should not follow the day's size).
+void BM_FigurasDiaPorCaixa(benchmark::State& state, pa::db::BackendKind kind) {
+    pa::test::FreshErp erp(kind);
+    pa::db::Session::instance().attach(pa::db::kDataBase, erp.connection());
+    Exec(
+        "insert into ornix_pcp.producao_automatica (id_producao_automatica, id_linha_producao, "
+        "data_criacao, mensagem_erro, origem_automatica) with recursive n (i) as (select 1 from "
+        "dual union all select i + 1 from n where i < " +
+        std::to_string(std::max<int64_t>(state.range(0), 1)) +
+        ") select 5000000 + i, 1, SYSDATE, 'ERROR_0005: Caixa já utilizada', 1 from n");
+    pa::station::LeituraFigurasDia leitura(1, pa::Now());
+    leitura.Atualizar();  // the day so far, once
+    pa::db::Query nova(pa::db::kDataBase,
+                       "insert into ornix_pcp.producao_automatica (id_producao_automatica, "
+                       "id_linha_producao, data_criacao, mensagem_erro, origem_automatica) values "
+                       "(:id, 1, SYSDATE, 'ERROR_0003: Peso fora do range', 1)");
+    int64_t id = 6000000;
+    for (auto _ : state) {
+        state.PauseTiming();
+        nova.param("id").setAsInteger(++id);
+        nova.execSQL();
+        state.ResumeTiming();
+        leitura.Atualizar();
+    }
+    benchmark::DoNotOptimize(leitura.Figuras(pa::Now()));
+    pa::db::Session::instance().clear();
+}
+
 // The station waiting 10 s for a box: the process's CPU seconds meanwhile.
 void BM_EstacaoOciosa(benchmark::State& state, pa::db::BackendKind kind) {
     Estacao estacao(kind);
@@ -273,6 +305,14 @@ BENCHMARK_CAPTURE(BM_EstacaoDiaCheio, postgres, pa::db::BackendKind::Postgres)
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FigurasDiaPorCaixa, sqlite, pa::db::BackendKind::Sqlite)
+    ->Arg(1)
+    ->Arg(20000)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_FigurasDiaPorCaixa, postgres, pa::db::BackendKind::Postgres)
+    ->Arg(1)
+    ->Arg(20000)
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_EstacaoOciosa, sqlite, pa::db::BackendKind::Sqlite)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);

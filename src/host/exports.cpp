@@ -1,9 +1,11 @@
 // The three exports with C linkage; an error never crosses into the host as an exception.
 #include <exception>
+#include <stdexcept>
 #include <string>
 
 #include <QApplication>
 
+#include "common/datetime.h"
 #include "common/format_settings.h"
 #include "dialogs/erro.h"
 #include "dialogs/handler_guard.h"
@@ -16,6 +18,7 @@
 #include "producao_automatizada.h"
 #include "routines/rotinas_banco.h"
 #include "station/abrir_estacao.h"
+#include "station/figuras_dia.h"
 
 #define PA_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -134,6 +137,27 @@ PA_EXPORT void LibExit(void) {
 
 PA_EXPORT const char* PA_UltimoErro(void) {
     return pa::ultimoErro.c_str();
+}
+
+PA_EXPORT const char* PA_FigurasDia(double linha, const char* data, int json) {
+    static std::string texto;  // as ultimoErro: valid until the next export
+    texto.clear();
+    pa::protegido([&] {
+        const pa::TDateTime agora = pa::DataHoraServidor();
+        pa::TDateTime dia = agora;
+        if (data && *data) {
+            const auto lida = pa::TryStrToDateTime(data);
+            if (!lida)
+                throw std::runtime_error(std::string("Data inválida: \"") + data +
+                                         "\" (use DD/MM/AAAA)");
+            dia = *lida;
+        }
+        pa::station::LeituraFigurasDia leitura(linha, dia);
+        leitura.Atualizar();
+        const pa::station::FigurasDia f = leitura.Figuras(agora);
+        texto = json ? pa::station::JsonFiguras(f) : pa::station::TextoFiguras(f);
+    });
+    return texto.c_str();
 }
 
 PA_EXPORT int PA_IdiomaAtivo(void) {

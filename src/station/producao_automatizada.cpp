@@ -205,6 +205,17 @@ void TF_ProducaoAutomatizada::CriarControles() {
     cabecalho->setSectionResizeMode(ModeloGradeProducao::kColunaMensagem, QHeaderView::Stretch);
     raiz->addWidget(cxGrid1, 1);
 
+    // The day's figures of the grid's line and day.
+    pnFigurasDia = Nomear(new QLabel(this), "pnFigurasDia");
+    QFont figuras = pnFigurasDia->font();
+    figuras.setPixelSize(18);
+    figuras.setBold(true);
+    pnFigurasDia->setFont(figuras);
+    pnFigurasDia->setWordWrap(true);  // on a narrow screen the line breaks, the window stays
+    pnFigurasDia->setFrameShape(QFrame::StyledPanel);
+    pnFigurasDia->setContentsMargins(6, 2, 6, 2);
+    raiz->addWidget(pnFigurasDia);
+
     // Legend strip.
     pnLegenda = Nomear(new QFrame(this), "pnLegenda");
     auto* legenda = new QHBoxLayout(pnLegenda);
@@ -333,6 +344,7 @@ void TF_ProducaoAutomatizada::retranslateUi() {
     cbMonitorar->setText(tr("Monitorar"));
     cbReiniciaThread->setText(tr("Reiniciar Processo Automaticamente"));
     MainTableModel->retranslate();
+    EscreverFiguras();
 }
 
 void TF_ProducaoAutomatizada::changeEvent(QEvent* event) {
@@ -712,6 +724,37 @@ void TF_ProducaoAutomatizada::btnatualizarClick() {
     AbrirMainTable(0, 0);
     MainTableModel->load(consultas_.MainTable);
     gradeAberta_ = {DataProducao(), LinhaAtual()};
+    figuras_ = std::make_unique<LeituraFigurasDia>(LinhaAtual(), DataProducao());
+    // The rate's window ends at the server's clock, taken once per reading of the day rather
+    // than one more statement per box.
+    desvioRelogioServidor_ = DataHoraServidor() - Now();
+    MostrarFiguras();
+}
+
+void TF_ProducaoAutomatizada::MostrarFiguras() {
+    figuras_->Atualizar();
+    figurasMostradas_ = figuras_->Figuras(Now() + desvioRelogioServidor_);
+    EscreverFiguras();
+}
+
+void TF_ProducaoAutomatizada::EscreverFiguras() {
+    if (!figurasMostradas_)
+        return;
+    const FigurasDia& f = *figurasMostradas_;
+    QStringList codigos;
+    for (const RecusasCodigo& r : f.recusasPorCodigo)
+        codigos << QString("%1: %2").arg(QString::fromStdString(r.codigo)).arg(r.caixas);
+    pnFigurasDia->setText(
+        tr("Caixas gravadas: %1    Quilos: %2    Recusadas: %3%4    Caixas/min (%5 min): %6    "
+           "Última caixa: %7")
+            .arg(f.caixasGravadas)
+            .arg(QString::fromStdString(FormatFloat(",0.000", f.quilos)))
+            .arg(f.caixasRecusadas)
+            .arg(codigos.isEmpty() ? QString() : " (" + codigos.join(", ") + ")")
+            .arg(kMinutosRitmo)
+            .arg(QString::fromStdString(FormatFloat("0.0", f.caixasPorMinuto)))
+            .arg(f.ultimaCaixa ? QString::fromStdString(FormatDateTime("hh:nn:ss", *f.ultimaCaixa))
+                               : QString("-")));
 }
 
 void TF_ProducaoAutomatizada::AgendarAtualizacaoGrade() {
@@ -737,6 +780,7 @@ void TF_ProducaoAutomatizada::AtualizarGrade() {
         // again.
         if (cxGrid1->rowAt(cxGrid1->viewport()->height() - 1) < kLinhasRetidas)
             MainTableModel->keepFirst(kLinhasRetidas);
+        MostrarFiguras();
     } catch (const pa::db::UnavailableError&) {
         // The reading loop waits for the database and says so; the grid catches up after the
         // next box.

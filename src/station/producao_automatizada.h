@@ -13,6 +13,7 @@
 
 #include "station/canais_estacao.h"
 #include "station/consultas_estacao.h"
+#include "station/figuras_dia.h"
 
 class QCheckBox;
 class QComboBox;
@@ -148,6 +149,10 @@ class TF_ProducaoAutomatizada : public QDialog {
     bool FormKeyDown(QKeyEvent* key);
     void FormClose();
     void AtualizarGrade();
+    // The day's figures under the grid, for the day and line the grid was opened for: the
+    // records after the last read ones are added (the grid's refreshes call it).
+    void MostrarFiguras();
+    void EscreverFiguras();  // figurasMostradas_ in the current language
     void btnTabelaErrosClick();
     void edtprogressoChange();
     void cbMonitorarClick();
@@ -204,6 +209,7 @@ class TF_ProducaoAutomatizada : public QDialog {
     QTextEdit* mmMonitorar;
     QTimer* TimerThread;
     QTimer* timerGrade_;
+    QLabel* pnFigurasDia;  // the day's figures, read-only
     QTimer* timerLinhas_;
     pa::dialogs::KeyPreview* keyPreview_;
 
@@ -223,6 +229,9 @@ class TF_ProducaoAutomatizada : public QDialog {
     QPointer<platform::TcpClient> ssClientAutomatizacao;
     // What the grid holds: the day and the line it was opened for.
     std::optional<std::pair<double, double>> gradeAberta_;
+    std::unique_ptr<LeituraFigurasDia> figuras_;  // of gradeAberta_
+    std::optional<FigurasDia> figurasMostradas_;
+    TDateTime desvioRelogioServidor_ = 0;  // the server's clock less this computer's
 };
 
 // The open station window, or null (one window at a time).

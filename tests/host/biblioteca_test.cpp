@@ -45,7 +45,8 @@ TEST_P(Exports, HostSequenceConsumesSessionRowsAndSelectsTheLanguage) {
     auto libExit = b.fn<void()>("LibExit");
     auto erro = b.fn<const char*()>("PA_UltimoErro");
     auto idioma = b.fn<int()>("PA_IdiomaAtivo");
-    ASSERT_TRUE(dbSync && abrir && libExit && erro && idioma);
+    auto figuras = b.fn<const char*(double, const char*, int)>("PA_FigurasDia");
+    ASSERT_TRUE(dbSync && abrir && libExit && erro && idioma && figuras);
 
     const PA_HandleBanco h = erp_->handle();
     dbSync(0xDEAD, &h, 0xBEEF);
@@ -61,6 +62,14 @@ TEST_P(Exports, HostSequenceConsumesSessionRowsAndSelectsTheLanguage) {
     EXPECT_STREQ(erro(), "O programa hospedeiro não criou a QApplication.");
     abrir(0, 0x100);  // low byte zero: not modal
     EXPECT_STREQ(erro(), "O programa hospedeiro não criou a QApplication.");
+
+    // The day's figures need no window; a date that is not one is refused through the channel.
+    EXPECT_EQ(std::string(figuras(1, "10/03/2026", 0))
+                  .rfind("Linha 1, produção de 10/03/2026\ncaixas gravadas: 0\n", 0),
+              0u);
+    EXPECT_STREQ(erro(), "");
+    EXPECT_STREQ(figuras(1, "31/02/2026", 1), "");
+    EXPECT_STREQ(erro(), "Data inválida: \"31/02/2026\" (use DD/MM/AAAA)");
 
     libExit();
     EXPECT_STREQ(erro(), "");

@@ -9,6 +9,9 @@
 #include <unistd.h>
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTcpServer>
@@ -24,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "common/number_text.h"
 #include "db/query.h"
 #include "db/session.h"
 #include "support/fresh_erp.h"
@@ -140,6 +144,12 @@ void ConferirResumo(const Hospedeiro& demo, int caixas) {
     EXPECT_EQ(lotes + erros, caixas);
     EXPECT_EQ(demo.Numero("etiquetas impressas"), lotes);
     EXPECT_EQ(demo.Saida().count("caixas enviadas:"), 1);
+    // The station's own figures of the day close the summary and agree with it.
+    const qsizetype figuras = demo.Saida().indexOf("números do dia na estação:");
+    EXPECT_GT(figuras, demo.Saida().indexOf("etiquetas impressas:"));
+    EXPECT_EQ(demo.Numero("caixas gravadas"), lotes);
+    EXPECT_EQ(demo.Numero("caixas recusadas"), erros);
+    EXPECT_TRUE(demo.Saida().contains(QRegularExpression("(?m)^  última caixa: \\d\\d/")));
 }
 
 struct CasoOpcoes {
@@ -192,6 +202,16 @@ INSTANTIATE_TEST_SUITE_P(
         CasoOpcoes{"LogComTela", {"--sqlite", "x", "--log", "l"}, 2, "", "--log", true},
         CasoOpcoes{"SemTelaSemLinha", {"--sqlite", "x", "--headless"}, 2, "", "--linha ID"},
         CasoOpcoes{"SemDisplaySemLinha", {"--sqlite", "x"}, 2, "", "--linha ID"},
+        CasoOpcoes{
+            "ResumoSemLinha", {"--sqlite", "x", "--resumo"}, 2, "", "--resumo precisa de --linha"},
+        CasoOpcoes{"JsonSemResumo", {"--sqlite", "x", "--json"}, 2, "", "--resumo"},
+        CasoOpcoes{"DataSemResumo", {"--sqlite", "x", "--data", "01/02/2026"}, 2, "", "--resumo"},
+        CasoOpcoes{"ResumoDataInvalida",
+                   {"--sqlite", "x", "--resumo", "--linha", "1", "--data", "31/02/2026"},
+                   2,
+                   "",
+                   "\"31/02/2026\" não é uma data"},
+        CasoOpcoes{"ResumoComDemo", {"--demo", "--resumo", "--linha", "1"}, 2, "", "--demo"},
         CasoOpcoes{"PastaSemErp",
                    {"--sqlite", "/nao/existe", "--linha", "1", "--headless"},
                    1,
@@ -522,6 +542,56 @@ TEST_P(EstacaoSemTela, TheStartLogsWhatThePreflightCheckFindsWrong) {
     EXPECT_TRUE(achadas[0].contains(QString("127.0.0.1:%1").arg(semImpressora)))
         << achadas[0].toStdString();
     EXPECT_FALSE(h->Erros().contains("verificação antes do início: OK"));
+}
+
+// The day's figures of a line, read back from the database by a second program once a station
+// has recorded its boxes: on stdout, as text and as JSON, for the server's day and another day.
+TEST_P(EstacaoSemTela, TheDaysFiguresOfTheLineAreReportedOnStdout) {
+    auto h = Iniciar();
+    ASSERT_EQ(Enviar({kPrimeira, kPrimeira + 1, 999999, kPrimeira + 2}).size(), 4u);
+    h->Sinal(SIGTERM);
+    ASSERT_EQ(h->AguardarFim(), 0) << h->Erros().toStdString();
+    pa::db::Query soma(pa::db::kDataBase,
+                       "select sum(peso) quilos from ornix_pcp.lote_entrada where id_lote_entrada "
+                       "in (select id_lote_entrada from ornix_pcp.producao_automatica)");
+    soma.open();
+    const QString quilos =
+        QString::fromStdString(pa::FormatFloat(",0.000", soma.fieldByName("quilos").asFloat()));
+    ASSERT_NE(quilos, "0,000");
+
+    const auto resumo = [&](const QStringList& extras) {
+        auto r = std::make_unique<Hospedeiro>(
+            QStringList{"--resumo", "--linha", "1",
+                        erp_->kind() == pa::db::BackendKind::Sqlite ? "--sqlite" : "--postgres",
+                        QString::fromStdString(erp_->location())} +
+                extras,
+            Hospedeiro::Ambiente{.canaisJuntos = false});
+        EXPECT_EQ(r->AguardarFim(), 0) << r->Erros().toStdString();
+        return r;
+    };
+    const auto texto = resumo({});
+    EXPECT_TRUE(texto->Saida().startsWith("Linha 1, produção de ")) << texto->Saida().toStdString();
+    EXPECT_EQ(texto->Numero("caixas gravadas"), 3) << texto->Saida().toStdString();
+    EXPECT_TRUE(texto->Saida().contains("quilos: " + quilos + "\n")) << quilos.toStdString();
+    EXPECT_EQ(texto->Numero("caixas recusadas"), 1);
+    EXPECT_TRUE(texto->Saida().contains(QRegularExpression("(?m)^  ERROR_\\d{4}: 1$")));
+    EXPECT_TRUE(texto->Saida().contains(
+        QRegularExpression("(?m)^última caixa: \\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d:\\d\\d$")));
+    EXPECT_FALSE(texto->Saida().contains("status: ")) << "the station did not open";
+
+    const auto json = resumo({"--json"});
+    const QJsonObject o = QJsonDocument::fromJson(json->Saida().toUtf8()).object();
+    EXPECT_EQ(o["caixas_gravadas"].toInt(), 3) << json->Saida().toStdString();
+    EXPECT_EQ(o["caixas_recusadas"].toInt(), 1);
+    EXPECT_EQ(o["recusas_por_codigo"].toArray().size(), 1);
+    // The recording station has just stopped: its boxes are inside the rate's window.
+    EXPECT_GT(o["caixas_por_minuto"].toDouble(), 0);
+
+    const auto outroDia = resumo({"--json", "--data", "01/02/2020"});
+    const QJsonObject vazio = QJsonDocument::fromJson(outroDia->Saida().toUtf8()).object();
+    EXPECT_EQ(vazio["data"].toString(), "2020-02-01") << outroDia->Saida().toStdString();
+    EXPECT_EQ(vazio["caixas_gravadas"].toInt(), 0);
+    EXPECT_TRUE(vazio["ultima_caixa"].isNull());
 }
 
 PA_BOTH_BACKENDS(EstacaoSemTela);

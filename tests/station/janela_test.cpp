@@ -255,6 +255,58 @@ TEST_P(Janela, TheThreadsRefreshesBringInOnlyTheNewRecordsInOneGo) {
     EXPECT_EQ(mensagens().front(), "ERROR_0004: outra linha");
 }
 
+// The day's figures under the grid follow the grid's refreshes: the operator's reads the day, the
+// thread's add the new records, another line starts over.
+TEST_P(Janela, TheDaysFiguresUnderTheGridFollowItsRefreshes) {
+    db::Query lote(db::kDataBase,
+                   "INSERT INTO ornix_pcp.lote_entrada (id_lote_entrada, peso) VALUES (:id, 18.5)");
+    for (int id : {1, 2, 3}) {
+        lote.param("id").setAsInteger(id);
+        lote.execSQL();
+    }
+    Registro(1, 1, Value::null(), Value(1), "Gerado Lote Entrada");
+    Registro(2, 1, Value::null(), Value::null(), "ERROR_0005: Caixa já utilizada");
+    Registro(3, 2, Value::null(), Value(2), "Gerado Lote Entrada");
+    Registro(4, 1, Value::null(), Value(9), "Gerado Lote Entrada", 1);  // yesterday
+    Mostrar();
+    const auto* figuras = Controle<QLabel>(janela_.get(), "pnFigurasDia");
+    EXPECT_EQ(figuras->text(), "");  // nothing read before the first refresh
+    Selecionar(kLinha1);
+    Controle<QToolButton>(janela_.get(), "btnatualizar")->click();
+    const QString agora = figuras->text();
+    EXPECT_TRUE(
+        agora.startsWith("Caixas gravadas: 1    Quilos: 18,500    Recusadas: 1 "
+                         "(ERROR_0005: 1)    Caixas/min (10 min): 0,1    Última caixa: "))
+        << agora.toStdString();
+
+    Registro(5, 1, Value::null(), Value(3), "Gerado Lote Entrada");
+    Registro(6, 1, Value::null(), Value::null(), "ERROR_0003: Peso fora do range");
+    for (int i = 0; i < 3; ++i)
+        janela_->AgendarAtualizacaoGrade();
+    ASSERT_TRUE(Ate([&] { return figuras->text().startsWith("Caixas gravadas: 2"); }))
+        << figuras->text().toStdString();
+    EXPECT_TRUE(figuras->text().startsWith(
+        "Caixas gravadas: 2    Quilos: 37,000    Recusadas: 2 (ERROR_0003: 1, ERROR_0005: 1)    "
+        "Caixas/min (10 min): 0,2"))
+        << figuras->text().toStdString();
+    SaveGrab(janela_.get(), "estacao_figuras_dia");
+
+    Selecionar("TODAS");
+    janela_->AgendarAtualizacaoGrade();
+    ASSERT_TRUE(Ate([&] { return figuras->text().startsWith("Caixas gravadas: 3"); }))
+        << figuras->text().toStdString();
+    EXPECT_TRUE(figuras->text().contains("Quilos: 55,500")) << figuras->text().toStdString();
+
+    // The figures shown follow the session's language at once.
+    pa::dialogs::SelecionarIdioma(pa::dialogs::IdiomaIngles);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(figuras->text().startsWith("Boxes recorded: 3    Kilograms: 55,500    Refused: 2"))
+        << figuras->text().toStdString();
+    pa::dialogs::SelecionarIdioma(pa::dialogs::IdiomaPortugues);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(figuras->text().startsWith("Caixas gravadas: 3")) << figuras->text().toStdString();
+}
+
 // Records first..last of line 1, one transaction.
 void Registros(int primeiro, int ultimo) {
     db::Transaction t;

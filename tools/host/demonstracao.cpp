@@ -198,4 +198,10 @@ void Demonstracao::ImprimirResumo() {
     // never comes (a box whose label failed) ends the wait after a bound.
     impressora_->waitForLabels(static_cast<size_t>(lotes), std::chrono::seconds(10));
     imprimir(QString("etiquetas impressas: %1").arg(impressora_->labels().size()));
+    if (figurasDia) {
+        imprimir("números do dia na estação:");
+        for (const QString& l :
+             QString::fromStdString(figurasDia(linha_)).split('\n', Qt::SkipEmptyParts))
+            imprimir("  " + l);
+    }
 }

@@ -55,8 +55,11 @@ class Demonstracao {
     // `ultimaCaixa` runs on the event loop once the last box has been answered (at once when
     // there are none).
     void Iniciar(const ControlesEstacao& estacao, std::function<void()> ultimaCaixa);
-    // The run's figures: boxes sent, replies, entry lots, error records by code, labels. Once.
+    // The run's figures: boxes sent, replies, entry lots, error records by code, labels, then
+    // the day's figures of the demo line as the station reads them (figurasDia). Once.
     void ImprimirResumo();
+    // The day's figures of a line as the library renders them; set once the library is loaded.
+    std::function<std::string(int linha)> figurasDia;
 
   private:
     void PrepararCaixas(int caixas);

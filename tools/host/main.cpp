@@ -36,6 +36,7 @@ struct Biblioteca {
     void (*abrir)(uintptr_t, uintptr_t) = nullptr;
     void (*libExit)() = nullptr;
     const char* (*ultimoErro)() = nullptr;
+    const char* (*figurasDia)(double, const char*, int) = nullptr;
 
     explicit Biblioteca(const std::string& arquivo) {
         handle = dlopen(arquivo.c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -45,7 +46,8 @@ struct Biblioteca {
         abrir = reinterpret_cast<decltype(abrir)>(dlsym(handle, "Ex_F_ProducaoAutomatizada"));
         libExit = reinterpret_cast<decltype(libExit)>(dlsym(handle, "LibExit"));
         ultimoErro = reinterpret_cast<decltype(ultimoErro)>(dlsym(handle, "PA_UltimoErro"));
-        if (!dbSync || !abrir || !libExit || !ultimoErro) {
+        figurasDia = reinterpret_cast<decltype(figurasDia)>(dlsym(handle, "PA_FigurasDia"));
+        if (!dbSync || !abrir || !libExit || !ultimoErro || !figurasDia) {
             dlclose(handle);
             throw std::runtime_error("a biblioteca não exporta as funções esperadas");
         }
@@ -190,6 +192,11 @@ int main(int argc, char** argv) {
         QCoreApplication app(argc, argv);
         return VerificarEstacao(o, [](bool, const QString& linha) { Imprimir(linha); });
     }
+    // The day's figures need no screen: the library's windows stay closed.
+    if (o.resumo) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        o.headless = true;
+    }
     // Without a display the station runs offscreen, unattended, on the line it is given; with a
     // display that does not answer the window cannot open, and the program says so rather than
     // letting Qt abort it.
@@ -293,10 +300,24 @@ int main(int argc, char** argv) {
             status = 1;
         }
     };
+    if (demo)
+        demo->figurasDia = [&lib, &registro](int linhaDemo) {
+            const std::string figuras = lib->figurasDia(linhaDemo, nullptr, 0);
+            if (*lib->ultimoErro())
+                registro->aviso(QString("números do dia: %1").arg(lib->ultimoErro()));
+            return figuras;
+        };
     const PA_HandleBanco handle = conexao->handle();
     lib->dbSync(0, &handle, 0);
     relatar("DBSync");
-    if (status == 0) {
+    if (status == 0 && o.resumo) {
+        const char* figuras = lib->figurasDia(o.linha, o.data.c_str(), o.json ? 1 : 0);
+        relatar("--resumo");
+        if (status == 0) {
+            std::fputs(figuras, stdout);
+            std::fflush(stdout);
+        }
+    } else if (status == 0) {
         std::unique_ptr<RespostaDialogos> respostas;
         if (o.headless)
             respostas = std::make_unique<RespostaDialogos>(

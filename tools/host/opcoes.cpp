@@ -5,6 +5,7 @@
 #include <map>
 #include <optional>
 
+#include "common/datetime.h"
 #include "common/settings.h"
 #include "db/connection.h"
 #include "tools/cli/command_line.h"
@@ -26,7 +27,10 @@ constexpr const char* kDescricao =
     "(padrão 20), uma a cada --intervalo ms após a resposta anterior (padrão 1000 com tela,\n"
     "0 sem), e a estação iniciada na linha de demonstração; sem tela a execução termina após\n"
     "a última caixa e imprime um resumo. Com --asuan, a linha Asuan, cujo controlador publica\n"
-    "as caixas por OPC UA.";
+    "as caixas por OPC UA.\n"
+    "--resumo --linha ID [--data DD/MM/AAAA] [--json]: os números do dia da linha (caixas\n"
+    "gravadas, quilos, recusas por código, caixas por minuto, última caixa) na saída padrão,\n"
+    "lidos do banco como a estação os lê; sem --data, o dia do servidor.";
 
 void Erro(const QString& texto) {
     std::fprintf(stderr, "station_host: %s\nUse --help para ver as opções.\n",
@@ -77,6 +81,9 @@ std::variant<Opcoes, FimImediato> LerOpcoes(const QStringList& argumentos) {
         {"nao-modal", "Abre a janela não modal."},
         {"boxes", "Caixas que o controlador da demonstração envia.", "N", "20"},
         {"intervalo", "Pausa entre as caixas da demonstração.", "MS"},
+        {"resumo", "Os números do dia da linha de --linha na saída padrão, e o fim."},
+        {"data", "O dia de produção do --resumo (padrão: o do servidor).", "DD/MM/AAAA"},
+        {"json", "O --resumo como um objeto JSON."},
         {"biblioteca", "A biblioteca a carregar.", "ARQUIVO",
          QString::fromStdString(BibliotecaPadrao())},
     });
@@ -117,6 +124,21 @@ std::variant<Opcoes, FimImediato> LerOpcoes(const QStringList& argumentos) {
     o.headless = p.isSet("headless");
     o.modal = !p.isSet("nao-modal");
     o.log = p.value("log").toStdString();
+    o.resumo = p.isSet("resumo");
+    o.data = p.value("data").toStdString();
+    o.json = p.isSet("json");
+    if ((p.isSet("data") || o.json) && !o.resumo) {
+        Erro("--data e --json valem para o resumo (--resumo)");
+        return FimImediato{2};
+    }
+    if (o.resumo && (o.demo || o.iniciar || o.headless)) {
+        Erro("--resumo só lê os números do dia: não vai com --demo, --iniciar nem --headless");
+        return FimImediato{2};
+    }
+    if (p.isSet("data") && !pa::TryStrToDateTime(o.data)) {
+        Erro(QString("--data: \"%1\" não é uma data DD/MM/AAAA").arg(p.value("data")));
+        return FimImediato{2};
+    }
     const int bancos =
         (o.demo ? 1 : 0) + (p.isSet("sqlite") ? 1 : 0) + (p.isSet("postgres") ? 1 : 0);
     if (bancos > 1) {
@@ -163,6 +185,10 @@ std::variant<Opcoes, FimImediato> LerOpcoes(const QStringList& argumentos) {
         return FimImediato{2};
     if (o.verificar && o.linha == 0) {
         Erro("--verificar precisa de --linha ID");
+        return FimImediato{2};
+    }
+    if (o.resumo && o.linha == 0) {
+        Erro("--resumo precisa de --linha ID");
         return FimImediato{2};
     }
     if (o.iniciar && o.linha == 0 && !o.demo) {

@@ -23,6 +23,9 @@ struct Opcoes {
     std::string log;         // --log: where a headless run writes its log (empty: stderr)
     int caixas = 20;         // --boxes: how many boxes the demo's controller sends
     int intervaloMs = -1;    // --intervalo: pause between the demo's boxes (-1: by screen)
+    bool resumo = false;     // --resumo: the day's figures of --linha on stdout, then the end
+    std::string data;        // --data: their production day, DD/MM/YYYY (empty: the server's)
+    bool json = false;       // --json: the figures as one JSON object
 };
 
 // What the command line asks for: the options to run with, or an end with its exit code (0 for

@@ -127,6 +127,10 @@
         <source>Parado</source>
         <translation>Stopped</translation>
     </message>
+    <message>
+        <source>Caixas gravadas: %1    Quilos: %2    Recusadas: %3%4    Caixas/min (%5 min): %6    Última caixa: %7</source>
+        <translation>Boxes recorded: %1    Kilograms: %2    Refused: %3%4    Boxes/min (%5 min): %6    Last box: %7</translation>
+    </message>
 </context>
 <context>
     <name>pa::station::TThreadLeitura</name>

@@ -127,6 +127,10 @@
         <source>Parado</source>
         <translation>Parado</translation>
     </message>
+    <message>
+        <source>Caixas gravadas: %1    Quilos: %2    Recusadas: %3%4    Caixas/min (%5 min): %6    Última caixa: %7</source>
+        <translation>Cajas grabadas: %1    Kilos: %2    Rechazadas: %3%4    Cajas/min (%5 min): %6    Última caja: %7</translation>
+    </message>
 </context>
 <context>
     <name>pa::station::TThreadLeitura</name>
