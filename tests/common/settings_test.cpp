@@ -108,9 +108,14 @@ TEST_F(SettingsTest, SecretsComeFromTheFileOnlyWhenOthersCannotReadIt) {
         bool secretTaken;
         bool fileRefused;  // another user could change it: nothing of it counts
     } cases[] = {
-        {0600, true, false},  {0400, true, false},  {0640, true, false},  // root:producao 0640, as
-                                                                          // /etc keeps secrets
-        {0644, false, false}, {0604, false, false}, {0660, false, true}, {0602, false, true},
+        {0600, true, false},
+        {0400, true, false},
+        {0640, true, false},  // root:producao 0640, as
+                              // /etc keeps secrets
+        {0644, false, false},
+        {0604, false, false},
+        {0660, false, true},
+        {0602, false, true},
     };
     for (const auto& c : cases) {
         chmod(file_.c_str(), c.mode);
