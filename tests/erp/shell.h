@@ -20,11 +20,13 @@ inline ShellResult RunShell(const QString& program, const QStringList& args,
     QProcess shell;
 #ifdef PA_ASAN_RUNTIME
     // The sanitized build's extension loads into the plain sqlite3 shell with the sanitizer's run
-    // time.
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("LD_PRELOAD", PA_ASAN_RUNTIME);
-    env.insert("ASAN_OPTIONS", "detect_leaks=0");
-    shell.setProcessEnvironment(env);
+    // time; the other shells load nothing of ours.
+    if (program == "sqlite3") {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("LD_PRELOAD", PA_ASAN_RUNTIME);
+        env.insert("ASAN_OPTIONS", "detect_leaks=0");
+        shell.setProcessEnvironment(env);
+    }
 #endif
     shell.start(program, args);
     shell.write(input.c_str());
