@@ -790,6 +790,37 @@ TEST(VerificacaoSemBanco, ADatabaseThatDoesNotOpenIsOneFailure) {
         << h.Saida().toStdString();
 }
 
+// A PostgreSQL database without an ERP in it: the host names it and says how to create the ERP,
+// before the server's own text.
+TEST(EstacaoSemErp, AnEmptyPostgresDatabaseIsNamedWithHowToCreateTheErp) {
+    const char* servidor = std::getenv("PA_TEST_PG");
+    ASSERT_NE(servidor, nullptr) << "PA_TEST_PG names the test's PostgreSQL server";
+    const std::string banco = "pa_vazio_" + std::to_string(getpid());
+    const auto executar = [&](const std::string& sql) {
+        PGconn* c = PQconnectdb(servidor);
+        PGresult* r = PQexec(c, sql.c_str());
+        EXPECT_EQ(PQresultStatus(r), PGRES_COMMAND_OK) << sql << ": " << PQerrorMessage(c);
+        PQclear(r);
+        PQfinish(c);
+    };
+    executar("CREATE DATABASE " + banco);
+    const QString conninfo =
+        QString::fromUtf8(servidor) + " dbname=" + QString::fromStdString(banco);
+    Hospedeiro h({"--postgres", conninfo, "--linha", "1", "--headless"}, {.canaisJuntos = false});
+    EXPECT_EQ(h.AguardarFim(), 1) << h.Erros().toStdString();
+    const QString erros = h.Erros();
+    const auto m =
+        QRegularExpression("station_host: nenhum ERP no banco PostgreSQL " +
+                           QString::fromStdString(banco) +
+                           " de \\S+ \\(crie um com: erp_create --postgres \"[^\"]*dbname=" +
+                           QString::fromStdString(banco) +
+                           "\", e --demo para os dados de demonstração\\): ERROR: .*"
+                           "ornix\\.ornix_session")
+            .match(erros);
+    EXPECT_TRUE(m.hasMatch()) << erros.toStdString();
+    executar("DROP DATABASE " + banco + " WITH (FORCE)");
+}
+
 // The README's section on a station on the plant's PostgreSQL, run as plant IT runs it: its
 // commands as they stand (the server, and the login made this test's own), its settings file,
 // the service unit's command line, and a box from the line's controller.
