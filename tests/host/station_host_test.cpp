@@ -157,18 +157,21 @@ struct CasoOpcoes {
     QStringList argumentos;
     int codigo;
     const char* naSaida;   // on stdout
-    const char* nosErros;  // on stderr
+    const char* nosErros;  // on stderr, once
     bool comTela = false;
+    const char* configuracao = "";  // the settings file's text
 };
 
 class OpcoesDoHospedeiro : public ::testing::TestWithParam<CasoOpcoes> {};
 
 TEST_P(OpcoesDoHospedeiro, ASingleParserRefusesInvalidNumbers) {
     const CasoOpcoes& c = GetParam();
-    Hospedeiro h(c.argumentos, {.comTela = c.comTela, .canaisJuntos = false});
+    Hospedeiro h(c.argumentos,
+                 {.comTela = c.comTela, .canaisJuntos = false, .configuracao = c.configuracao});
     EXPECT_EQ(h.AguardarFim(), c.codigo) << h.Erros().toStdString();
     EXPECT_TRUE(h.Saida().contains(QString::fromUtf8(c.naSaida))) << h.Saida().toStdString();
-    EXPECT_TRUE(h.Erros().contains(QString::fromUtf8(c.nosErros))) << h.Erros().toStdString();
+    if (*c.nosErros)
+        EXPECT_EQ(h.Erros().count(QString::fromUtf8(c.nosErros)), 1) << h.Erros().toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -236,6 +239,13 @@ INSTANTIATE_TEST_SUITE_P(
                    "",
                    "\"31/02/2026\" não é uma data"},
         CasoOpcoes{"ResumoComDemo", {"--demo", "--resumo", "--linha", "1"}, 2, "", "--demo"},
+        CasoOpcoes{"BancoDasConfiguracoesInvalido",
+                   {"--linha", "1", "--headless"},
+                   2,
+                   "",
+                   "/station.ini, linha 3: database/backend=sqlit (esperado: sqlite ou postgresql)",
+                   false,
+                   "; estação 1\n[database]\nbackend=sqlit\nfolder=/tmp\n"},
         CasoOpcoes{"PastaSemErp",
                    {"--sqlite", "/nao/existe", "--linha", "1", "--headless"},
                    1,
@@ -487,8 +497,16 @@ TEST_P(EstacaoSemTela, TakesItsDatabaseFromTheSettingsWhenTheCommandLineNamesNon
 TEST_P(EstacaoSemTela, AConfigurationErrorGoesToStderrWithoutAHiddenDialog) {
     auto h = Iniciar({}, {{"PA_CONVEYOR_TORFRESMA_PORT", "porta-x"}});
     EXPECT_EQ(h->AguardarFim(), 1) << h->Erros().toStdString();
-    EXPECT_TRUE(h->Erros().contains(QRegularExpression("diálogo: .*porta-x.*\\[resposta: ")))
+    // Named with where it comes from, in Portuguese, once by each of the start's steps that meet
+    // it: the check before the start, the start that fails, the dialog and its log.
+    const QString erro =
+        "configuração inválida na variável PA_CONVEYOR_TORFRESMA_PORT: "
+        "conveyor/torfresma_port=porta-x (esperado: um número inteiro de 0 a 65535)";
+    EXPECT_TRUE(h->Erros().contains("diálogo: Mensagem: " + erro + " [resposta: "))
         << h->Erros().toStdString();
+    EXPECT_TRUE(h->Erros().contains("FALHA configurações: " + erro)) << h->Erros().toStdString();
+    EXPECT_EQ(h->Erros().count(erro), 4) << h->Erros().toStdString();
+    EXPECT_FALSE(h->Erros().contains("invalid")) << h->Erros().toStdString();
     EXPECT_TRUE(h->Erros().contains("a estação não iniciou"));
 }
 

@@ -158,7 +158,13 @@ std::variant<Opcoes, FimImediato> LerOpcoes(const QStringList& argumentos) {
     }
     // Without one on the command line, the database of the settings files.
     if (bancos == 0) {
-        const std::string backend = pa::Setting("database/backend", "");
+        std::string backend;
+        try {
+            backend = pa::SettingChoice("database/backend", "", {"sqlite", "postgresql"});
+        } catch (const pa::InvalidSetting& e) {
+            Erro(QString::fromUtf8(e.what()));
+            return FimImediato{2};
+        }
         if (backend == "sqlite" && pa::Setting("database/folder")) {
             o.sqlite = *pa::Setting("database/folder");
         } else if (backend == "postgresql") {
