@@ -73,11 +73,14 @@ if(PA_HELP2MAN)
     set(page ${CMAKE_BINARY_DIR}/man/${program}.1)
     add_custom_command(OUTPUT ${page}.gz
       COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/man
+      COMMAND ${CMAKE_COMMAND} -E env HOME=${CMAKE_BINARY_DIR}
+        ${PROJECT_SOURCE_DIR}/cmake/man_include.sh $<TARGET_FILE:${program}> ${program} ${name}
+        ${page}.h2m
       COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen HOME=${CMAKE_BINARY_DIR}
-        ${PA_HELP2MAN} --no-info --no-discard-stderr --section=1 --name=${name}
-        --output=${page} $<TARGET_FILE:${program}>
+        LC_ALL=C.UTF-8 ${PA_HELP2MAN} --no-info --no-discard-stderr --section=1
+        --locale=C.UTF-8 --include=${page}.h2m --output=${page} $<TARGET_FILE:${program}>
       COMMAND gzip -9nf ${page}
-      DEPENDS ${program} VERBATIM)
+      DEPENDS ${program} ${PROJECT_SOURCE_DIR}/cmake/man_include.sh VERBATIM)
     list(APPEND pa_package_files ${page}.gz)
     install(FILES ${page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   endforeach()

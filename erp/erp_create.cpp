@@ -3,6 +3,7 @@
 // existing one.
 #include <QCoreApplication>
 #include <iostream>
+#include <stdexcept>
 #include <string>
 
 #include "erp/erp.h"
@@ -27,8 +28,7 @@ int main(int argc, char** argv) {
         {"modelo", "A estação cujos periféricos a nova copia.", "NOME"},
     });
     return line.run(app.arguments(), [&] {
-        if (line.isSet("sqlite") == line.isSet("postgres"))
-            throw pa::cli::UsageError("informe um banco: --sqlite PASTA ou --postgres CONNINFO");
+        line.checkDatabase(true);
         if (line.isSet("estacao")) {
             erp::ProvisionRequest pedido;
             if (line.isSet("sqlite"))
@@ -47,14 +47,21 @@ int main(int argc, char** argv) {
             return 0;
         }
         const bool demo = line.isSet("demo");
-        if (line.isSet("sqlite")) {
-            const std::string folder = line.value("sqlite").toStdString();
-            erp::CreateSqlite(folder, demo);
-            std::cout << "ERP created in " << folder << (demo ? " with demo data" : "") << "\n";
-        } else {
-            erp::CreatePostgres(line.conninfo("postgres"), demo);
-            std::cout << "ERP created" << (demo ? " with demo data" : "") << "\n";
+        const std::string onde = line.isSet("sqlite")
+                                     ? line.value("sqlite").toStdString()
+                                     : "PostgreSQL (" + line.value("postgres").toStdString() + ")";
+        try {
+            if (line.isSet("sqlite"))
+                erp::CreateSqlite(line.value("sqlite").toStdString(), demo);
+            else
+                erp::CreatePostgres(line.conninfo("postgres"), demo);
+        } catch (const pa::cli::UsageError&) {
+            throw;
+        } catch (const std::exception& e) {
+            throw std::runtime_error("não foi possível criar o ERP em " + onde + ": " + e.what());
         }
+        std::cout << "ERP criado em " << onde << (demo ? " com os dados de demonstração" : "")
+                  << "\n";
         return 0;
     });
 }

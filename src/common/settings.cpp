@@ -252,6 +252,60 @@ std::string Setting(std::string_view key, std::string_view fallback) {
     return Setting(key).value_or(std::string(fallback));
 }
 
+namespace {
+
+// Where the value Setting(key) returns comes from: the environment variable, or the file and the
+// line of the key; empty when it is not set.
+std::string Origin(std::string_view key) {
+    const auto snapshot = Current();
+    const std::string variable = EnvironmentName(key);
+    if (snapshot->environment.count(variable))
+        return "na variável " + variable;
+    const auto [section, name] = SplitKey(key);
+    for (auto file = snapshot->files.rbegin(); file != snapshot->files.rend(); ++file) {
+        if (IsSecret(key) && !file->holdsSecrets)
+            continue;
+        for (const IniFile::Entry& e : file->ini.entries())
+            if (LowerCase(e.section) == LowerCase(section) && LowerCase(e.key) == LowerCase(name))
+                return fmt::format("em {}, linha {}", file->path.string(), e.line);
+    }
+    return {};
+}
+
+}  // namespace
+
+InvalidSetting::InvalidSetting(std::string_view key, std::string_view expected)
+    : std::runtime_error(fmt::format("configuração inválida {}: {}={} (esperado: {})", Origin(key),
+                                     key, Setting(key, ""), expected)) {}
+
+long long SettingNumber(std::string_view key, long long fallback, long long min, long long max) {
+    const auto text = Setting(key);
+    if (!text)
+        return fallback;
+    errno = 0;
+    const std::string trimmed = Trim(*text);
+    char* end = nullptr;
+    const long long n = std::strtoll(trimmed.c_str(), &end, 10);
+    if (trimmed.empty() || *end != '\0' || errno == ERANGE || n < min || n > max)
+        throw InvalidSetting(key, fmt::format("um número inteiro de {} a {}", min, max));
+    return n;
+}
+
+std::string SettingChoice(std::string_view key, std::string_view fallback,
+                          std::initializer_list<std::string_view> choices) {
+    const auto text = Setting(key);
+    if (!text)
+        return std::string(fallback);
+    const std::string value = LowerCase(Trim(*text));
+    std::string names;
+    for (const std::string_view choice : choices) {
+        if (value == choice)
+            return value;
+        names += (names.empty() ? "" : " ou ") + std::string(choice);
+    }
+    throw InvalidSetting(key, names);
+}
+
 void ReloadSettings() {
     auto fresh = Load();
     std::lock_guard lock(mutex);

@@ -16,7 +16,9 @@
 #pragma once
 
 #include <filesystem>
+#include <initializer_list>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +27,22 @@ namespace pa {
 
 std::optional<std::string> Setting(std::string_view key);
 std::string Setting(std::string_view key, std::string_view fallback);
+
+// A value this system cannot take. Its text names where the value comes from (the file and its
+// line, or the environment variable), the key, the value and what the key takes:
+// "configuração inválida em /etc/xdg/.../station.ini, linha 3: conveyor/torfresma_port=abc
+// (esperado: um número inteiro de 0 a 65535)".
+struct InvalidSetting : std::runtime_error {
+    InvalidSetting(std::string_view key, std::string_view expected);
+};
+
+// A whole-number setting within [min, max]; `fallback` when it is not set; InvalidSetting when
+// its value is anything else.
+long long SettingNumber(std::string_view key, long long fallback, long long min, long long max);
+// A setting that is one of `choices` (compared regardless of case, returned in lower case);
+// `fallback` when it is not set; InvalidSetting when its value is anything else.
+std::string SettingChoice(std::string_view key, std::string_view fallback,
+                          std::initializer_list<std::string_view> choices);
 
 // Every file found (a refused one too), the machine's first and the most specific (PA_CONFIG's,
 // else the user's) last; those that do not exist are left out.

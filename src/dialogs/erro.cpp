@@ -143,8 +143,12 @@ void TF_Erro::Translate(QObject*, const std::exception& E) {
         QString text = QString::fromStdString(q.fieldByName("mensagem").asString());
         Memo1->setPlainText(text.replace("\r\n", "\n"));
     }
-    qCWarning(pa::platform::lcDialogs).noquote()
-        << "erro:" << Memo1->toPlainText() << "(" << sMensagemTecnica << ")";
+    // The technical text after the shown one, unless the ERP shows it as it is.
+    if (Memo1->toPlainText() == sMensagemTecnica)
+        qCWarning(pa::platform::lcDialogs).noquote() << "erro:" << sMensagemTecnica;
+    else
+        qCWarning(pa::platform::lcDialogs).noquote()
+            << "erro:" << Memo1->toPlainText() << "(" << sMensagemTecnica << ")";
     exec();
 }
 

@@ -48,17 +48,12 @@ std::filesystem::path pastaExecutavel() {
 }
 
 std::shared_ptr<db::Connection> abrirConexaoPropria() {
-    const std::string banco = Setting("database/backend", "sqlite");
-    if (banco == "sqlite") {
-        const auto pasta = Setting("database/folder");
-        if (!pasta)
-            throw db::DatabaseError("Configuração database/folder não informada");
-        return db::OwnSqlite(erp::OpenSqlite(*pasta, Setting("database/user", "ORNIX")));
-    }
-    if (banco == "postgresql") {
+    if (SettingChoice("database/backend", "sqlite", {"sqlite", "postgresql"}) == "postgresql")
         return db::OpenPostgres(db::PostgresConninfoFromSettings());
-    }
-    throw db::DatabaseError("Configuração database/backend desconhecida: " + banco);
+    const auto pasta = Setting("database/folder");
+    if (!pasta)
+        throw db::DatabaseError("Configuração database/folder não informada");
+    return db::OwnSqlite(erp::OpenSqlite(*pasta, Setting("database/user", "ORNIX")));
 }
 
 }  // namespace

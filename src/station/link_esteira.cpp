@@ -39,14 +39,10 @@ constexpr const char* kFalhaAbertura = "Não foi possível abrir a porta de comu
 // What a controller connection's socket holds unread at most (Qt then stops reading it).
 constexpr qint64 kBufferConexao = 4096;
 
-// A whole-number setting from `minimo` to `maximo`.
-int Numero(std::string_view chave, int padrao, int minimo, int maximo) {
-    const std::string texto = Setting(chave, std::to_string(padrao));
-    const auto numero = TryStrToInt(Trim(texto));
-    if (!numero || *numero < minimo || *numero > maximo)
-        throw std::invalid_argument("invalid value in setting " + std::string(chave) + ": " +
-                                    texto);
-    return static_cast<int>(*numero);
+// A whole-number setting from `minimo` (zero unless told) to `maximo` (a day in milliseconds
+// unless told).
+int Numero(std::string_view chave, int padrao, int minimo = 0, int maximo = 86400000) {
+    return static_cast<int>(SettingNumber(chave, padrao, minimo, maximo));
 }
 
 int Porta(std::string_view chave) {
@@ -81,16 +77,6 @@ std::optional<double> NumeroComPonto(const std::string& texto) {
     ponto.decimalSeparator = '.';
     ponto.thousandSeparator = '\0';
     return TryStrToFloat(texto, ponto);
-}
-
-// A setting that is a whole number, zero or more.
-int Numero(std::string_view chave, int padrao) {
-    const std::string texto = Setting(chave, std::to_string(padrao));
-    const auto n = TryStrToInt(texto);
-    if (!n || *n < 0 || *n > 86400000)
-        throw std::invalid_argument("invalid number in setting " + std::string(chave) + ": " +
-                                    texto);
-    return static_cast<int>(*n);
 }
 
 std::string EmGramas(double quilos) {

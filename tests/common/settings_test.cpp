@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <map>
 
 #include "tests/common/temp_dir.h"
@@ -31,9 +32,9 @@ constexpr const char* kStationIni =
 class SettingsTest : public testing::Test {
   protected:
     void SetUp() override {
-        for (const char* name :
-             {"PA_CONFIG", "XDG_CONFIG_HOME", "XDG_CONFIG_DIRS", "HOME", "PA_DATABASE_BACKEND",
-              "PA_DATABASE_PASSWORD", "PA_PORTS_COM3", "PA_OPC_LIBRARY_PATH"}) {
+        for (const char* name : {"PA_CONFIG", "XDG_CONFIG_HOME", "XDG_CONFIG_DIRS", "HOME",
+                                 "PA_DATABASE_BACKEND", "PA_DATABASE_PASSWORD", "PA_PORTS_COM3",
+                                 "PA_OPC_LIBRARY_PATH", "PA_CONVEYOR_TORFRESMA_PORT"}) {
             const char* value = std::getenv(name);
             saved_[name] = value ? std::optional<std::string>(value) : std::nullopt;
             unsetenv(name);
@@ -275,6 +276,66 @@ TEST_F(SettingsTest, UnknownKeysAndSectionsAreReportedWithTheirFileAndLine) {
               (std::vector<std::string>{f + ":4: chave desconhecida database/backedn",
                                         f + ":6: seção desconhecida [conveyer] (chave port)"}));
     EXPECT_EQ(Setting("database/backend"), "sqlite");
+}
+
+// A value that does not parse is named once, in one sentence, with the file and the line it is
+// on (or the variable it comes from), the key and the value, and what the key takes.
+TEST_F(SettingsTest, AValueThatDoesNotParseIsNamedWithItsFileLineKeyAndValue) {
+    const std::string f = file_.string();
+    struct Caso {
+        const char* arquivo;
+        const char* variavel;              // PA_CONVEYOR_TORFRESMA_PORT, when not null
+        std::string erroPorta, erroBanco;  // empty: the value is taken
+    };
+    const std::vector<Caso> casos = {
+        {"[database]\nbackend=sqlit\n", nullptr, "",
+         "configuração inválida em " + f +
+             ", linha 2: database/backend=sqlit (esperado: sqlite ou postgresql)"},
+        {"; estação 1\n[Conveyor]\nTorfresma_Port = abc\n[database]\nbackend=PostgreSQL\n", nullptr,
+         "configuração inválida em " + f +
+             ", linha 3: conveyor/torfresma_port=abc (esperado: um número inteiro de 0 a 65535)",
+         ""},
+        {"[conveyor]\ntorfresma_port=70000\n", nullptr,
+         "configuração inválida em " + f +
+             ", linha 2: conveyor/torfresma_port=70000 (esperado: um número inteiro de 0 a 65535)",
+         ""},
+        {"[conveyor]\ntorfresma_port=2001\n", "12x",
+         "configuração inválida na variável PA_CONVEYOR_TORFRESMA_PORT: "
+         "conveyor/torfresma_port=12x (esperado: um número inteiro de 0 a 65535)",
+         ""},
+        {"[conveyor]\ntorfresma_port= 2001 \n", nullptr, "", ""},
+    };
+    for (const Caso& c : casos) {
+        writeIni(c.arquivo, 0600);
+        if (c.variavel)
+            setenv("PA_CONVEYOR_TORFRESMA_PORT", c.variavel, 1);
+        else
+            unsetenv("PA_CONVEYOR_TORFRESMA_PORT");
+        ReloadSettings();
+        const auto erro = [](const std::function<void()>& ler) {
+            try {
+                ler();
+            } catch (const InvalidSetting& e) {
+                return std::string(e.what());
+            }
+            return std::string();
+        };
+        EXPECT_EQ(erro([] { SettingNumber("conveyor/torfresma_port", 2000, 0, 65535); }),
+                  c.erroPorta)
+            << c.arquivo;
+        EXPECT_EQ(erro([] {
+                      SettingChoice("database/backend", "sqlite", {"sqlite", "postgresql"});
+                  }),
+                  c.erroBanco)
+            << c.arquivo;
+        EXPECT_EQ(SettingsWarnings(), std::vector<std::string>{}) << c.arquivo;
+    }
+    EXPECT_EQ(SettingNumber("conveyor/torfresma_port", 2000, 0, 65535), 2001);
+    EXPECT_EQ(SettingChoice("database/backend", "sqlite", {"sqlite", "postgresql"}), "sqlite");
+    writeIni("[database]\nbackend=PostgreSQL\n", 0600);
+    ReloadSettings();
+    EXPECT_EQ(SettingNumber("conveyor/torfresma_port", 2000, 0, 65535), 2000);
+    EXPECT_EQ(SettingChoice("database/backend", "sqlite", {"sqlite", "postgresql"}), "postgresql");
 }
 
 // The commented sample that the package installs names every key this system reads, and no

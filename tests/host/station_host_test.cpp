@@ -157,35 +157,62 @@ struct CasoOpcoes {
     QStringList argumentos;
     int codigo;
     const char* naSaida;   // on stdout
-    const char* nosErros;  // on stderr
+    const char* nosErros;  // on stderr, once
     bool comTela = false;
+    const char* configuracao = "";  // the settings file's text
 };
 
 class OpcoesDoHospedeiro : public ::testing::TestWithParam<CasoOpcoes> {};
 
 TEST_P(OpcoesDoHospedeiro, ASingleParserRefusesInvalidNumbers) {
     const CasoOpcoes& c = GetParam();
-    Hospedeiro h(c.argumentos, {.comTela = c.comTela, .canaisJuntos = false});
+    Hospedeiro h(c.argumentos,
+                 {.comTela = c.comTela, .canaisJuntos = false, .configuracao = c.configuracao});
     EXPECT_EQ(h.AguardarFim(), c.codigo) << h.Erros().toStdString();
     EXPECT_TRUE(h.Saida().contains(QString::fromUtf8(c.naSaida))) << h.Saida().toStdString();
-    EXPECT_TRUE(h.Erros().contains(QString::fromUtf8(c.nosErros))) << h.Erros().toStdString();
+    if (*c.nosErros)
+        EXPECT_EQ(h.Erros().count(QString::fromUtf8(c.nosErros)), 1) << h.Erros().toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Casos, OpcoesDoHospedeiro,
     ::testing::Values(
-        CasoOpcoes{"Ajuda", {"--help"}, 0, "Usage: station_host", ""},
+        CasoOpcoes{"Ajuda", {"--help"}, 0, "Uso: station_host [opções]\n", ""},
+        CasoOpcoes{"AjudaEmPortugues", {"--help"}, 0, "\nOpções:\n", ""},
+        CasoOpcoes{"AjudaIdiomas", {"--help"}, 0, "Idioma da sessão: pt, es ou en (ou 1 a 3).", ""},
         CasoOpcoes{"AjudaCurta", {"-h", "--sqlite", "x"}, 0, "--iniciar", ""},
         CasoOpcoes{"Versao", {"--version"}, 0, "station_host 1.", ""},
         CasoOpcoes{"CaixasNaoNumericas", {"--demo", "--boxes", "abc"}, 2, "", "--boxes"},
         CasoOpcoes{"CaixasNegativas", {"--demo", "--boxes", "-5"}, 2, "", "'-5'"},
         CasoOpcoes{"LinhaComLetras", {"--sqlite", "x", "--linha", "1a"}, 2, "", "--linha"},
-        CasoOpcoes{"IdiomaForaDaFaixa", {"--sqlite", "x", "--idioma", "4"}, 2, "", "--idioma"},
-        CasoOpcoes{"IdiomaDesconhecido", {"--sqlite", "x", "--idioma", "fr"}, 2, "", "'fr'"},
-        CasoOpcoes{"IntervaloSemValor", {"--demo", "--intervalo"}, 2, "", "intervalo"},
-        CasoOpcoes{"OpcaoDesconhecida", {"--sqlite", "x", "--caixas", "3"}, 2, "", "caixas"},
+        CasoOpcoes{"IdiomaForaDaFaixa",
+                   {"--sqlite", "x", "--idioma", "4"},
+                   2,
+                   "",
+                   "--idioma espera pt, es ou en (ou 1 a 3), não '4'"},
+        CasoOpcoes{"IdiomaDesconhecido",
+                   {"--sqlite", "x", "--idioma", "fr"},
+                   2,
+                   "",
+                   "--idioma espera pt, es ou en (ou 1 a 3), não 'fr'"},
+        CasoOpcoes{"IntervaloSemValor",
+                   {"--demo", "--intervalo"},
+                   2,
+                   "",
+                   "--intervalo precisa de um valor"},
+        CasoOpcoes{"ValorQueAOpcaoNaoLeva", {"--demo=sim"}, 2, "", "--demo não leva valor"},
+        CasoOpcoes{"OpcaoDesconhecida",
+                   {"--sqlite", "x", "--caixas", "3"},
+                   2,
+                   "",
+                   "opção desconhecida: --caixas"},
         CasoOpcoes{"SemBanco", {"--linha", "1"}, 2, "", "--sqlite"},
-        CasoOpcoes{"DoisBancos", {"--sqlite", "x", "--postgres", "y"}, 2, "", "--postgres"},
+        CasoOpcoes{"DoisBancos",
+                   {"--sqlite", "x", "--postgres", "y", "--linha", "1"},
+                   2,
+                   "",
+                   "use --sqlite ou --postgres, não os dois"},
+        CasoOpcoes{"DemoEUmBanco", {"--demo", "--sqlite", "x"}, 2, "", "informe um só banco"},
         CasoOpcoes{"SenhaNaLinhaDeComando",
                    {"--postgres", "host=erp password=segredo"},
                    2,
@@ -212,6 +239,13 @@ INSTANTIATE_TEST_SUITE_P(
                    "",
                    "\"31/02/2026\" não é uma data"},
         CasoOpcoes{"ResumoComDemo", {"--demo", "--resumo", "--linha", "1"}, 2, "", "--demo"},
+        CasoOpcoes{"BancoDasConfiguracoesInvalido",
+                   {"--linha", "1", "--headless"},
+                   2,
+                   "",
+                   "/station.ini, linha 3: database/backend=sqlit (esperado: sqlite ou postgresql)",
+                   false,
+                   "; estação 1\n[database]\nbackend=sqlit\nfolder=/tmp\n"},
         CasoOpcoes{"PastaSemErp",
                    {"--sqlite", "/nao/existe", "--linha", "1", "--headless"},
                    1,
@@ -463,8 +497,16 @@ TEST_P(EstacaoSemTela, TakesItsDatabaseFromTheSettingsWhenTheCommandLineNamesNon
 TEST_P(EstacaoSemTela, AConfigurationErrorGoesToStderrWithoutAHiddenDialog) {
     auto h = Iniciar({}, {{"PA_CONVEYOR_TORFRESMA_PORT", "porta-x"}});
     EXPECT_EQ(h->AguardarFim(), 1) << h->Erros().toStdString();
-    EXPECT_TRUE(h->Erros().contains(QRegularExpression("diálogo: .*porta-x.*\\[resposta: ")))
+    // Named with where it comes from, in Portuguese, once by each of the start's steps that meet
+    // it: the check before the start, the start that fails, the dialog and its log.
+    const QString erro =
+        "configuração inválida na variável PA_CONVEYOR_TORFRESMA_PORT: "
+        "conveyor/torfresma_port=porta-x (esperado: um número inteiro de 0 a 65535)";
+    EXPECT_TRUE(h->Erros().contains("diálogo: Mensagem: " + erro + " [resposta: "))
         << h->Erros().toStdString();
+    EXPECT_TRUE(h->Erros().contains("FALHA configurações: " + erro)) << h->Erros().toStdString();
+    EXPECT_EQ(h->Erros().count(erro), 4) << h->Erros().toStdString();
+    EXPECT_FALSE(h->Erros().contains("invalid")) << h->Erros().toStdString();
     EXPECT_TRUE(h->Erros().contains("a estação não iniciou"));
 }
 
@@ -764,6 +806,37 @@ TEST(VerificacaoSemBanco, ADatabaseThatDoesNotOpenIsOneFailure) {
     EXPECT_EQ(h.AguardarFim(), 1) << h.Saida().toStdString();
     EXPECT_TRUE(h.Saida().contains(QRegularExpression("(?m)^FALHA banco: .*/nao/existe")))
         << h.Saida().toStdString();
+}
+
+// A PostgreSQL database without an ERP in it: the host names it and says how to create the ERP,
+// before the server's own text.
+TEST(EstacaoSemErp, AnEmptyPostgresDatabaseIsNamedWithHowToCreateTheErp) {
+    const char* servidor = std::getenv("PA_TEST_PG");
+    ASSERT_NE(servidor, nullptr) << "PA_TEST_PG names the test's PostgreSQL server";
+    const std::string banco = "pa_vazio_" + std::to_string(getpid());
+    const auto executar = [&](const std::string& sql) {
+        PGconn* c = PQconnectdb(servidor);
+        PGresult* r = PQexec(c, sql.c_str());
+        EXPECT_EQ(PQresultStatus(r), PGRES_COMMAND_OK) << sql << ": " << PQerrorMessage(c);
+        PQclear(r);
+        PQfinish(c);
+    };
+    executar("CREATE DATABASE " + banco);
+    const QString conninfo =
+        QString::fromUtf8(servidor) + " dbname=" + QString::fromStdString(banco);
+    Hospedeiro h({"--postgres", conninfo, "--linha", "1", "--headless"}, {.canaisJuntos = false});
+    EXPECT_EQ(h.AguardarFim(), 1) << h.Erros().toStdString();
+    const QString erros = h.Erros();
+    const auto m =
+        QRegularExpression("station_host: nenhum ERP no banco PostgreSQL " +
+                           QString::fromStdString(banco) +
+                           " de \\S+ \\(crie um com: erp_create --postgres \"[^\"]*dbname=" +
+                           QString::fromStdString(banco) +
+                           "\", e --demo para os dados de demonstração\\): ERROR: .*"
+                           "ornix\\.ornix_session")
+            .match(erros);
+    EXPECT_TRUE(m.hasMatch()) << erros.toStdString();
+    executar("DROP DATABASE " + banco + " WITH (FORCE)");
 }
 
 // The README's section on a station on the plant's PostgreSQL, run as plant IT runs it: its

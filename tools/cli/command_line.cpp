@@ -1,5 +1,6 @@
 #include "tools/cli/command_line.h"
 
+#include <QCoreApplication>
 #include <cstdio>
 
 #include "db/connection.h"
@@ -18,7 +19,61 @@ UsageError OutOfRange(const QString& option, const char* kind, N min, N max, con
                           .toStdString());
 }
 
+// What Qt's parser writes before and after the argument it names, and ours around it.
+struct ParserError {
+    const char* before;
+    const char* after;
+    const char* ours;  // %1: the argument
+};
+constexpr ParserError kParserErrors[] = {
+    {"Missing value after '", "'.", "%1 precisa de um valor"},
+    {"Unexpected value after '", "'.", "%1 não leva valor"},
+};
+
+// The option as it is typed: -x, --name.
+QString Typed(const QString& name) {
+    return (name.size() == 1 ? "-" : "--") + name;
+}
+
 }  // namespace
+
+QString HelpText(const QCommandLineParser& parser, const char* program) {
+    QStringList lines = parser.helpText().split('\n');
+    // "Usage: PATH [options] ARGUMENTS": PATH is how Qt names the program.
+    const QString path = QCoreApplication::instance() ? QCoreApplication::arguments().constFirst()
+                                                      : QString("<executable_name>");
+    QString& usage = lines.first();
+    const QString english = "Usage: " + path;
+    if (usage.startsWith(english)) {
+        QString rest = usage.mid(english.size());
+        if (rest.startsWith(" [options]"))
+            rest.replace(0, 10, " [opções]");
+        usage = "Uso: " + QString::fromUtf8(program) + rest;
+    }
+    for (QString& line : lines) {
+        if (line == "Options:")
+            line = "Opções:";
+        else if (line == "Arguments:")
+            line = "Argumentos:";
+    }
+    return lines.join('\n');
+}
+
+QString ErrorText(const QCommandLineParser& parser) {
+    QStringList unknown = parser.unknownOptionNames();
+    if (!unknown.isEmpty()) {
+        for (QString& name : unknown)
+            name = Typed(name);
+        return (unknown.size() == 1 ? "opção desconhecida: " : "opções desconhecidas: ") +
+               unknown.join(", ");
+    }
+    const QString text = parser.errorText();
+    for (const ParserError& e : kParserErrors)
+        if (text.startsWith(e.before) && text.endsWith(e.after))
+            return QString(e.ours).arg(
+                text.mid(qstrlen(e.before), text.size() - qstrlen(e.before) - qstrlen(e.after)));
+    return text;
+}
 
 long long WholeNumber(const QString& option, const QString& text, long long min, long long max) {
     bool ok = false;
@@ -42,15 +97,9 @@ void CommandLine::acceptPositional(const QString& name, const QString& descripti
 
 int CommandLine::run(const QStringList& arguments, const std::function<int()>& body) {
     if (!parser_.parse(arguments))
-        return refuse(parser_.errorText());
+        return refuse(ErrorText(parser_));
     if (parser_.isSet(help_)) {
-        // "Usage: PATH [options]...": the program is shown by its name, not by how it was started.
-        QString usage = parser_.helpText();
-        const QString& path = arguments.constFirst();
-        const qsizetype at = usage.indexOf(' ') + 1;
-        if (usage.mid(at).startsWith(path))
-            usage.replace(at, path.size(), program_);
-        std::fputs(usage.toUtf8().constData(), stdout);
+        std::fputs(HelpText(parser_, program_).toUtf8().constData(), stdout);
         return 0;
     }
     if (parser_.isSet(version_)) {
@@ -94,6 +143,14 @@ std::vector<double> CommandLine::decimals(const QString& option, double min, dou
         numbers.push_back(n);
     }
     return numbers;
+}
+
+void CommandLine::checkDatabase(bool required) const {
+    const bool sqlite = parser_.isSet("sqlite"), postgres = parser_.isSet("postgres");
+    if (sqlite && postgres)
+        throw UsageError(kBothDatabases);
+    if (required && !sqlite && !postgres)
+        throw UsageError("informe um banco: --sqlite PASTA ou --postgres CONNINFO");
 }
 
 std::string CommandLine::conninfo(const QString& option) const {

@@ -15,6 +15,9 @@ namespace pa::cli {
 // The longest pause or wait in milliseconds an option takes: an hour.
 inline constexpr long long kMaxMs = 3600000;
 
+// The refusal of --sqlite together with --postgres, in every program that takes both.
+inline constexpr const char* kBothDatabases = "use --sqlite ou --postgres, não os dois";
+
 // A value the program cannot take: its run ends with exit code 2 and this text.
 struct UsageError : std::runtime_error {
     using std::runtime_error::runtime_error;
@@ -23,6 +26,13 @@ struct UsageError : std::runtime_error {
 // `text`, the value of --`option`, as a whole number within [min, max]; a UsageError naming the
 // option, the range and the text otherwise.
 long long WholeNumber(const QString& option, const QString& text, long long min, long long max);
+
+// The parser's usage in Portuguese, with the program shown by its name (not by the path it was
+// started from): Qt's own headings ("Usage:", "[options]", "Options:", "Arguments:") in ours.
+QString HelpText(const QCommandLineParser& parser, const char* program);
+// Why the parser refused the line, in Portuguese: an unknown option, an option without its value
+// or with one it does not take.
+QString ErrorText(const QCommandLineParser& parser);
 
 class CommandLine {
   public:
@@ -47,6 +57,9 @@ class CommandLine {
     std::vector<long long> numbers(const QString& option, long long min, long long max) const;
     // Each value of a repeatable option as a decimal number (point or comma) within [min, max].
     std::vector<double> decimals(const QString& option, double min, double max) const;
+    // The ERP database is --sqlite PASTA or --postgres CONNINFO, never both (kBothDatabases);
+    // with `required`, one of them must be given. A UsageError otherwise.
+    void checkDatabase(bool required) const;
     // The option's PostgreSQL connection string; refused when it carries a password.
     std::string conninfo(const QString& option) const;
 

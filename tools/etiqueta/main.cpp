@@ -41,12 +41,11 @@ class MensagensConsole : public pa::platform::OperatorMessages {
 
 // The label run of the command line: 0 when the label was completed, 1 when not.
 int Executar(pa::cli::CommandLine& line) {
+    line.checkDatabase(true);
     const std::string conninfo = line.conninfo("postgres");
     const QStringList arquivos = line.parser().positionalArguments();
     if (arquivos.size() != 1)
         return line.refuse("informe um arquivo de registro");
-    if (line.isSet("sqlite") == line.isSet("postgres"))
-        return line.refuse("informe um banco: --sqlite PASTA ou --postgres CONNINFO");
     const bool reimprimir = line.isSet("reimprimir");
     if (reimprimir != line.isSet("motivo"))
         return line.refuse("--reimprimir CAIXA e --motivo ID vão juntos");

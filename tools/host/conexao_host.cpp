@@ -2,8 +2,31 @@
 
 #include <memory>
 #include <stdexcept>
+#include <string_view>
 
 #include "erp/erp.h"
+
+namespace {
+
+// A statement the server refused. A table the ERP has that the database lacks (SQLSTATE 42P01)
+// means no ERP was created in it: the database is named, with the way to create one, before the
+// server's own text.
+std::runtime_error ErroDoServidor(PGconn* pg, const PGresult* r) {
+    std::string servidor = PQresultErrorMessage(r);
+    while (!servidor.empty() && (servidor.back() == '\n' || servidor.back() == ' '))
+        servidor.pop_back();
+    const char* estado = PQresultErrorField(r, PG_DIAG_SQLSTATE);
+    if (!estado || std::string_view(estado) != "42P01")
+        return std::runtime_error(servidor);
+    const std::string banco =
+        std::string("host=") + PQhost(pg) + " port=" + PQport(pg) + " dbname=" + PQdb(pg);
+    return std::runtime_error("nenhum ERP no banco PostgreSQL " + std::string(PQdb(pg)) + " de " +
+                              PQhost(pg) + ":" + PQport(pg) +
+                              " (crie um com: erp_create --postgres \"" + banco +
+                              "\", e --demo para os dados de demonstração): " + servidor);
+}
+
+}  // namespace
 
 ConexaoHost ConexaoHost::Sqlite(const std::string& pasta) {
     ConexaoHost c;
@@ -64,7 +87,7 @@ std::optional<std::string> ConexaoHost::executar(const std::string& sql,
         PQclear);
     const auto status = PQresultStatus(r.get());
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
-        throw std::runtime_error(PQresultErrorMessage(r.get()));
+        throw ErroDoServidor(pg_, r.get());
     if (status == PGRES_TUPLES_OK && PQntuples(r.get()) > 0 && !PQgetisnull(r.get(), 0, 0))
         primeiro = PQgetvalue(r.get(), 0, 0);
     return primeiro;

@@ -32,6 +32,9 @@ constexpr const char* kDescricao =
     "gravadas, quilos, recusas por código, caixas por minuto, última caixa) na saída padrão,\n"
     "lidos do banco como a estação os lê; sem --data, o dia do servidor.";
 
+// The languages --idioma takes, as its help and its refusal name them.
+constexpr const char* kIdiomasAceitos = "pt, es ou en (ou 1 a 3)";
+
 void Erro(const QString& texto) {
     std::fprintf(stderr, "station_host: %s\nUse --help para ver as opções.\n",
                  texto.toUtf8().constData());
@@ -76,7 +79,7 @@ std::variant<Opcoes, FimImediato> LerOpcoes(const QStringList& argumentos) {
         {"verificar", "Verifica o que a estação precisa na linha de --linha, sem iniciá-la."},
         {"headless", "Sem janela: log, diálogos respondidos, fim por sinal."},
         {"log", "O log de uma execução sem tela (padrão: stderr).", "ARQUIVO"},
-        {"idioma", "Idioma da sessão: pt (ou 1), es (ou 2), en (ou 3).", "IDIOMA", "pt"},
+        {"idioma", QString("Idioma da sessão: %1.").arg(kIdiomasAceitos), "IDIOMA", "pt"},
         {"empresa", "Empresa padrão da sessão.", "N", "1"},
         {"nao-modal", "Abre a janela não modal."},
         {"boxes", "Caixas que o controlador da demonstração envia.", "N", "20"},
@@ -88,13 +91,11 @@ std::variant<Opcoes, FimImediato> LerOpcoes(const QStringList& argumentos) {
          QString::fromStdString(BibliotecaPadrao())},
     });
     if (!p.parse(argumentos)) {
-        Erro(p.errorText());
+        Erro(pa::cli::ErrorText(p));
         return FimImediato{2};
     }
     if (p.isSet(ajuda)) {
-        QString uso = p.helpText();
-        uso.replace("<executable_name>", "station_host");
-        std::fputs(uso.toUtf8().constData(), stdout);
+        std::fputs(pa::cli::HelpText(p, "station_host").toUtf8().constData(), stdout);
         return FimImediato{0};
     }
     if (p.isSet(versao)) {
@@ -141,6 +142,10 @@ std::variant<Opcoes, FimImediato> LerOpcoes(const QStringList& argumentos) {
     }
     const int bancos =
         (o.demo ? 1 : 0) + (p.isSet("sqlite") ? 1 : 0) + (p.isSet("postgres") ? 1 : 0);
+    if (p.isSet("sqlite") && p.isSet("postgres")) {
+        Erro(pa::cli::kBothDatabases);
+        return FimImediato{2};
+    }
     if (bancos > 1) {
         Erro("informe um só banco: --sqlite PASTA, --postgres CONNINFO ou --demo");
         return FimImediato{2};
@@ -153,7 +158,13 @@ std::variant<Opcoes, FimImediato> LerOpcoes(const QStringList& argumentos) {
     }
     // Without one on the command line, the database of the settings files.
     if (bancos == 0) {
-        const std::string backend = pa::Setting("database/backend", "");
+        std::string backend;
+        try {
+            backend = pa::SettingChoice("database/backend", "", {"sqlite", "postgresql"});
+        } catch (const pa::InvalidSetting& e) {
+            Erro(QString::fromUtf8(e.what()));
+            return FimImediato{2};
+        }
         if (backend == "sqlite" && pa::Setting("database/folder")) {
             o.sqlite = *pa::Setting("database/folder");
         } else if (backend == "postgresql") {
@@ -175,11 +186,14 @@ std::variant<Opcoes, FimImediato> LerOpcoes(const QStringList& argumentos) {
         return n.has_value();
     };
     // The language by its code as well as by the ERP's number.
-    static const std::map<QString, int> kIdiomas = {{"pt", 1}, {"es", 2}, {"en", 3}};
-    if (const auto i = kIdiomas.find(p.value("idioma").toLower()); i != kIdiomas.end())
+    static const std::map<QString, int> kIdiomas = {{"pt", 1}, {"es", 2}, {"en", 3},
+                                                    {"1", 1},  {"2", 2},  {"3", 3}};
+    if (const auto i = kIdiomas.find(p.value("idioma").trimmed().toLower()); i != kIdiomas.end()) {
         o.idioma = i->second;
-    else if (!numero("idioma", o.idioma, 1, 3))
+    } else {
+        Erro(QString("--idioma espera %1, não '%2'").arg(kIdiomasAceitos, p.value("idioma")));
         return FimImediato{2};
+    }
     if (!numero("empresa", o.empresa, 1, 999999) || !numero("linha", o.linha, 1, 999999) ||
         !numero("boxes", o.caixas, 0, 10000000) || !numero("intervalo", o.intervaloMs, 0, 3600000))
         return FimImediato{2};

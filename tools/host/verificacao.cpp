@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/settings.h"
 #include "common/value.h"
 #include "db/connection.h"
 #include "db/query.h"
@@ -73,6 +74,8 @@ class Verificacao {
                     Impressora();
                 Controlador(perifericos);
             }
+        } catch (const pa::InvalidSetting& e) {
+            Falha("configurações", QString::fromUtf8(e.what()));
         } catch (const std::exception& e) {
             Falha("banco", QString("uma consulta falhou: %1; confira se o login tem o papel "
                                    "ornix_user e se o banco é o do ERP")

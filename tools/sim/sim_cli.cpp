@@ -36,6 +36,7 @@ int RunBoxProgram(const BoxProgram& program) {
     });
     line.parser().addOptions(program.options);
     return line.run(QCoreApplication::arguments(), [&] {
+        line.checkDatabase(false);
         BoxSource source;
         source.sqliteFolder = line.value("sqlite").toStdString();
         source.pgConninfo = line.conninfo("postgres");
