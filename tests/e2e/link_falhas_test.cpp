@@ -6,6 +6,7 @@
 #include <sys/resource.h>
 
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTextEdit>
@@ -128,10 +129,20 @@ TEST_P(LinkSobFalhas, APortHeldByAnotherListenerIsRetriedThenTheReadingEndsWithA
     EXPECT_TRUE(Controle<QTextEdit>(janela_.get(), "mmMonitorar")
                     ->toPlainText()
                     .contains(QString::fromStdString("não pode escutar na " + porta)));
-    // Each attempt is an error of the link's log naming the port; the last one gives up.
+    // The failure is one error of the link's log naming the port, the attempts after it are
+    // info, and giving up is the last error.
     const auto erros = log.Find(QtCriticalMsg, "pa.link", porta);
-    ASSERT_EQ(erros.size(), 3u);
+    ASSERT_EQ(erros.size(), 2u);
+    EXPECT_NE(erros.front().text.find("não pode escutar em"), std::string::npos)
+        << erros.front().text;
     EXPECT_NE(erros.back().text.find("desistindo"), std::string::npos) << erros.back().text;
+    EXPECT_EQ(log.Find(QtInfoMsg, "pa.link", "nova tentativa").size(), 2u);
+    // The window's panel keeps the cause in its red banner after the reading ended.
+    auto* faixa = janela_->findChild<QLabel*>("faixaImpedimento");
+    ASSERT_NE(faixa, nullptr);
+    EXPECT_FALSE(faixa->isHidden());
+    EXPECT_TRUE(faixa->text().contains(QString::fromStdString(porta)))
+        << faixa->text().toStdString();
     EXPECT_NE(servico.Last("STATUS=")->find("não escuta na " + porta), std::string::npos)
         << *servico.Last("STATUS=");
     EXPECT_EQ(servico.Count("READY=1"), 0);
