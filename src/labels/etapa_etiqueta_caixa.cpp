@@ -156,9 +156,12 @@ ResultadoEtiqueta TEtapaEtiquetaCaixa::ImprimirEtiquetaCaixa(const CaixaEtiqueta
         if (estado->FalhaImpressao()) {
             qCWarning(platform::lcLabels).noquote()
                 << "etiqueta da caixa" << numeroCaixa.c_str() << "não impressa";
-            if (aoImprimir)
-                aoImprimir(false,
-                           "etiqueta não impressa na porta " + Trim(estacao_.PORTA_IMPRESSORA_1));
+            if (aoImprimir) {
+                const std::string motivo = estado->MotivoFalha();
+                aoImprimir(false, motivo.empty() ? "etiqueta não impressa na porta " +
+                                                       Trim(estacao_.PORTA_IMPRESSORA_1)
+                                                 : motivo);
+            }
             return ResultadoEtiqueta::FalhaImpressao;
         }
         qCInfo(platform::lcLabels).noquote()

@@ -396,6 +396,55 @@ TEST_P(LinkSobFalhas, ALabelFailureGivesBothRepliesBeforeTheNextRecordOfItsConne
                                         production::kMensagemLoteGerado, production::kErro9992}));
 }
 
+// The health panel and its log lines through the real devices: a controller that connects and
+// goes, a printer nobody listens to, a database that goes away and comes back.
+TEST_P(LinkSobFalhas, TheHealthPanelAndTheLogFollowTheControllerThePrinterAndTheDatabase) {
+    const std::string impressora =
+        "127.0.0.1:" + std::to_string(weighing::test::EstacaoIsolada::portaTcpLivre());
+    Executar("UPDATE ornix_pcp.parametro_balanca SET porta_impressora_1 = '" + impressora + "'");
+    CapturedLog log;
+    Iniciar(kLinhaTorfresma);
+    ASSERT_TRUE(janela_->Executando());
+    const auto nivel = [&](const char* indicador) {
+        return Controle<QLabel>(janela_.get(), indicador)->property("nivel").toString();
+    };
+    QLabel* faixa = Controle<QLabel>(janela_.get(), "faixaImpedimento");
+    EXPECT_TRUE(Ate([&] { return nivel("indicadorControlador") == "amarelo"; }));
+    EXPECT_TRUE(Controle<QLabel>(janela_.get(), "lblFornecedor")->text().contains("Torfresma"));
+    EXPECT_TRUE(Controle<QLabel>(janela_.get(), "indicadorLeitor")->isHidden());
+
+    std::unique_ptr<QTcpSocket> controlador = Conectar();
+    EXPECT_TRUE(Ate([&] { return nivel("indicadorControlador") == "verde"; }));
+    Enviar(*controlador, NovoRegistro());
+    const std::string falha = std::string(production::kPrefixoRespostaErro) + production::kErro9992;
+    Resposta(*controlador, kOk + falha);
+    EXPECT_TRUE(Ate([&] { return nivel("indicadorImpressora") == "vermelho"; }));
+    EXPECT_EQ(nivel("indicadorBanco"), "verde");
+    EXPECT_TRUE(faixa->isHidden());  // a box without its label is still recorded
+    EXPECT_EQ(log.Find(QtWarningMsg, "pa.labels", "impressora falhando").size(), 1u);
+    EXPECT_EQ(log.Find(QtWarningMsg, "pa.labels", impressora).size(), 1u);
+    EXPECT_TRUE(Controle<QLabel>(janela_.get(), "indicadorImpressora")
+                    ->toolTip()
+                    .contains(QString::fromStdString(impressora)));
+
+    production::test::TOutraConexao outra(*erp_);
+    const std::string registro = NovoRegistro();
+    outra.Derrubar();
+    Enviar(*controlador, registro);
+    EXPECT_TRUE(Ate([&] { return nivel("indicadorBanco") == "vermelho"; }));
+    EXPECT_TRUE(Ate([&] { return !faixa->isHidden(); }));
+    EXPECT_TRUE(faixa->text().contains("Banco de dados")) << faixa->text().toStdString();
+    outra.Liberar();
+    EXPECT_TRUE(Ate([&] { return nivel("indicadorBanco") == "verde"; }));
+    EXPECT_TRUE(Ate([&] { return faixa->isHidden(); }));
+    EXPECT_EQ(log.Find(QtCriticalMsg, "pa.db", "banco de dados indisponível").size(), 1u);
+    EXPECT_EQ(log.Find(QtInfoMsg, "pa.db", "restabelecida").size(), 1u);
+
+    controlador->disconnectFromHost();
+    EXPECT_TRUE(Ate([&] { return nivel("indicadorControlador") == "amarelo"; }));
+    EXPECT_EQ(log.Find(QtWarningMsg, "pa.devices", "nenhum controlador conectado").size(), 1u);
+}
+
 TEST_P(LinkSobFalhas, ARecordAlreadyRecordedHasItsRepliesAgainOnANewConnection) {
     Iniciar(kLinhaTorfresma);
     ASSERT_TRUE(janela_->Executando());
