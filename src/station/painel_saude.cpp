@@ -1,5 +1,6 @@
 #include "station/painel_saude.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -10,6 +11,8 @@
 
 namespace pa::station {
 namespace {
+
+constexpr int kPixelsNome = 24, kPixelsEstado = 17;  // an indicator's two texts
 
 constexpr const char* kNomesIndicadores[kItensSaude] = {"indicadorControlador",
                                                         "indicadorImpressora", "indicadorBanco",
@@ -70,25 +73,34 @@ PainelSaude::PainelSaude(SaudeLinha& saude, std::chrono::seconds ausenciaMaxima,
     faixa_->hide();
     coluna->addWidget(faixa_);
 
-    auto* linha = new QHBoxLayout;
-    linha->setSpacing(6);
+    // The line's vendor and its boxes, then the devices.
+    auto* cabecalho = new QHBoxLayout;
     fornecedor_ = new QLabel(this);
     fornecedor_->setObjectName("lblFornecedor");
     fornecedor_->setFont(Grande(font(), 22));
-    linha->addWidget(fornecedor_);
+    cabecalho->addWidget(fornecedor_);
+    cabecalho->addStretch(1);
+    caixas_ = new QLabel(this);
+    caixas_->setObjectName("lblCaixas");
+    caixas_->setFont(Grande(font(), 22));
+    cabecalho->addWidget(caixas_);
+    coluna->addLayout(cabecalho);
+
+    auto* linha = new QHBoxLayout;
+    linha->setSpacing(6);
     for (int n = 0; n < kItensSaude; ++n) {
         auto* l = new QLabel(this);
         l->setObjectName(kNomesIndicadores[n]);
         l->setTextFormat(Qt::RichText);
         l->setWordWrap(true);
+        // A box layout does not grow a wrapped label to its text: room for the name and three
+        // lines of its state.
+        l->setMinimumHeight(QFontMetrics(Grande(font(), kPixelsNome)).lineSpacing() +
+                            3 * QFontMetrics(Grande(font(), kPixelsEstado)).lineSpacing() + 12);
         l->setAlignment(Qt::AlignTop | Qt::AlignLeft);
         indicadores_[n] = l;
         linha->addWidget(l, 1);
     }
-    caixas_ = new QLabel(this);
-    caixas_->setObjectName("lblCaixas");
-    caixas_->setFont(Grande(font(), 20));
-    linha->addWidget(caixas_);
     coluna->addLayout(linha);
 
     connect(&saude_, &SaudeLinha::Alterada, this, &PainelSaude::Atualizar, Qt::QueuedConnection);
@@ -111,9 +123,11 @@ void PainelSaude::Atualizar() {
         l->setStyleSheet(QString("background: %1; color: %2; border-radius: 6px; padding: 4px 8px;")
                              .arg(cor.fundo, cor.texto));
         // The device's name large, its state under it.
-        l->setText(QString("<div style='font-size:24px; font-weight:bold'>%1</div>"
-                           "<div style='font-size:17px'>%2</div>")
-                       .arg(tr(NomeItemSaude(static_cast<ItemSaude>(n))).toHtmlEscaped(),
+        l->setText(QString("<div style='font-size:%1px; font-weight:bold'>%2</div>"
+                           "<div style='font-size:%3px'>%4</div>")
+                       .arg(QString::number(kPixelsNome),
+                            tr(NomeItemSaude(static_cast<ItemSaude>(n))).toHtmlEscaped(),
+                            QString::number(kPixelsEstado),
                             QString::fromStdString(item.texto).toHtmlEscaped()));
         l->setToolTip(QString::fromStdString(item.texto));
     }
