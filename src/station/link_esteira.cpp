@@ -644,11 +644,13 @@ std::string LinkEsteira::Pesar() {
     CanaisEstacao& canais = thread_.Canais();
     weighing::LeitorPesoGenerico& leitor = perifericos_.pesagem;
     std::string peso;
+    bool ouvida = false;
     // Every frame that arrives within the window is read; the last reading counts.
     while (Relogio::now() < limite) {
         const std::optional<std::string> texto = canais.AguardarTextoAte(canal, limite);
         if (!texto)
             break;
+        ouvida = true;
         // Each frame is read once: the slot is emptied for the next one.
         canais.Limpar(canal);
         std::string quadro;
@@ -660,6 +662,7 @@ std::string LinkEsteira::Pesar() {
         if (!quadro.empty())
             peso = leitor.LeituraGenerica(quadro);
     }
+    perifericos_.BalancaOuvida(ouvida);
     return peso;
 }
 

@@ -23,8 +23,9 @@ namespace {
 // The health of a serial device once its port was set up: open, or missing with the system's
 // reason when the device cannot be reached.
 // `nome`: the port's name in the parameters (a port that did not open may not have taken it).
-void InformarPorta(SaudeLinha& saude, ItemSaude item, const platform::SerialPort& porta,
-                   const std::string& nome) {
+// Returns where the device is, as the health names it.
+std::string InformarPorta(SaudeLinha& saude, ItemSaude item, const platform::SerialPort& porta,
+                          const std::string& nome) {
     const std::string dispositivo = platform::SerialDevicePath(nome).value_or(nome);
     const std::string onde = dispositivo == nome ? dispositivo : nome + " (" + dispositivo + ")";
     if (porta.isOpen())
@@ -33,6 +34,7 @@ void InformarPorta(SaudeLinha& saude, ItemSaude item, const platform::SerialPort
         saude.DispositivoAusente(item, onde, std::strerror(errno));
     else
         saude.DispositivoAusente(item, onde, "em uso por outro programa ou não configurada");
+    return onde;
 }
 
 // The workstation's default scale item and its position among the distinct addresses of the
@@ -172,6 +174,7 @@ void PerifericosEstacao::VerificarPerifericos(TF_ProducaoAutomatizada& janela,
     CriaListaBalanca();
     SetarConfiguracaoLeitor();
     SaudeLinha& saude = janela.Saude();
+    saude_ = &saude;
     InformarPorta(saude, ItemSaude::Leitor, *ComPortLeitor,
                   pesagem.parametroPeriferico.Parametrizado
                       ? pesagem.parametroPeriferico.PortaComunicacaoLeitor
@@ -181,15 +184,24 @@ void PerifericosEstacao::VerificarPerifericos(TF_ProducaoAutomatizada& janela,
     pesagem.pesagemAtiva = false;
     SetarConfiguracaoBalanca();
     if (ComPortBalanca && pesagem.parametroPeriferico.balancaComunicacao == "S") {
-        InformarPorta(saude, ItemSaude::Balanca, *ComPortBalanca, ComPortBalanca->portName());
+        ondeBalanca_ =
+            InformarPorta(saude, ItemSaude::Balanca, *ComPortBalanca, ComPortBalanca->portName());
     } else if (pesagem.parametroPeriferico.balancaComunicacao == "I") {
-        const std::string onde =
-            ssClientBalanca->host() + ":" + std::to_string(ssClientBalanca->port());
+        ondeBalanca_ = ssClientBalanca->host() + ":" + std::to_string(ssClientBalanca->port());
         if (ssClientBalanca->isActive())
-            saude.DispositivoAberto(ItemSaude::Balanca, onde);
+            saude.DispositivoAberto(ItemSaude::Balanca, ondeBalanca_);
         else
-            saude.DispositivoAusente(ItemSaude::Balanca, onde, "sem conexão");
+            saude.DispositivoAusente(ItemSaude::Balanca, ondeBalanca_, "sem conexão");
     }
+}
+
+void PerifericosEstacao::BalancaOuvida(bool ouvida) {
+    if (!saude_)
+        return;
+    if (ouvida)
+        saude_->DispositivoAberto(ItemSaude::Balanca, ondeBalanca_);
+    else
+        saude_->DispositivoSilencioso(ItemSaude::Balanca, ondeBalanca_);
 }
 
 void PerifericosEstacao::CriaListaBalanca() {

@@ -269,10 +269,9 @@ void SaudeLinha::DispositivoAberto(ItemSaude item, const std::string& dispositiv
         MutexLock l(mutex_);
         const NivelSaude antes = estado_.itens[static_cast<int>(item)].nivel;
         if (Mudar(item, NivelSaude::Bom, "aberto", "porta aberta: " + dispositivo, false))
-            r = Registro{
-                QtInfoMsg, item,
-                std::string(NomeItemSaude(item)) + " (" + dispositivo + "): " +
-                    (antes == NivelSaude::Desconhecido ? "porta aberta" : "porta aberta de novo")};
+            r = Registro{QtInfoMsg, item,
+                         std::string(NomeItemSaude(item)) + " (" + dispositivo + "): " +
+                             (antes == NivelSaude::Desconhecido ? "porta aberta" : "de volta")};
     }
     Escrever(r);
     emit Alterada();

@@ -255,6 +255,7 @@ TEST_P(EstacaoSerial, DeviceBytesAreLatin1Characters) {
 }
 
 TEST_P(EstacaoSerial, AScaleThatNeverAnswersGivesError0002AfterTheWindow) {
+    CapturedLog log;
     const std::vector<sim::BoxReading> caixas = sim::BoxesFromPreLabels({.line = 2});
     ASSERT_GE(caixas.size(), 1u);
     sim::ReaderSimulator leitor({.serialDevice = leitorPty_.b()});
@@ -266,6 +267,12 @@ TEST_P(EstacaoSerial, AScaleThatNeverAnswersGivesError0002AfterTheWindow) {
     EXPECT_EQ(LotesEntrada(), 0u);
     // The station waits for the next box.
     EXPECT_TRUE(Ate([&] { return Aguardando() && janela_->Executando(); }));
+    // The scale is silent on the panel, and one warning of the log names its port.
+    QLabel* balanca = Controle<QLabel>(janela_.get(), "indicadorBalanca");
+    EXPECT_TRUE(Ate([&] { return balanca->property("nivel").toString() == "amarelo"; }));
+    EXPECT_TRUE(balanca->toolTip().contains(QString::fromStdString(balancaPty_.a())))
+        << balanca->toolTip().toStdString();
+    EXPECT_EQ(log.Find(QtWarningMsg, "pa.devices", balancaPty_.a() + ")): sem dados").size(), 1u);
 }
 
 TEST_P(EstacaoSerial, AnAbortedStartShowsItsWarningOnlyAndTheStationStaysStopped) {

@@ -168,7 +168,7 @@ INSTANTIATE_TEST_SUITE_P(
              {{QtInfoMsg, "pa.devices", "Leitor (/dev/ttyUSB0): porta aberta"},
               {QtCriticalMsg, "pa.devices",
                "Leitor (/dev/ttyUSB0): porta ausente: No such file or directory"},
-              {QtInfoMsg, "pa.devices", "Leitor (/dev/ttyUSB0): porta aberta de novo"}},
+              {QtInfoMsg, "pa.devices", "Leitor (/dev/ttyUSB0): de volta"}},
              ItemSaude::Leitor,
              NivelSaude::Bom,
              "/dev/ttyUSB0"},
