@@ -48,7 +48,7 @@ const std::map<std::string, std::vector<std::string>>& KnownKeys() {
         {"log", {"file", "max_kb", "files"}},
         {"metrics", {"listen"}},
         {"ports", {"*"}},
-        {"station", {"sound_file", "name"}},
+        {"station", {"sound_file", "name", "controller_absent_s"}},
     };
     return known;
 }

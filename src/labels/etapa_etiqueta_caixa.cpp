@@ -156,14 +156,24 @@ ResultadoEtiqueta TEtapaEtiquetaCaixa::ImprimirEtiquetaCaixa(const CaixaEtiqueta
         if (estado->FalhaImpressao()) {
             qCWarning(platform::lcLabels).noquote()
                 << "etiqueta da caixa" << numeroCaixa.c_str() << "não impressa";
+            if (aoImprimir) {
+                const std::string motivo = estado->MotivoFalha();
+                aoImprimir(false, motivo.empty() ? "etiqueta não impressa na porta " +
+                                                       Trim(estacao_.PORTA_IMPRESSORA_1)
+                                                 : motivo);
+            }
             return ResultadoEtiqueta::FalhaImpressao;
         }
         qCInfo(platform::lcLabels).noquote()
             << "etiqueta da caixa" << numeroCaixa.c_str() << "impressa," << qtd << "cópia(s)";
+        if (aoImprimir)
+            aoImprimir(true, {});
         return ResultadoEtiqueta::Impressa;
     } catch (const std::exception& e) {
         qCWarning(platform::lcLabels).noquote()
             << "etiqueta da caixa" << numeroCaixa.c_str() << "não entregue:" << e.what();
+        if (aoImprimir)
+            aoImprimir(false, e.what());
         return ResultadoEtiqueta::FalhaEntrega;
     }
 }

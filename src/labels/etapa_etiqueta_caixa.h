@@ -2,6 +2,7 @@
 // filled from the box's record alone and handed to a label run that the cycle waits for.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "db/query.h"
@@ -44,6 +45,9 @@ class TEtapaEtiquetaCaixa : public production::TEtapaEtiqueta {
     // Q_Layout_Ordem (:layout_reprocesso, :codigo_produto, :id_tabela_pcp): the order item's
     // layouts; Q_Layout (:CODIGO_PRODUTO): the layout of the product's material.
     db::Query Q_Layout_Ordem, Q_Layout;
+
+    // Told after each box label that went to its printer: printed, or not with the reason.
+    std::function<void(bool impressa, const std::string& motivo)> aoImprimir;
 
   private:
     TEstacaoEtiqueta estacao_;

@@ -43,9 +43,15 @@ bool TEstadoEtiqueta::FalhaImpressao() const {
     return falhaImpressao_;
 }
 
-void TEstadoEtiqueta::RegistrarFalhaImpressao() {
+std::string TEstadoEtiqueta::MotivoFalha() const {
+    std::lock_guard lock(mutex_);
+    return motivoFalha_;
+}
+
+void TEstadoEtiqueta::RegistrarFalhaImpressao(std::string motivo) {
     std::lock_guard lock(mutex_);
     falhaImpressao_ = true;
+    motivoFalha_ = std::move(motivo);
 }
 
 void TEstadoEtiqueta::Terminar() {
@@ -204,7 +210,7 @@ void TGeraEtiquetaTesteira::ProduzirEtiqueta() {
         Relatar("impressão", impressa ? "impressa" : "não impressa");
     }
     if (etiqueta.imprimeTesteira && !impressa)
-        estado->RegistrarFalhaImpressao();
+        estado->RegistrarFalhaImpressao(ultimoAviso_);
     if (gravado_.desfeito)
         throw EAbort();
     etiqueta.retornoValidacaoTesteira = validouEtq;
@@ -243,6 +249,7 @@ bool TGeraEtiquetaTesteira::ImprimirEtiqueta(bool secundaria) {
         throw EAbort();
     }
     const AvisoOperador avisar = [this](const std::string& texto, int fonte, bool som) {
+        ultimoAviso_ = texto;
         Mensagem(texto, fonte, som);
     };
     if (q.fieldByName("NOVO_LAYOUT").asFloat() == 1) {

@@ -31,16 +31,19 @@ class TEstadoEtiqueta {
     void AguardarTermino() const;
     // A label of the run did not reach its printer (its print failed).
     bool FalhaImpressao() const;
+    // Why, as the operator was told (the printer's or the system's text); may be empty.
+    std::string MotivoFalha() const;
 
   private:
     friend class TGeraEtiquetaTesteira;
     void Terminar();
-    void RegistrarFalhaImpressao();
+    void RegistrarFalhaImpressao(std::string motivo);
 
     mutable std::mutex mutex_;
     mutable std::condition_variable cv_;
     bool terminado_ = false;
     bool falhaImpressao_ = false;
+    std::string motivoFalha_;
 };
 
 class TGeraEtiquetaTesteira {
@@ -108,6 +111,7 @@ class TGeraEtiquetaTesteira {
     GravadoCaixa gravado_;
     bool validouEtq = true;
     bool etiquetaImpressa = false;
+    std::string ultimoAviso_;  // the last message of the printing, the reason of a failure
     int quantidadeEtiquetasInternas = 0;
     std::string dataBaseNameThread;
     std::shared_ptr<TEstadoEtiqueta> estado;

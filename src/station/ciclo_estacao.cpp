@@ -13,6 +13,7 @@
 #include "station/canais_estacao.h"
 #include "station/consultas_estacao.h"
 #include "station/producao_automatizada.h"
+#include "station/saude_linha.h"
 #include "station/thread_leitura.h"
 
 namespace pa::station {
@@ -20,10 +21,24 @@ namespace {
 
 using production::FornecedorEsteira;
 
+const char* NomeFornecedor(FornecedorEsteira f) {
+    switch (f) {
+        case FornecedorEsteira::Aplipack:
+            return "Aplipack";
+        case FornecedorEsteira::Torfresma:
+            return "Torfresma";
+        case FornecedorEsteira::Asuan:
+            return "Asuan";
+        case FornecedorEsteira::Serial:
+            break;
+    }
+    return "Serial";
+}
+
 }  // namespace
 
 CicloEstacao::CicloEstacao(TF_ProducaoAutomatizada& janela, ConfiguracaoEsteira config)
-    : janela_(janela), config_(std::move(config)) {}
+    : janela_(janela), saude_(janela.Saude()), config_(std::move(config)) {}
 
 CicloEstacao::~CicloEstacao() {
     QObject::disconnect(seguirReinicio_);
@@ -49,6 +64,10 @@ void CicloEstacao::Preparar(TThreadLeitura& thread) {
         production::NumeroCampo(q.Q_Processo, "POSSUI_PROCESSO_IRMAO");
 
     AbrirMetricas();
+    saude_.Linha(NomeFornecedor(thread.vEsteira),
+                 thread.vEsteira == FornecedorEsteira::Aplipack ||
+                     thread.vEsteira == FornecedorEsteira::Torfresma,
+                 thread.vEsteira == FornecedorEsteira::Serial);
 
     reiniciar_->store(janela_.ReiniciarAutomaticamente());
     seguirReinicio_ =
@@ -103,6 +122,12 @@ void CicloEstacao::AbrirMetricas() {
 
 void CicloEstacao::Executar(TThreadLeitura& thread) {
     labels::TEtapaEtiquetaCaixa etiqueta(estacaoEtiqueta_);
+    etiqueta.aoImprimir = [this](bool impressa, const std::string& motivo) {
+        if (impressa)
+            saude_.EtiquetaImpressa();
+        else
+            saude_.EtiquetaFalhou(motivo);
+    };
     production::TSeparacaoLote separacao;
     production::TCicloProducao ciclo(*this, selecao_, etiqueta, separacao);
     ciclo.caixa.utiliza_rendimento = thread.utiliza_rendimento;
@@ -170,13 +195,13 @@ void CicloEstacao::BancoIndisponivel(const std::string& erro, bool semEspaco) {
                         ? QObject::tr("Banco de dados sem espaço em disco - aguardando espaço...")
                         : QObject::tr("Banco de dados indisponível - tentando reconectar..."));
     thread_->Monitoragem("Banco de dados indisponível: " + erro);
-    qCWarning(platform::lcDb).noquote() << "banco de dados indisponível:" << erro.c_str();
+    saude_.BancoIndisponivel(erro);
 }
 
 void CicloEstacao::BancoRestabelecido() {
     platform::StationMetrics::instance().DatabaseReconnected();
     thread_->Monitoragem("Conexão com o banco de dados restabelecida");
-    qCInfo(platform::lcDb) << "conexão com o banco de dados restabelecida";
+    saude_.BancoRestabelecido();
 }
 
 bool CicloEstacao::AguardarNovaTentativa(std::chrono::milliseconds espera) {
@@ -200,6 +225,9 @@ void CicloEstacao::CaixaConcluida(const production::TDadosCaixa& caixa,
                                              duracao);
     if (link_)
         link_->CaixaConcluida();
+    saude_.CaixaRecebida();
+    if (fila_)
+        saude_.CaixasAguardando(fila_->Aguardando());
     qCInfo(platform::lcCycle).noquote()
         << "caixa" << caixa.FNumeroCaixa.c_str() << "linha" << caixa.vLinhaProducao
         << resultado.c_str() << "em"

@@ -17,6 +17,7 @@
 
 namespace pa::station {
 
+class SaudeLinha;
 class TF_ProducaoAutomatizada;
 
 class CicloEstacao : public CicloLeitura, public production::TAmbienteCiclo {
@@ -55,6 +56,7 @@ class CicloEstacao : public CicloLeitura, public production::TAmbienteCiclo {
     void AbrirMetricas();
 
     TF_ProducaoAutomatizada& janela_;
+    SaudeLinha& saude_;  // the window's, fed from the reading thread too
     const ConfiguracaoEsteira config_;
     TThreadLeitura* thread_ = nullptr;
     std::unique_ptr<SocketControlador> socket_;

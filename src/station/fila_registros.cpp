@@ -34,6 +34,14 @@ std::vector<uint64_t> FilaRegistros::ConexoesAguardando() const {
     return conexoes;
 }
 
+size_t FilaRegistros::Aguardando() const {
+    MutexLock g(lock_);
+    size_t n = 0;
+    for (const auto& [conexao, registros] : registros_)
+        n += registros.size();
+    return n;
+}
+
 RegistroControlador FilaRegistros::Proximo() {
     auto c = registros_.upper_bound(servida_);
     if (c == registros_.end())

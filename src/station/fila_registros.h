@@ -52,6 +52,8 @@ class FilaRegistros : public std::enable_shared_from_this<FilaRegistros> {
     bool TemEspaco(uint64_t conexao) const PA_EXCLUDES(lock_);
     // The connections that have records waiting.
     std::vector<uint64_t> ConexoesAguardando() const PA_EXCLUDES(lock_);
+    // How many records wait, of every connection.
+    size_t Aguardando() const PA_EXCLUDES(lock_);
 
     // The next record: the oldest waiting one of the next connection in turn after the one served
     // last (a flood from one connection delays another's next record by one record at most), that

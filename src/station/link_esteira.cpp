@@ -28,6 +28,7 @@
 #include "station/consultas_estacao.h"
 #include "station/perifericos_estacao.h"
 #include "station/producao_automatizada.h"
+#include "station/saude_linha.h"
 #include "station/servico_estacao.h"
 #include "station/thread_leitura.h"
 
@@ -159,7 +160,8 @@ struct SocketControlador::Conexao {
     QPointer<QTcpSocket> socket;
     EnquadramentoRegistros registros;
     QTimer prazo;
-    QTimer inativa;  // closes the connection once it has been silent for its setting
+    QTimer inativa;        // closes the connection once it has been silent for its setting
+    std::string endereco;  // the peer's, with the connection's number, for the line's health
 };
 
 SocketControlador::SocketControlador(TF_ProducaoAutomatizada& janela,
@@ -191,10 +193,17 @@ void SocketControlador::PrepararAplipack(const ConfiguracaoEsteira& config) {
         platform::StationMetrics::instance().ControllerConnected();
         if (!janela_)
             return;
-        janela_->Servico().Controlador(QString("conectado a %1:%2")
-                                           .arg(QString::fromStdString(config.hostAplipack))
-                                           .arg(config.portaAplipack));
+        const QString onde = QString("%1:%2")
+                                 .arg(QString::fromStdString(config.hostAplipack))
+                                 .arg(config.portaAplipack);
+        janela_->Servico().Controlador("conectado a " + onde);
+        janela_->Saude().ControladorConectado(onde.toStdString());
         janela_->Servico().Pronto();
+    });
+    connect(cliente, &platform::TcpClient::disconnected, this, [this, config] {
+        if (janela_)
+            janela_->Saude().ControladorDesconectado(config.hostAplipack + ":" +
+                                                     std::to_string(config.portaAplipack));
     });
     janela->UsarClienteAutomatizacao(cliente);
     janela->LimparMonitoragem();
@@ -243,6 +252,8 @@ void SocketControlador::PrepararTorfresma(const ConfiguracaoEsteira& config) {
     novaTentativa_.setInterval(config.intervaloTentativaMs);
     connect(&novaTentativa_, &QTimer::timeout, this, &SocketControlador::Escutar);
     if (escuta_.isNull()) {
+        if (janela_)
+            janela_->Saude().ControladorNaoEscuta(config.enderecoTorfresma, "endereço inválido");
         Advertir("conveyor/torfresma_bind: endereço inválido: " + config.enderecoTorfresma);
         Advertir({});
     } else if (!Escutar()) {
@@ -255,8 +266,11 @@ bool SocketControlador::Escutar() {
     const QString onde = QString("%1 porta %2").arg(escuta_.toString()).arg(portaEscuta_);
     TF_ProducaoAutomatizada* janela = janela_.data();
     if (servidor_->listen(escuta_, portaEscuta_)) {
-        qCInfo(platform::lcLink).noquote() << "servidor do controlador escutando em" << onde;
         if (janela) {
+            janela->Saude().ControladorEscutando(QString("%1 porta %2")
+                                                     .arg(escuta_.toString())
+                                                     .arg(servidor_->serverPort())
+                                                     .toStdString());
             janela->Servico().Controlador("escutando na porta " +
                                           QString::number(servidor_->serverPort()));
             janela->Servico().Pronto();
@@ -264,14 +278,16 @@ bool SocketControlador::Escutar() {
         return true;
     }
     const QString motivo = servidor_->errorString();
-    if (janela)
+    if (janela) {
         janela->Servico().Controlador(
             QString("não escuta na porta %1: %2").arg(portaEscuta_).arg(motivo));
+        janela->Saude().ControladorNaoEscuta(onde.toStdString(), motivo.toStdString());
+    }
     if (tentativasRestantes_ > 0) {
-        qCCritical(platform::lcLink).noquote()
-            << "o servidor do controlador não pode escutar em" << onde << ":" << motivo
-            << "; nova tentativa em" << novaTentativa_.interval() << "ms, restam"
-            << tentativasRestantes_;
+        // The failure itself is the health's error line; an attempt repeats it only as info.
+        qCInfo(platform::lcLink).noquote()
+            << "servidor do controlador: nova tentativa de escutar em" << onde << "em"
+            << novaTentativa_.interval() << "ms, restam" << tentativasRestantes_;
         --tentativasRestantes_;
         novaTentativa_.start();
         return false;
@@ -310,11 +326,13 @@ void SocketControlador::AceitarConexao(QTcpSocket* s) {
         return;
     }
     const uint64_t numero = fila_->NovaConexao();
-    qCInfo(platform::lcDevices).noquote()
-        << "controlador conectado:" << endereco << "conexão" << numero;
+    if (janela_)
+        janela_->Saude().ControladorConectado(endereco.toStdString() + " conexão " +
+                                              std::to_string(numero));
     platform::StationMetrics::instance().ControllerConnected();
     auto conexao = std::make_unique<Conexao>();
     conexao->socket = s;
+    conexao->endereco = endereco.toStdString() + " conexão " + std::to_string(numero);
     conexao->prazo.setSingleShot(true);
     conexao->prazo.setInterval(kEsperaRegistro);
     connect(&conexao->prazo, &QTimer::timeout, this, [this, numero] { Encerrar(numero); });
@@ -402,7 +420,8 @@ void SocketControlador::Desconectada(uint64_t numero) {
     const auto c = conexoes_.find(numero);
     if (c == conexoes_.end())
         return;
-    qCInfo(platform::lcDevices) << "controlador desconectado: conexão" << numero;
+    if (janela_)
+        janela_->Saude().ControladorDesconectado(c->second->endereco);
     // What a controller left waiting when it closed is its last message; a stopping station
     // takes no more. Bytes beyond what the connection may have waiting go with it.
     QTcpSocket* s = c->second->socket.data();
@@ -611,11 +630,13 @@ std::string LinkEsteira::Pesar() {
     CanaisEstacao& canais = thread_.Canais();
     weighing::LeitorPesoGenerico& leitor = perifericos_.pesagem;
     std::string peso;
+    bool ouvida = false;
     // Every frame that arrives within the window is read; the last reading counts.
     while (Relogio::now() < limite) {
         const std::optional<std::string> texto = canais.AguardarTextoAte(canal, limite);
         if (!texto)
             break;
+        ouvida = true;
         // Each frame is read once: the slot is emptied for the next one.
         canais.Limpar(canal);
         std::string quadro;
@@ -627,6 +648,7 @@ std::string LinkEsteira::Pesar() {
         if (!quadro.empty())
             peso = leitor.LeituraGenerica(quadro);
     }
+    perifericos_.BalancaOuvida(ouvida);
     return peso;
 }
 

@@ -1,18 +1,41 @@
 #include "station/perifericos_estacao.h"
 
+#include <unistd.h>
+
 #include <QCoreApplication>
+#include <cerrno>
+#include <cstring>
 
 #include "common/text_encoding.h"
 #include "dialogs/handler_guard.h"
 #include "platform/operator_messages.h"
+#include "platform/serial_port_map.h"
 #include "platform/station_log.h"
 #include "platform/ui_thread_call.h"
 #include "station/producao_automatizada.h"
+#include "station/saude_linha.h"
 #include "weighing/deteccao_porta.h"
 #include "weighing/portas.h"
 
 namespace pa::station {
 namespace {
+
+// The health of a serial device once its port was set up: open, or missing with the system's
+// reason when the device cannot be reached.
+// `nome`: the port's name in the parameters (a port that did not open may not have taken it).
+// Returns where the device is, as the health names it.
+std::string InformarPorta(SaudeLinha& saude, ItemSaude item, const platform::SerialPort& porta,
+                          const std::string& nome) {
+    const std::string dispositivo = platform::SerialDevicePath(nome).value_or(nome);
+    const std::string onde = dispositivo == nome ? dispositivo : nome + " (" + dispositivo + ")";
+    if (porta.isOpen())
+        saude.DispositivoAberto(item, onde);
+    else if (::access(dispositivo.c_str(), R_OK | W_OK) != 0)
+        saude.DispositivoAusente(item, onde, std::strerror(errno));
+    else
+        saude.DispositivoAusente(item, onde, "em uso por outro programa ou não configurada");
+    return onde;
+}
 
 // The workstation's default scale item and its position among the distinct addresses of the
 // workstation's items (by port; items without a port, by IP and IP port, after them).
@@ -150,10 +173,35 @@ void PerifericosEstacao::VerificarPerifericos(TF_ProducaoAutomatizada& janela,
 
     CriaListaBalanca();
     SetarConfiguracaoLeitor();
+    SaudeLinha& saude = janela.Saude();
+    saude_ = &saude;
+    InformarPorta(saude, ItemSaude::Leitor, *ComPortLeitor,
+                  pesagem.parametroPeriferico.Parametrizado
+                      ? pesagem.parametroPeriferico.PortaComunicacaoLeitor
+                      : ComPortLeitor->portName());
     if (pesagem.parametroPeriferico.TipoRotinaBalanca == "G")
         SetarConfiguracaoBalancaGenerica();
     pesagem.pesagemAtiva = false;
     SetarConfiguracaoBalanca();
+    if (ComPortBalanca && pesagem.parametroPeriferico.balancaComunicacao == "S") {
+        ondeBalanca_ =
+            InformarPorta(saude, ItemSaude::Balanca, *ComPortBalanca, ComPortBalanca->portName());
+    } else if (pesagem.parametroPeriferico.balancaComunicacao == "I") {
+        ondeBalanca_ = ssClientBalanca->host() + ":" + std::to_string(ssClientBalanca->port());
+        if (ssClientBalanca->isActive())
+            saude.DispositivoAberto(ItemSaude::Balanca, ondeBalanca_);
+        else
+            saude.DispositivoAusente(ItemSaude::Balanca, ondeBalanca_, "sem conexão");
+    }
+}
+
+void PerifericosEstacao::BalancaOuvida(bool ouvida) {
+    if (!saude_)
+        return;
+    if (ouvida)
+        saude_->DispositivoAberto(ItemSaude::Balanca, ondeBalanca_);
+    else
+        saude_->DispositivoSilencioso(ItemSaude::Balanca, ondeBalanca_);
 }
 
 void PerifericosEstacao::CriaListaBalanca() {

@@ -17,6 +17,7 @@
 
 namespace pa::station {
 
+class SaudeLinha;
 class TF_ProducaoAutomatizada;
 
 // The start is refused after the operator has been told why; nothing more is shown.
@@ -52,6 +53,8 @@ class PerifericosEstacao {
     void LimparBuffers();
     // From any thread: closes the ports and the scale's client.
     void Fechar();
+    // From the reading thread: the scale sent something in a weighing window, or nothing.
+    void BalancaOuvida(bool ouvida);
 
     bool vHabilitado_UE = false;
     bool parametrizado = false;
@@ -68,7 +71,9 @@ class PerifericosEstacao {
 
   private:
     EstacaoPerifericos estacao_;
-    QObject contexto_;  // queued calls from the reading thread run on its thread
+    SaudeLinha* saude_ = nullptr;  // the window's, once set up
+    std::string ondeBalanca_;      // the scale's port or address, as the health names it
+    QObject contexto_;             // queued calls from the reading thread run on its thread
 };
 
 }  // namespace pa::station

@@ -39,7 +39,9 @@
 #include "station/fila_registros.h"
 #include "station/grade_producao.h"
 #include "station/link_esteira.h"
+#include "station/painel_saude.h"
 #include "station/relatorio_erros.h"
+#include "station/saude_linha.h"
 #include "station/servico_estacao.h"
 #include "station/thread_leitura.h"
 #include "station/trava_linha.h"
@@ -120,6 +122,7 @@ TF_ProducaoAutomatizada::TF_ProducaoAutomatizada(QWidget* owner)
 
     servico_ = new ServicoEstacao(
         canais_, [this] { return thread_ && thread_->isRunning(); }, this);
+    saude_ = new SaudeLinha({}, this);
     CriarControles();
     ConectarControles();
 
@@ -203,6 +206,9 @@ void TF_ProducaoAutomatizada::CriarControles() {
     cabecalho->setSectionResizeMode(QHeaderView::ResizeToContents);
     cabecalho->setResizeContentsPrecision(0);
     cabecalho->setSectionResizeMode(ModeloGradeProducao::kColunaMensagem, QHeaderView::Stretch);
+    // The line's health, large enough to be read from the line.
+    pnSaude = new PainelSaude(*saude_, PainelSaude::AusenciaMaximaControlador(), this);
+    raiz->addWidget(pnSaude);
     raiz->addWidget(cxGrid1, 1);
 
     // The day's figures of the grid's line and day.
@@ -620,6 +626,9 @@ void TF_ProducaoAutomatizada::SetarEstadoProcesso(bool Iniciar) {
         btnInicio->setText(tr("Iniciar"));
         CorPainel(kCorVerde);
         TimerThread->stop();
+        // A failure's cause stays on the panel until the next start.
+        if (!canais_.ErroThread())
+            saude_->Parada();
         inicioPendente_ = false;
         trava_.reset();
         if (ssClientAutomatizacao)

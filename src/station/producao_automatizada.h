@@ -40,7 +40,9 @@ namespace pa::station {
 class CicloLeitura;
 class FilaRegistros;
 class ModeloGradeProducao;
+class PainelSaude;
 class RelatorioErros;
+class SaudeLinha;
 class ServicoEstacao;
 class TravaLinha;
 class TThreadLeitura;
@@ -76,6 +78,9 @@ class TF_ProducaoAutomatizada : public QDialog {
     CanaisEstacao& Canais() { return canais_; }
     // The station as a systemd service: readiness, status line, watchdog.
     ServicoEstacao& Servico() { return *servico_; }
+    // The line's health, which the link, the label run and the cycle feed (from any thread),
+    // and the window's panel shows.
+    SaudeLinha& Saude() { return *saude_; }
     // The records the controller sent and the reading thread has not taken; it outlives the
     // reading threads, as the slots do.
     const std::shared_ptr<FilaRegistros>& FilaControlador() const { return filaControlador_; }
@@ -210,12 +215,14 @@ class TF_ProducaoAutomatizada : public QDialog {
     QTimer* TimerThread;
     QTimer* timerGrade_;
     QLabel* pnFigurasDia;  // the day's figures, read-only
+    PainelSaude* pnSaude;
     QTimer* timerLinhas_;
     pa::dialogs::KeyPreview* keyPreview_;
 
     ConsultasEstacao consultas_;
     CanaisEstacao canais_;
     ServicoEstacao* servico_;
+    SaudeLinha* saude_;
     std::shared_ptr<FilaRegistros> filaControlador_;
     TThreadLeitura* thread_ = nullptr;
     std::unique_ptr<TravaLinha> trava_;  // held while the station runs its line

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QTcpSocket>
 #include <QTextEdit>
@@ -16,6 +17,7 @@
 #include "production/mensagens_erro.h"
 #include "station/canais_estacao.h"
 #include "station/link_esteira.h"
+#include "tests/platform/captured_log.h"
 #include "tests/platform/pty_pair.h"
 #include "tools/sim/aplipack_simulator.h"
 #include "tools/sim/pre_label_boxes.h"
@@ -147,6 +149,35 @@ TEST_P(EstacaoSerial, TheRecordIsComposedFromTheReaderAndTheScale) {
     EXPECT_EQ(Coluna("select string_plc from ornix_pcp.producao_automatica"),
               std::vector<std::string>{codigo + "15500g"});
     EXPECT_EQ(LotesEntrada(), 1u);
+    // The health panel has the reader and the scale, open on their pseudo-terminals, and no
+    // controller.
+    const std::pair<const char*, const PtyPair*> dispositivos[] = {
+        {"indicadorLeitor", &leitorPty_}, {"indicadorBalanca", &balancaPty_}};
+    for (const auto& [indicador, pty] : dispositivos) {
+        QLabel* l = Controle<QLabel>(janela_.get(), indicador);
+        EXPECT_TRUE(Ate([&] { return l->property("nivel").toString() == "verde"; })) << indicador;
+        EXPECT_TRUE(l->toolTip().contains(QString::fromStdString(pty->a())))
+            << l->toolTip().toStdString();
+    }
+    EXPECT_TRUE(Controle<QLabel>(janela_.get(), "indicadorControlador")->isHidden());
+}
+
+// A reader whose device is gone: its indicator is red with the system's reason, the banner says
+// the line cannot record boxes, and the log has one error naming the device.
+TEST_P(EstacaoSerial, AMissingReaderIsRedOnThePanelAndAnErrorInTheLog) {
+    CapturedLog log;
+    const std::string ausente = isolada_.inexistente();
+    isolada_.mapear("COM2", ausente);
+    sim::ScaleSimulator balanca(
+        {.weightsKg = {15.5}, .intervalMs = 50, .serialDevice = balancaPty_.b()});
+    Iniciar(kLinhaSerial);
+    QLabel* leitor = Controle<QLabel>(janela_.get(), "indicadorLeitor");
+    EXPECT_TRUE(Ate([&] { return leitor->property("nivel").toString() == "vermelho"; }));
+    EXPECT_TRUE(leitor->toolTip().contains("No such file or directory"))
+        << leitor->toolTip().toStdString();
+    QLabel* faixa = Controle<QLabel>(janela_.get(), "faixaImpedimento");
+    EXPECT_TRUE(Ate([&] { return !faixa->isHidden(); }));
+    EXPECT_EQ(log.Find(QtCriticalMsg, "pa.devices", ausente).size(), 1u);
 }
 
 TEST_P(EstacaoSerial, ACodeOfTheWrongLengthGivesTheInvalidRecordAndError0019) {
@@ -224,6 +255,7 @@ TEST_P(EstacaoSerial, DeviceBytesAreLatin1Characters) {
 }
 
 TEST_P(EstacaoSerial, AScaleThatNeverAnswersGivesError0002AfterTheWindow) {
+    CapturedLog log;
     const std::vector<sim::BoxReading> caixas = sim::BoxesFromPreLabels({.line = 2});
     ASSERT_GE(caixas.size(), 1u);
     sim::ReaderSimulator leitor({.serialDevice = leitorPty_.b()});
@@ -235,6 +267,12 @@ TEST_P(EstacaoSerial, AScaleThatNeverAnswersGivesError0002AfterTheWindow) {
     EXPECT_EQ(LotesEntrada(), 0u);
     // The station waits for the next box.
     EXPECT_TRUE(Ate([&] { return Aguardando() && janela_->Executando(); }));
+    // The scale is silent on the panel, and one warning of the log names its port.
+    QLabel* balanca = Controle<QLabel>(janela_.get(), "indicadorBalanca");
+    EXPECT_TRUE(Ate([&] { return balanca->property("nivel").toString() == "amarelo"; }));
+    EXPECT_TRUE(balanca->toolTip().contains(QString::fromStdString(balancaPty_.a())))
+        << balanca->toolTip().toStdString();
+    EXPECT_EQ(log.Find(QtWarningMsg, "pa.devices", balancaPty_.a() + ")): sem dados").size(), 1u);
 }
 
 TEST_P(EstacaoSerial, AnAbortedStartShowsItsWarningOnlyAndTheStationStaysStopped) {

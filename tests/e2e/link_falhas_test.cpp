@@ -6,6 +6,7 @@
 #include <sys/resource.h>
 
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTextEdit>
@@ -128,10 +129,20 @@ TEST_P(LinkSobFalhas, APortHeldByAnotherListenerIsRetriedThenTheReadingEndsWithA
     EXPECT_TRUE(Controle<QTextEdit>(janela_.get(), "mmMonitorar")
                     ->toPlainText()
                     .contains(QString::fromStdString("não pode escutar na " + porta)));
-    // Each attempt is an error of the link's log naming the port; the last one gives up.
+    // The failure is one error of the link's log naming the port, the attempts after it are
+    // info, and giving up is the last error.
     const auto erros = log.Find(QtCriticalMsg, "pa.link", porta);
-    ASSERT_EQ(erros.size(), 3u);
+    ASSERT_EQ(erros.size(), 2u);
+    EXPECT_NE(erros.front().text.find("não pode escutar em"), std::string::npos)
+        << erros.front().text;
     EXPECT_NE(erros.back().text.find("desistindo"), std::string::npos) << erros.back().text;
+    EXPECT_EQ(log.Find(QtInfoMsg, "pa.link", "nova tentativa").size(), 2u);
+    // The window's panel keeps the cause in its red banner after the reading ended.
+    auto* faixa = janela_->findChild<QLabel*>("faixaImpedimento");
+    ASSERT_NE(faixa, nullptr);
+    EXPECT_FALSE(faixa->isHidden());
+    EXPECT_TRUE(faixa->text().contains(QString::fromStdString(porta)))
+        << faixa->text().toStdString();
     EXPECT_NE(servico.Last("STATUS=")->find("não escuta na " + porta), std::string::npos)
         << *servico.Last("STATUS=");
     EXPECT_EQ(servico.Count("READY=1"), 0);
@@ -383,6 +394,55 @@ TEST_P(LinkSobFalhas, ALabelFailureGivesBothRepliesBeforeTheNextRecordOfItsConne
     EXPECT_EQ(std::vector<std::string>(registros.end() - 4, registros.end()),
               (std::vector<std::string>{production::kMensagemLoteGerado, production::kErro9992,
                                         production::kMensagemLoteGerado, production::kErro9992}));
+}
+
+// The health panel and its log lines through the real devices: a controller that connects and
+// goes, a printer nobody listens to, a database that goes away and comes back.
+TEST_P(LinkSobFalhas, TheHealthPanelAndTheLogFollowTheControllerThePrinterAndTheDatabase) {
+    const std::string impressora =
+        "127.0.0.1:" + std::to_string(weighing::test::EstacaoIsolada::portaTcpLivre());
+    Executar("UPDATE ornix_pcp.parametro_balanca SET porta_impressora_1 = '" + impressora + "'");
+    CapturedLog log;
+    Iniciar(kLinhaTorfresma);
+    ASSERT_TRUE(janela_->Executando());
+    const auto nivel = [&](const char* indicador) {
+        return Controle<QLabel>(janela_.get(), indicador)->property("nivel").toString();
+    };
+    QLabel* faixa = Controle<QLabel>(janela_.get(), "faixaImpedimento");
+    EXPECT_TRUE(Ate([&] { return nivel("indicadorControlador") == "amarelo"; }));
+    EXPECT_TRUE(Controle<QLabel>(janela_.get(), "lblFornecedor")->text().contains("Torfresma"));
+    EXPECT_TRUE(Controle<QLabel>(janela_.get(), "indicadorLeitor")->isHidden());
+
+    std::unique_ptr<QTcpSocket> controlador = Conectar();
+    EXPECT_TRUE(Ate([&] { return nivel("indicadorControlador") == "verde"; }));
+    Enviar(*controlador, NovoRegistro());
+    const std::string falha = std::string(production::kPrefixoRespostaErro) + production::kErro9992;
+    Resposta(*controlador, kOk + falha);
+    EXPECT_TRUE(Ate([&] { return nivel("indicadorImpressora") == "vermelho"; }));
+    EXPECT_EQ(nivel("indicadorBanco"), "verde");
+    EXPECT_TRUE(faixa->isHidden());  // a box without its label is still recorded
+    EXPECT_EQ(log.Find(QtWarningMsg, "pa.labels", "impressora falhando").size(), 1u);
+    EXPECT_EQ(log.Find(QtWarningMsg, "pa.labels", impressora).size(), 1u);
+    EXPECT_TRUE(Controle<QLabel>(janela_.get(), "indicadorImpressora")
+                    ->toolTip()
+                    .contains(QString::fromStdString(impressora)));
+
+    production::test::TOutraConexao outra(*erp_);
+    const std::string registro = NovoRegistro();
+    outra.Derrubar();
+    Enviar(*controlador, registro);
+    EXPECT_TRUE(Ate([&] { return nivel("indicadorBanco") == "vermelho"; }));
+    EXPECT_TRUE(Ate([&] { return !faixa->isHidden(); }));
+    EXPECT_TRUE(faixa->text().contains("Banco de dados")) << faixa->text().toStdString();
+    outra.Liberar();
+    EXPECT_TRUE(Ate([&] { return nivel("indicadorBanco") == "verde"; }));
+    EXPECT_TRUE(Ate([&] { return faixa->isHidden(); }));
+    EXPECT_EQ(log.Find(QtCriticalMsg, "pa.db", "banco de dados indisponível").size(), 1u);
+    EXPECT_EQ(log.Find(QtInfoMsg, "pa.db", "restabelecida").size(), 1u);
+
+    controlador->disconnectFromHost();
+    EXPECT_TRUE(Ate([&] { return nivel("indicadorControlador") == "amarelo"; }));
+    EXPECT_EQ(log.Find(QtWarningMsg, "pa.devices", "nenhum controlador conectado").size(), 1u);
 }
 
 TEST_P(LinkSobFalhas, ARecordAlreadyRecordedHasItsRepliesAgainOnANewConnection) {
