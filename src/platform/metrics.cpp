@@ -51,6 +51,13 @@ struct StationMetrics::Impl {
                                            .Help("Conveyor controller connections made")
                                            .Register(*registry)
                                            .Add({});
+    prometheus::Family<prometheus::Gauge>& health =
+        BuildGauge()
+            .Name("pa_health")
+            .Help(
+                "Each device of the line: 0 absent or unknown, 1 working, 2 needs a look, "
+                "3 failing")
+            .Register(*registry);
     prometheus::Family<prometheus::Gauge>& info =
         BuildGauge()
             .Name("pa_station_info")
@@ -126,6 +133,10 @@ void StationMetrics::LabelFailed() {
 
 void StationMetrics::ControllerConnected() {
     impl_->connections.Increment();
+}
+
+void StationMetrics::Health(const std::string& device, int level) {
+    impl_->health.Add({{"device", device}}).Set(level);
 }
 
 }  // namespace pa::platform

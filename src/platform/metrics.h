@@ -31,6 +31,9 @@ class StationMetrics {
     void DatabaseReconnected();
     void LabelFailed();
     void ControllerConnected();
+    // pa_health{device}: 0 the line has no such device or nothing is known yet, 1 working,
+    // 2 needs a look, 3 failing.
+    void Health(const std::string& device, int level);
 
     struct Impl;
 

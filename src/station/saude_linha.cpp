@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 
+#include "platform/metrics.h"
 #include "platform/station_log.h"
 
 namespace pa::station {
@@ -78,6 +79,21 @@ QString SaudeLinha::Hora(const QDateTime& t) const {
     return t.toString("HH:mm:ss");
 }
 
+// What changed goes to the metrics (one gauge per device) and to whoever shows it.
+void SaudeLinha::Avisar() {
+    static constexpr const char* kDispositivos[kItensSaude] = {"controller", "printer", "database",
+                                                               "reader", "scale"};
+    {
+        MutexLock l(mutex_);
+        for (int k = 0; k < kItensSaude; ++k) {
+            const EstadoItemSaude& i = estado_.itens[k];
+            platform::StationMetrics::instance().Health(kDispositivos[k],
+                                                        i.presente ? static_cast<int>(i.nivel) : 0);
+        }
+    }
+    emit Alterada();
+}
+
 bool SaudeLinha::Mudar(ItemSaude item, NivelSaude nivel, const std::string& chave,
                        std::string texto, bool impede) {
     EstadoItemSaude& i = estado_.itens[static_cast<int>(item)];
@@ -113,7 +129,7 @@ void SaudeLinha::Linha(const std::string& fornecedor, bool controlador, bool lei
         }
         estado_ = std::move(novo);
     }
-    emit Alterada();
+    Avisar();
 }
 
 void SaudeLinha::Parada() {
@@ -125,7 +141,7 @@ void SaudeLinha::Parada() {
             if (i.presente)
                 i = {true, NivelSaude::Desconhecido, "linha parada", relogio_(), false, "parada"};
     }
-    emit Alterada();
+    Avisar();
 }
 
 void SaudeLinha::ControladorEscutando(const std::string& onde) {
@@ -139,7 +155,7 @@ void SaudeLinha::ControladorEscutando(const std::string& onde) {
                          "servidor do controlador escutando em " + onde, true};
     }
     Escrever(r);
-    emit Alterada();
+    Avisar();
 }
 
 void SaudeLinha::ControladorNaoEscuta(const std::string& onde, const std::string& motivo) {
@@ -154,7 +170,7 @@ void SaudeLinha::ControladorNaoEscuta(const std::string& onde, const std::string
                          true};
     }
     Escrever(r);
-    emit Alterada();
+    Avisar();
 }
 
 void SaudeLinha::ControladorConectado(const std::string& endereco) {
@@ -174,7 +190,7 @@ void SaudeLinha::ControladorConectado(const std::string& endereco) {
                          " (conexões: " + std::to_string(estado_.conexoes) + ")"};
     }
     Escrever(r);
-    emit Alterada();
+    Avisar();
 }
 
 void SaudeLinha::ControladorDesconectado(const std::string& endereco) {
@@ -199,7 +215,7 @@ void SaudeLinha::ControladorDesconectado(const std::string& endereco) {
         }
     }
     Escrever(r);
-    emit Alterada();
+    Avisar();
 }
 
 void SaudeLinha::EtiquetaImpressa() {
@@ -213,7 +229,7 @@ void SaudeLinha::EtiquetaImpressa() {
             r = Registro{QtInfoMsg, ItemSaude::Impressora, "impressora voltou a imprimir"};
     }
     Escrever(r);
-    emit Alterada();
+    Avisar();
 }
 
 void SaudeLinha::EtiquetaFalhou(const std::string& motivo) {
@@ -227,7 +243,7 @@ void SaudeLinha::EtiquetaFalhou(const std::string& motivo) {
             r = Registro{QtWarningMsg, ItemSaude::Impressora, "impressora falhando: " + motivo};
     }
     Escrever(r);
-    emit Alterada();
+    Avisar();
 }
 
 void SaudeLinha::BancoIndisponivel(const std::string& erro) {
@@ -245,7 +261,7 @@ void SaudeLinha::BancoIndisponivel(const std::string& erro) {
                          "banco de dados indisponível: " + SemSegredo(erro)};
     }
     Escrever(r);
-    emit Alterada();
+    Avisar();
 }
 
 void SaudeLinha::BancoRestabelecido() {
@@ -260,7 +276,7 @@ void SaudeLinha::BancoRestabelecido() {
                              std::to_string(tentativas) + " tentativa(s)"};
     }
     Escrever(r);
-    emit Alterada();
+    Avisar();
 }
 
 void SaudeLinha::DispositivoAberto(ItemSaude item, const std::string& dispositivo) {
@@ -274,7 +290,7 @@ void SaudeLinha::DispositivoAberto(ItemSaude item, const std::string& dispositiv
                              (antes == NivelSaude::Desconhecido ? "porta aberta" : "de volta")};
     }
     Escrever(r);
-    emit Alterada();
+    Avisar();
 }
 
 void SaudeLinha::DispositivoAusente(ItemSaude item, const std::string& dispositivo,
@@ -291,7 +307,7 @@ void SaudeLinha::DispositivoAusente(ItemSaude item, const std::string& dispositi
                              "): porta ausente: " + motivo};
     }
     Escrever(r);
-    emit Alterada();
+    Avisar();
 }
 
 void SaudeLinha::DispositivoSilencioso(ItemSaude item, const std::string& dispositivo) {
@@ -304,7 +320,7 @@ void SaudeLinha::DispositivoSilencioso(ItemSaude item, const std::string& dispos
                          std::string(NomeItemSaude(item)) + " (" + dispositivo + "): sem dados"};
     }
     Escrever(r);
-    emit Alterada();
+    Avisar();
 }
 
 void SaudeLinha::CaixaRecebida() {
@@ -312,7 +328,7 @@ void SaudeLinha::CaixaRecebida() {
         MutexLock l(mutex_);
         estado_.ultimaCaixa = relogio_();
     }
-    emit Alterada();
+    Avisar();
 }
 
 void SaudeLinha::CaixasAguardando(size_t quantas) {
@@ -322,7 +338,7 @@ void SaudeLinha::CaixasAguardando(size_t quantas) {
             return;
         estado_.aguardando = quantas;
     }
-    emit Alterada();
+    Avisar();
 }
 
 EstadoItemSaude SaudeLinha::Item(ItemSaude item) const {

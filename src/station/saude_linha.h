@@ -95,6 +95,7 @@ class SaudeLinha : public QObject {
     bool Mudar(ItemSaude item, NivelSaude nivel, const std::string& chave, std::string texto,
                bool impede) PA_REQUIRES(mutex_);
     QString Hora(const QDateTime& t) const;
+    void Avisar() PA_EXCLUDES(mutex_);
 
     Relogio relogio_;
     mutable Mutex mutex_;

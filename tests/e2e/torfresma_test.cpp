@@ -181,6 +181,10 @@ TEST_P(TorfresmaE2E, TheMetricsEndpointCountsTheBoxesAsTheyFlow) {
     EXPECT_GE(valor(depois, "pa_controller_connections_total") -
                   valor(antes, "pa_controller_connections_total"),
               1);
+    // One gauge per device of the line: the database working, a Torfresma line without a reader.
+    EXPECT_EQ(valor(depois, "pa_health{device=\"database\"}"), 1) << depois;
+    EXPECT_EQ(valor(depois, "pa_health{device=\"reader\"}"), 0) << depois;
+    EXPECT_GE(valor(depois, "pa_health{device=\"controller\"}"), 1) << depois;
 }
 
 PA_BOTH_BACKENDS(TorfresmaE2E);

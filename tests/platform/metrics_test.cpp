@@ -49,6 +49,8 @@ TEST(StationMetrics, AScrapeShowsTheBoxesKilogramsLatencyAndTheStation) {
     m.DatabaseReconnected();
     m.ControllerConnected();
     m.ControllerConnected();
+    m.Health("controller", 1);
+    m.Health("printer", 3);
     const std::string texto = test::HttpGet(porta);
 
     EXPECT_EQ(Valor(texto, "pa_boxes_total{code=\"\",outcome=\"recorded\"}"), 2) << texto;
@@ -61,6 +63,8 @@ TEST(StationMetrics, AScrapeShowsTheBoxesKilogramsLatencyAndTheStation) {
     EXPECT_EQ(Valor(texto, "pa_label_failures_total"), 1);
     EXPECT_EQ(Valor(texto, "pa_database_reconnects_total"), 1);
     EXPECT_EQ(Valor(texto, "pa_controller_connections_total"), 2);
+    EXPECT_EQ(Valor(texto, "pa_health{device=\"controller\"}"), 1);
+    EXPECT_EQ(Valor(texto, "pa_health{device=\"printer\"}"), 3);
     EXPECT_TRUE(std::regex_search(texto, std::regex("\npa_station_info\\{line=\"7\",version=\"1\\."
                                                     "[0-9.]+\"\\} 1\n")))
         << texto;
