@@ -103,7 +103,16 @@ PainelSaude::PainelSaude(SaudeLinha& saude, std::chrono::seconds ausenciaMaxima,
     }
     coluna->addLayout(linha);
 
-    connect(&saude_, &SaudeLinha::Alterada, this, &PainelSaude::Atualizar, Qt::QueuedConnection);
+    pendente_.setSingleShot(true);
+    pendente_.setInterval(200);
+    connect(&pendente_, &QTimer::timeout, this, &PainelSaude::Atualizar);
+    connect(
+        &saude_, &SaudeLinha::Alterada, this,
+        [this] {
+            if (!pendente_.isActive())
+                pendente_.start();
+        },
+        Qt::QueuedConnection);
     relogio_.setInterval(1000);
     connect(&relogio_, &QTimer::timeout, this, &PainelSaude::Atualizar);
     relogio_.start();
@@ -119,9 +128,13 @@ void PainelSaude::Atualizar() {
         QLabel* l = indicadores_[n];
         l->setVisible(item.presente);
         const Cor cor = CorNivel(item.nivel);
-        l->setProperty("nivel", cor.nome);
-        l->setStyleSheet(QString("background: %1; color: %2; border-radius: 6px; padding: 4px 8px;")
-                             .arg(cor.fundo, cor.texto));
+        // A style sheet restyles the widget: set only when the colour changes.
+        if (l->property("nivel").toString() != cor.nome || l->styleSheet().isEmpty()) {
+            l->setProperty("nivel", cor.nome);
+            l->setStyleSheet(
+                QString("background: %1; color: %2; border-radius: 6px; padding: 4px 8px;")
+                    .arg(cor.fundo, cor.texto));
+        }
         // The device's name large, its state under it.
         l->setText(QString("<div style='font-size:%1px; font-weight:bold'>%2</div>"
                            "<div style='font-size:%3px'>%4</div>")

@@ -23,7 +23,7 @@ class PainelSaude : public QFrame {
     // `ausenciaMaxima`: AusenciaMaximaControlador() unless a test gives its own.
     PainelSaude(SaudeLinha& saude, std::chrono::seconds ausenciaMaxima, QWidget* parent = nullptr);
 
-    // Shows the model's state now (the model's changes and a timer call it).
+    // Shows the model's state now (the model's changes, coalesced, and a timer call it).
     void Atualizar();
 
   private:
@@ -34,6 +34,9 @@ class PainelSaude : public QFrame {
     QLabel* indicadores_[5];
     QLabel* faixa_;
     QTimer relogio_;  // the banner of an absence and the texts' times follow the clock
+    // The model's changes are shown at most a few times a second, however fast boxes come: a
+    // box's change is not a repaint.
+    QTimer pendente_;
 };
 
 }  // namespace pa::station

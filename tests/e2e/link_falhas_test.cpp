@@ -137,10 +137,11 @@ TEST_P(LinkSobFalhas, APortHeldByAnotherListenerIsRetriedThenTheReadingEndsWithA
         << erros.front().text;
     EXPECT_NE(erros.back().text.find("desistindo"), std::string::npos) << erros.back().text;
     EXPECT_EQ(log.Find(QtInfoMsg, "pa.link", "nova tentativa").size(), 2u);
-    // The window's panel keeps the cause in its red banner after the reading ended.
+    // The window's panel keeps the cause in its red banner after the reading ended (shown within
+    // its coalescing interval).
     auto* faixa = janela_->findChild<QLabel*>("faixaImpedimento");
     ASSERT_NE(faixa, nullptr);
-    EXPECT_FALSE(faixa->isHidden());
+    EXPECT_TRUE(Ate([&] { return !faixa->isHidden(); }));
     EXPECT_TRUE(faixa->text().contains(QString::fromStdString(porta)))
         << faixa->text().toStdString();
     EXPECT_NE(servico.Last("STATUS=")->find("não escuta na " + porta), std::string::npos)
