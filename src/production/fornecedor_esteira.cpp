@@ -12,4 +12,18 @@ FornecedorEsteira LerFornecedorEsteira(const std::string& texto) {
     return FornecedorEsteira::Serial;
 }
 
+const char* NomeFornecedorEsteira(FornecedorEsteira fornecedor) {
+    switch (fornecedor) {
+        case FornecedorEsteira::Aplipack:
+            return "Aplipack";
+        case FornecedorEsteira::Torfresma:
+            return "Torfresma";
+        case FornecedorEsteira::Asuan:
+            return "Asuan";
+        case FornecedorEsteira::Serial:
+            break;
+    }
+    return "Serial";
+}
+
 }  // namespace pa::production

@@ -15,5 +15,7 @@ enum class FornecedorEsteira {
 // The line's FORNECEDOR_ESTEIRA_AUTOMAT: "Aplipack", "Torfresma" or "Asuan"; any other text, the
 // empty one too, is a serial station.
 FornecedorEsteira LerFornecedorEsteira(const std::string& texto);
+// The vendor as the line names it; "Serial" for a serial station.
+const char* NomeFornecedorEsteira(FornecedorEsteira fornecedor);
 
 }  // namespace pa::production

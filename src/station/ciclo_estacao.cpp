@@ -17,25 +17,8 @@
 #include "station/thread_leitura.h"
 
 namespace pa::station {
-namespace {
 
 using production::FornecedorEsteira;
-
-const char* NomeFornecedor(FornecedorEsteira f) {
-    switch (f) {
-        case FornecedorEsteira::Aplipack:
-            return "Aplipack";
-        case FornecedorEsteira::Torfresma:
-            return "Torfresma";
-        case FornecedorEsteira::Asuan:
-            return "Asuan";
-        case FornecedorEsteira::Serial:
-            break;
-    }
-    return "Serial";
-}
-
-}  // namespace
 
 CicloEstacao::CicloEstacao(TF_ProducaoAutomatizada& janela, ConfiguracaoEsteira config)
     : janela_(janela), saude_(janela.Saude()), config_(std::move(config)) {}
@@ -64,7 +47,7 @@ void CicloEstacao::Preparar(TThreadLeitura& thread) {
         production::NumeroCampo(q.Q_Processo, "POSSUI_PROCESSO_IRMAO");
 
     AbrirMetricas();
-    saude_.Linha(NomeFornecedor(thread.vEsteira),
+    saude_.Linha(production::NomeFornecedorEsteira(thread.vEsteira),
                  thread.vEsteira == FornecedorEsteira::Aplipack ||
                      thread.vEsteira == FornecedorEsteira::Torfresma,
                  thread.vEsteira == FornecedorEsteira::Serial);
